@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QVector>
+#include <QWidget>
+
+class QwtPlot;
+class QwtPlotCurve;
+class QwtPlotGrid;
+
+// Strip chart with a number of plots (numbered from 1). ChartY appends a
+// point to one plot one x unit right of that plot's previous point (the first
+// after ClearData at x = 0). When a point passes the x axis's maximum the
+// axis scrolls to keep its width and the points that leave it on the left
+// are dropped. Drawing is gathered into one redraw per event-loop turn.
+class CWGraph : public QWidget {
+    Q_OBJECT
+public:
+    explicit CWGraph(QWidget* parent = nullptr, int plotCount = 1);
+
+    int PlotCount() const { return m_plots.size(); }
+    void setPlotCount(int count);
+    // Line of plot k (1-based).
+    void setPlotStyle(int k, const QColor& color, Qt::PenStyle style = Qt::SolidLine,
+                      double width = 1.0);
+
+    // Clears the data of all plots.
+    void ClearData();
+    // Appends y to plot k (1-based); false when there is no plot k.
+    bool ChartY(int k, double y);
+
+    void setXAxisRange(double min, double max);
+    double XAxisMinimum() const { return m_xMin; }
+    double XAxisMaximum() const { return m_xMax; }
+    void setYAxisRange(double min, double max);
+    double YAxisMinimum() const;
+    double YAxisMaximum() const;
+    void setXAxisCaption(const QString& caption);
+    void setYAxisCaption(const QString& caption);
+
+    // The points plot k holds (empty when there is no plot k).
+    QVector<QPointF> Points(int k) const;
+    int PointCount(int k) const { return Points(k).size(); }
+
+    // Draws pending changes at once instead of on the next event-loop turn.
+    void replotNow();
+
+    QwtPlot* plot() const { return m_plot; }
+
+private:
+    struct Plot {
+        QwtPlotCurve* curve = nullptr;
+        QVector<QPointF> points;
+        double nextX = 0.0;
+    };
+
+    void scheduleReplot();
+    void scrollTo(double x);
+
+    QwtPlot* m_plot;
+    QwtPlotGrid* m_grid;
+    QVector<Plot> m_plots;
+    double m_xMin = 0.0;
+    double m_xMax = 100.0;
+    bool m_replotPending = false;
+};
