@@ -1,0 +1,123 @@
+#include "control.h"
+
+#include <sstream>
+
+#include "sensor.h"
+#include "textutil.h"
+
+namespace orbsim {
+
+namespace {
+
+bool parseWordValue(const std::string &s, uint16_t *out)
+{
+    long v = 0;
+    if (!parseNumberIn(s, -32768, 65535, &v)) return false;
+    *out = static_cast<uint16_t>(v & 0xFFFF);
+    return true;
+}
+
+bool parseAddress(const std::string &s, int *out)
+{
+    long a = 0;
+    if (!parseNumberIn(s, 0, 254, &a) || a % 2 != 0) return false;
+    *out = static_cast<int>(a);
+    return true;
+}
+
+} // namespace
+
+bool parseWordsOption(const std::string &text, unsigned *command, std::vector<uint16_t> *words, std::string *error)
+{
+    auto eq = text.find('=');
+    long cmd = 0;
+    if (eq == std::string::npos || !parseNumberIn(text.substr(0, eq), 0, 255, &cmd)) {
+        if (error) *error = "bad --words \"" + text + "\": expected CMD=W1,W2,...";
+        return false;
+    }
+    std::vector<uint16_t> ws;
+    for (const auto &part : splitOn(text.substr(eq + 1), ',')) {
+        uint16_t w = 0;
+        if (!parseWordValue(part, &w)) {
+            if (error) *error = "bad --words \"" + text + "\": \"" + part + "\" is not a word";
+            return false;
+        }
+        ws.push_back(w);
+    }
+    if (!Sensor::checkWordOverride(static_cast<unsigned>(cmd), ws, error)) return false;
+    *command = static_cast<unsigned>(cmd);
+    *words = ws;
+    return true;
+}
+
+bool parseSetOption(const std::string &text, int *address, uint16_t *value, std::string *error)
+{
+    auto eq = text.find('=');
+    if (eq == std::string::npos || !parseAddress(text.substr(0, eq), address) ||
+        !parseWordValue(text.substr(eq + 1), value)) {
+        if (error) *error = "bad --set \"" + text + "\": expected ADDR=VALUE (even address 0..254)";
+        return false;
+    }
+    return true;
+}
+
+bool parseControlText(const std::string &text, const std::string &fileName, ControlSettings *out,
+                      std::string *error)
+{
+    ControlSettings s;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string &why) {
+        if (error) *error = fileName + ":" + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.empty()) continue;
+        const std::string &key = f[0];
+        if (key == "words") {
+            long cmd = 0;
+            if (f.size() < 2 || !parseNumberIn(f[1], 0, 255, &cmd)) return fail("expected \"words CMD W1 W2 ...\"");
+            std::vector<uint16_t> ws;
+            for (size_t i = 2; i < f.size(); ++i) {
+                uint16_t w = 0;
+                if (!parseWordValue(f[i], &w)) return fail("\"" + f[i] + "\" is not a word");
+                ws.push_back(w);
+            }
+            std::string why;
+            if (!Sensor::checkWordOverride(static_cast<unsigned>(cmd), ws, &why)) return fail(why);
+            s.words[static_cast<unsigned>(cmd)] = ws;
+        } else if (key == "fault") {
+            FaultRule rule;
+            std::string why;
+            if (f.size() != 2) return fail("expected \"fault KIND[:EVERY][@CMD]\"");
+            if (!parseFault(f[1], &rule, &why)) return fail(why);
+            s.faults.push_back(rule);
+        } else if (key == "still") {
+            if (f.size() != 2 || (f[1] != "on" && f[1] != "off")) return fail("expected \"still on\" or \"still off\"");
+            s.still = f[1] == "on";
+        } else if (key == "ticks") {
+            long t = 0;
+            if (f.size() != 2 || !parseNumberIn(f[1], 0, 65535, &t)) return fail("expected \"ticks N\" (0..65535)");
+            s.ticks = static_cast<unsigned>(t);
+        } else if (key == "eeprom") {
+            int addr = 0;
+            uint16_t value = 0;
+            if (f.size() != 3 || !parseAddress(f[1], &addr) || !parseWordValue(f[2], &value))
+                return fail("expected \"eeprom ADDR VALUE\" (even address 0..254)");
+            s.eeprom.emplace_back(addr, value);
+        } else {
+            return fail("unknown setting \"" + key + "\"");
+        }
+    }
+    *out = s;
+    return true;
+}
+
+} // namespace orbsim

@@ -1,0 +1,165 @@
+// The orbsim program's timing seen through its port in real time: pacing at
+// the wire time, the continuous-mode stream, split and late replies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "orbisk_protocol.h"
+#include "orbsim_process.h"
+#include "port_client.h"
+#include "tempdir.h"
+
+using orbtest::Bytes;
+using orbtest::checksumOk;
+using orbtest::OrbsimProcess;
+using orbtest::PortClient;
+using orbtest::word;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const uint8_t A = ORB_GUARD_A, B = ORB_GUARD_B;
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+class Timing : public ::testing::Test {
+protected:
+    bool start(const std::vector<std::string> &extra = {})
+    {
+        if (!sim.start(dir.path(), 1, extra)) {
+            ADD_FAILURE() << sim.error();
+            return false;
+        }
+        return client.open(sim.devicePath(), 38400);
+    }
+
+    // Splits a received stream into frames of `length` bytes starting with `code`.
+    static std::vector<Bytes> frames(const Bytes &in, uint8_t code, size_t length)
+    {
+        std::vector<Bytes> out;
+        size_t i = 0;
+        while (i + length <= in.size()) {
+            Bytes f(in.begin() + static_cast<long>(i), in.begin() + static_cast<long>(i + length));
+            if (f[0] == code && checksumOk(f)) {
+                out.push_back(f);
+                i += length;
+            } else {
+                ++i;
+            }
+        }
+        return out;
+    }
+
+    orbtest::TempDir dir{"orbsim-timing"};
+    OrbsimProcess sim;
+    PortClient client;
+};
+
+} // namespace
+
+TEST_F(Timing, ExchangesTakeTheWireTimeAt38400)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        Bytes request;
+        size_t reply;
+    };
+    // One exchange at a time: the typical exchange (the median, so that a
+    // moment of load on the machine does not count) lasts the wire time of
+    // request and reply. On the short exchanges a process wake-up is a fair
+    // part of the whole, so only never-faster-than-the-wire holds tightly.
+    for (const Case &c : {Case{{0x0C}, 31}, Case{{0x0E}, 11}, Case{{0x28, 0, 130}, 7}}) {
+        SCOPED_TRACE(orbtest::hex(c.request));
+        std::vector<double> took;
+        for (int i = 0; i < 41; ++i) {
+            auto t0 = Clock::now();
+            ASSERT_TRUE(client.send(c.request));
+            ASSERT_EQ(client.read(c.reply, 1000).size(), c.reply);
+            took.push_back(secondsSince(t0));
+        }
+        std::sort(took.begin(), took.end());
+        double median = took[took.size() / 2];
+        double wire = static_cast<double>(c.request.size() + c.reply) * 10.0 / 38400.0;
+        EXPECT_GE(median, 0.8 * wire);
+        EXPECT_LE(median, c.reply > 30 ? 1.2 * wire : 2 * wire);
+    }
+    // Requests sent together: the replies come back to back at the line's pace.
+    Bytes burst(20, 0x0C);
+    auto t0 = Clock::now();
+    ASSERT_TRUE(client.send(burst));
+    ASSERT_EQ(client.read(20 * 31, 3000).size(), 20u * 31);
+    double wire = (20 + 20 * 31) * 10.0 / 38400.0;
+    EXPECT_NEAR(secondsSince(t0), wire, 0.2 * wire);
+}
+
+TEST_F(Timing, ContinuousModeStreamsAtTheCalculationCycleAndStopsOnZero)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(client.send({0x29, A, 0, 132, 0, 0x0E, B}));
+    Bytes got = client.read(7, 1000);
+    ASSERT_EQ(got.size(), 7u);
+    ASSERT_EQ(got[0], 0x29);
+    got.clear();
+    auto t0 = Clock::now();
+    while (secondsSince(t0) < 1.0) {
+        Bytes more = client.read(4096, 50);
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    double took = secondsSince(t0);
+    auto replies = frames(got, 0x0E, 11);
+    double expected = took / 0.0065536;
+    EXPECT_NEAR(static_cast<double>(replies.size()), expected, 0.2 * expected);
+    size_t single = 0;
+    for (size_t i = 1; i < replies.size(); ++i) single += ((word(replies[i], 7) - word(replies[i - 1], 7)) & 0xFFFF) == 1;
+    EXPECT_GE(single, replies.size() * 9 / 10);
+
+    // Ten times the cycle: ten times fewer replies.
+    ASSERT_TRUE(client.send({0x29, A, 0, ORB_ADDR_TIMER_TICKS_INTERVAL, 0, 10, B}));
+    client.read(4096, 100);
+    t0 = Clock::now();
+    got.clear();
+    while (secondsSince(t0) < 1.0) {
+        Bytes more = client.read(4096, 50);
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    replies = frames(got, 0x0E, 11);
+    expected = secondsSince(t0) / 0.065536;
+    EXPECT_NEAR(static_cast<double>(replies.size()), expected, 0.2 * expected + 1);
+    for (size_t i = 1; i < replies.size(); ++i)
+        EXPECT_EQ((word(replies[i], 7) - word(replies[i - 1], 7)) & 0xFFFF, 1u);
+
+    // Writing 0 stops it: after the write's reply the line goes quiet.
+    ASSERT_TRUE(client.send({0x29, A, 0, 132, 0, 0, B}));
+    Bytes tail = client.readUntilQuiet(150, 2000);
+    ASSERT_FALSE(frames(tail, 0x29, 7).empty());
+    EXPECT_TRUE(client.readUntilQuiet(200).empty());
+}
+
+TEST_F(Timing, SplitReplyHasAGapLongerThan50ms)
+{
+    ASSERT_TRUE(start({"--fault", "split"}));
+    ASSERT_TRUE(client.send({0x0E}));
+    Bytes first = client.read(5, 1000);
+    ASSERT_EQ(first.size(), 5u);
+    auto t0 = Clock::now();
+    Bytes rest = client.read(6, 1000);
+    double gap = secondsSince(t0);
+    ASSERT_EQ(rest.size(), 6u);
+    EXPECT_GT(gap, 0.06);
+    first.insert(first.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(checksumOk(first));
+}
+
+TEST_F(Timing, LateReplyComesAfterItsDelay)
+{
+    ASSERT_TRUE(start({"--fault", "late", "--late-ms", "300"}));
+    auto t0 = Clock::now();
+    ASSERT_TRUE(client.send({0xF0}));
+    EXPECT_TRUE(client.read(5, 200).empty());
+    Bytes r = client.read(5, 1000);
+    double took = secondsSince(t0);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_GE(took, 0.3);
+    EXPECT_TRUE(checksumOk(r));
+}
