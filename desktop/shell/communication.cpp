@@ -1,0 +1,77 @@
+#include "communication.h"
+
+#include "app_error.h"
+#include "clock.h"
+#include "general.h"
+#include "mscomm.h"
+#include "shared_state.h"
+
+#include <QObject>
+#include <chrono>
+#include <thread>
+
+using namespace orbisk;
+
+namespace Communication {
+
+void OpenCommPort(MSComm& control, const QString& windowName)
+{
+    if (control.PortOpen()) return;
+    try {
+        const SharedState& s = shared();
+        control.setCommPort(s.CurrentCommPort);
+        control.setSettings(s.CurrentCommSettings);
+        control.setInputLen(0);
+        control.setPortOpen(true);
+    } catch (const AppError& e) {
+        General::SimpleErrorHandler(e, QStringLiteral("OpenCommPort"), windowName);
+    }
+}
+
+void OpenCommPort(MSComm& control, const QObject* window)
+{
+    OpenCommPort(control, window ? window->objectName() : QString());
+}
+
+void CloseCommPort(MSComm& control, const QString& windowName)
+{
+    if (!control.PortOpen()) return;
+    try {
+        control.setPortOpen(false);
+    } catch (const AppError& e) {
+        General::SimpleErrorHandler(e, QStringLiteral("CloseCommPort"), windowName);
+    }
+}
+
+void CloseCommPort(MSComm& control, const QObject* window)
+{
+    CloseCommPort(control, window ? window->objectName() : QString());
+}
+
+void WaitMilliseconds(qint32 ms)
+{
+    if (ms <= 0) return;
+    const Clock& c = orbisk::clock();
+    const qint64 start = c.counterNow();
+    const qint64 frequency = c.counterFrequency();
+    for (;;) {
+        const qint64 passed = c.counterNow() - start;
+        // passed / frequency >= ms / 1000, without overflow or rounding down
+        if (passed / frequency * 1000 + passed % frequency * 1000 / frequency >= ms) return;
+        // Sleep in short steps rather than spin; the wait ends at the first
+        // reading that reaches the time.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+double UnsignedToSigned(double x)
+{
+    return x > 32767 ? x - 65536 : x;
+}
+
+double SignedToUnsigned(double x)
+{
+    return x < 0 ? x + 65536 : x;
+}
+
+} // namespace Communication

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class MSComm;
+class QObject;
+
+// The module Communication: the port helpers every window that talks to the
+// sensor uses.
+namespace Communication {
+
+// Opens a window's port control on the program's one port: when it is not
+// open, sets CommPort = CurrentCommPort, Settings = CurrentCommSettings,
+// InputLen = 0, then opens it. A control already open is left alone (nothing
+// changes). A failure (no such port, the port held by another control or
+// program, invalid settings) is logged with source "OpenCommPort" and the
+// window's name as screen, and not passed on: the caller goes on with the
+// port closed, and its next send fails in the caller.
+// windowName is the window's fixed name ("Vectors"), not its caption; the
+// QObject form takes the window's objectName().
+void OpenCommPort(MSComm& control, const QString& windowName);
+void OpenCommPort(MSComm& control, const QObject* window);
+
+// Closes the control when it is open; else does nothing. A failure is logged
+// with source "CloseCommPort" and not passed on.
+void CloseCommPort(MSComm& control, const QString& windowName);
+void CloseCommPort(MSComm& control, const QObject* window);
+
+// Blocks for at least ms milliseconds on the monotonic counter (any uptime);
+// no window, timer or serial event runs meanwhile. 0 or less returns at once.
+void WaitMilliseconds(qint32 ms);
+
+// A 16-bit word as a signed value: x - 65536 when x > 32767, else x.
+double UnsignedToSigned(double x);
+// A signed value as the word to send: x + 65536 when x < 0, else x.
+double SignedToUnsigned(double x);
+
+} // namespace Communication

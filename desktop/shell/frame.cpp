@@ -1,0 +1,179 @@
+#include "frame.h"
+
+#include "app_error.h"
+#include "app_profile.h"
+#include "clock.h"
+#include "general.h"
+#include "number_text.h"
+#include "program_folder.h"
+#include "seam.h"
+#include "settings_store.h"
+#include "shared_state.h"
+#include "single_instance.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+using namespace orbisk;
+
+namespace {
+QPointer<MDIForm1> currentFrame;
+}
+
+MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(profile().frameCaption);
+    setCentralWidget(area_);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    menuBar();   // the frame's own bar, filled by the active child's menus
+    connect(area_, &QMdiArea::subWindowActivated, this, &MDIForm1::showMenusOf);
+    resize(1024, 768);
+    currentFrame = this;
+}
+
+MDIForm1::~MDIForm1() = default;
+
+MDIForm1* MDIForm1::instance()
+{
+    return currentFrame.data();
+}
+
+bool MDIForm1::MDIForm_Load()
+{
+    const AppProfile& p = profile();
+    SharedState& s = shared();
+
+    instanceLock_ = std::make_unique<SingleInstance>(p.settingsName, programFolder());
+    if (!instanceLock_->tryLock()) {
+        MsgBox(QStringLiteral("The program is already running!"), MsgBoxButtons::OKOnly, p.productTitle);
+        EndProgram();
+        return false;
+    }
+
+    const QString source = QStringLiteral("MDIForm_Load");
+    const QString screen = QStringLiteral("MDIForm1");
+    try {
+        s.CounterFrequency = orbisk::clock().counterFrequency();
+        General::GetAppVersion();
+        if (p.clearsWriteInterval) {
+            s.WriteIntervalTicks = 0;
+            s.LastSavedTicks = 0;
+        }
+
+        const QString portText = GetSetting(p.settingsName, QLatin1String(StartupSection),
+                                            QLatin1String(CurrentCommPortKey),
+                                            QLatin1String(DefaultCommPortText));
+        try {
+            s.CurrentCommPort = p.portText == AppProfile::PortText::Integer16
+                                    ? NumberText::ToInteger16(portText)
+                                    : NumberText::ToInteger16(NumberText::Val(portText));
+        } catch (const AppError& e) {
+            // Stopping here would leave no line settings and no folders, so
+            // every port open and the error log would fail later: log it and
+            // go on with port 1.
+            General::SimpleErrorHandler(e, source, screen);
+            if (programEnded()) return false;
+            s.CurrentCommPort = 1;
+        }
+
+        s.CurrentCommSettings = GetSetting(p.settingsName, QLatin1String(StartupSection),
+                                           QLatin1String(CurrentCommSettingsKey),
+                                           QLatin1String(DefaultCommSettings));
+        General::TestForFileFolders();
+    } catch (const AppError& e) {
+        General::SimpleErrorHandler(e, source, screen);
+    }
+    return !programEnded();
+}
+
+QMdiSubWindow* MDIForm1::subWindowOf(const QWidget* form) const
+{
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (sub->widget() == form) return sub;
+    return nullptr;
+}
+
+QMdiSubWindow* MDIForm1::showForm(QWidget* form)
+{
+    QMdiSubWindow* sub = subWindowOf(form);
+    if (!sub) {
+        sub = area_->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowTitle(form->windowTitle());
+        // A form that closes itself takes its child window along.
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        connect(form, &QObject::destroyed, sub, [sub] {
+            QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
+        });
+    }
+    form->show();
+    sub->show();
+    sub->raise();
+    area_->setActiveSubWindow(sub);
+    showMenusOf(sub);
+    return sub;
+}
+
+void MDIForm1::unloadForm(QWidget* form)
+{
+    if (QMdiSubWindow* sub = subWindowOf(form))
+        sub->close();
+    else if (form)
+        form->close();
+}
+
+QWidget* MDIForm1::activeForm() const
+{
+    QMdiSubWindow* sub = area_->activeSubWindow();
+    if (!sub) sub = area_->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+QList<QWidget*> MDIForm1::forms() const
+{
+    QList<QWidget*> out;
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (sub->widget()) out << sub->widget();
+    return out;
+}
+
+void MDIForm1::showMenusOf(QMdiSubWindow* sub)
+{
+    // Deactivation of the whole frame reports no active child: keep the
+    // menus then, unless no child window is left.
+    if (!sub && !area_->subWindowList().isEmpty()) return;
+    QMenuBar* bar = menuBar();
+    for (QAction* a : bar->actions()) bar->removeAction(a);
+    if (!sub || !sub->widget()) return;
+    if (QMenuBar* own = sub->widget()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        bar->addActions(own->actions());
+}
+
+QMenuBar* formMenuBar(QWidget* form)
+{
+    QMenuBar* bar = form->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar) {
+        bar = new QMenuBar(form);
+        bar->setNativeMenuBar(false);
+        bar->hide();
+    }
+    return bar;
+}
+
+namespace orbisk {
+
+int runDesktop(const std::function<QWidget*()>& makeMainWindow)
+{
+    MDIForm1 frame;
+    if (!frame.MDIForm_Load()) return 0;
+    frame.showForm(makeMainWindow());
+    frame.show();
+    return QApplication::exec();
+}
+
+} // namespace orbisk

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenuBar;
+
+namespace orbisk {
+class SingleInstance;
+}
+
+// The multiple-document frame window: holds the main window and every
+// modeless window as child windows. Its load step is the program's start-up.
+// Caption, box title and settings name come from orbisk::profile(), so orbnet
+// uses the same frame.
+//
+// Menus: a child window carries its menus on its own hidden menu bar
+// (formMenuBar()); while it is the active child window the frame's menu bar
+// shows those menus, and the main window's come back when it is active again.
+class MDIForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MDIForm1(QWidget* parent = nullptr);
+    ~MDIForm1() override;
+
+    // The frame of the running program (the last one created), or nullptr.
+    static MDIForm1* instance();
+
+    // The load step, in this order:
+    // 1. Another copy runs (same settings name and program folder): the box
+    //    "The program is already running!", then EndProgram(); returns false.
+    // 2. CounterFrequency from the clock. 3. General::GetAppVersion.
+    // 4. WriteIntervalTicks and LastSavedTicks := 0 (orbdesk).
+    // 5. CurrentCommPort from the settings store ("Startup", "CurrentCommPort",
+    //    default "1"). A stored text that is not a 16-bit number is logged
+    //    (source "MDIForm_Load", screen "MDIForm1") and port 1 is taken; the
+    //    steps after it still run. (orbnet takes the leading number, 0 when
+    //    none.)
+    // 6. CurrentCommSettings ("CurrentCommSettings", default "38400,n,8,1").
+    // 7. General::TestForFileFolders.
+    // Any other failure is logged the same way and ends the load step.
+    // Returns false when the program is to end (refused, or Cancel chosen in
+    // the error box); the caller then returns at once.
+    bool MDIForm_Load();
+
+    QMdiArea* mdiArea() const { return area_; }
+
+    // Shows a form as a child window; a form already shown is brought to the
+    // front and activated (one instance per window). The child window is
+    // deleted when it closes, and the form with it.
+    QMdiSubWindow* showForm(QWidget* form);
+    // Closes a form's child window (and so deletes the form).
+    void unloadForm(QWidget* form);
+    // The form of the active child window, or nullptr.
+    QWidget* activeForm() const;
+    // The first open form of a class, or nullptr.
+    template <class T>
+    T* findForm() const
+    {
+        for (QWidget* f : forms())
+            if (T* t = qobject_cast<T*>(f)) return t;
+        return nullptr;
+    }
+    QList<QWidget*> forms() const;
+
+private:
+    void showMenusOf(QMdiSubWindow* sub);
+    QMdiSubWindow* subWindowOf(const QWidget* form) const;
+
+    QMdiArea* area_;
+    std::unique_ptr<orbisk::SingleInstance> instanceLock_;
+};
+
+// The menu bar of a child form, created hidden on first use: the form builds
+// its menus on it and the frame shows them while the form is active.
+QMenuBar* formMenuBar(QWidget* form);
+
+namespace orbisk {
+
+// The program's run: creates the frame, runs its load step, shows the main
+// window that makeMainWindow returns as the first child window, shows the
+// frame and runs the event loop. Needs a QApplication and the profile set.
+int runDesktop(const std::function<QWidget*()>& makeMainWindow);
+
+} // namespace orbisk

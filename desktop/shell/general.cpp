@@ -1,0 +1,151 @@
+#include "general.h"
+
+#include "app_error.h"
+#include "app_profile.h"
+#include "clock.h"
+#include "frame.h"
+#include "handler_run.h"
+#include "number_text.h"
+#include "program_folder.h"
+#include "seam.h"
+#include "shared_state.h"
+#include "textfile.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStringList>
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace orbisk;
+
+namespace General {
+
+QString ErrorLogPath()
+{
+    return programFolder() + QLatin1Char('/') + QLatin1String(LogsFolder) +
+           QStringLiteral("/error.log");
+}
+
+QString ErrorRecordDate(const QDateTime& when)
+{
+    return QLocale::c().toString(when, QStringLiteral("dd/MM/yyyy hh:mm:ss ap"));
+}
+
+QString ErrorRecord(const QDateTime& when, long Number, const QString& Source,
+                    const QString& Screen, const QString& Description)
+{
+    const AppProfile& p = profile();
+    const QStringList lines = {
+        QStringLiteral("Date: ") + ErrorRecordDate(when),
+        QStringLiteral("Number: ") + QString::number(Number),
+        QStringLiteral("Source: ") + Source,
+        QStringLiteral("Screen: ") + Screen,
+        QStringLiteral("Description: ") + Description,
+        QStringLiteral("Application: ") + p.appTitle,
+        QStringLiteral("Version: ") + versionText(p),
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void SimpleErrorHandler(long Number, const QString& Source, const QString& Screen,
+                        const QString& Description)
+{
+    const QString title = profile().productTitle;
+    const QString record = ErrorRecord(orbisk::clock().now(), Number, Source, Screen, Description);
+    HandlerRun::ErrorBoxScope waitingHere;
+
+    try {
+        const QByteArray dashes = TextFile::line(QStringLiteral("----------"));
+        TextFile::append(ErrorLogPath(),
+                         dashes + TextFile::line(record) + dashes + TextFile::line(QString()));
+    } catch (const AppError&) {
+        MsgBox(QStringLiteral("The SimpleErrorHandler sub routine has errored!"),
+               MsgBoxButtons::OKOnly, title);
+        return;
+    }
+
+    const QString crlf = QStringLiteral("\r\n");
+    const QString box = QStringLiteral("The error shown below has occurred!") + crlf +
+                        QStringLiteral("The data being generated at this time may have been corrupted.") + crlf +
+                        QStringLiteral("Please correct the error or contact Talvane for customer support.") + crlf +
+                        crlf + record + crlf + crlf +
+                        QStringLiteral("RETRY will allow application to continue.") + crlf +
+                        QStringLiteral("CANCEL will terminate application.") + crlf;
+    if (MsgBox(box, MsgBoxButtons::RetryCancel, title, MsgBoxIcon::None, 1) != MsgBoxResult::Cancel)
+        return;
+    MsgBox(QStringLiteral("Application will terminate; correct error cause and run application again!"),
+           MsgBoxButtons::OKOnly, title);
+    EndProgram();
+}
+
+void SimpleErrorHandler(const AppError& error, const QString& Source, const QString& Screen)
+{
+    SimpleErrorHandler(error.number(), Source, Screen, error.description());
+}
+
+void GetAppVersion()
+{
+    shared().AppVersion = versionText(profile());
+}
+
+double ElapsedSeconds()
+{
+    SharedState& s = shared();
+    s.CounterNow = orbisk::clock().counterNow();
+    if (s.CounterFrequency == 0)
+        throw AppError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"));
+    return NumberText::RoundHalfEven(double(s.CounterNow - s.SampleStartCount) / double(s.CounterFrequency), 2);
+}
+
+void TestForFileFolders()
+{
+    try {
+        for (const char* name : {DataFilesFolder, LogsFolder}) {
+            const QByteArray path = QFile::encodeName(programPath(QLatin1String(name)));
+            struct stat st;
+            if (::stat(path.constData(), &st) == 0) {
+                if (S_ISDIR(st.st_mode)) continue;
+                throw AppError(ErrorNumber::FileAlreadyExists, QStringLiteral("File already exists"));
+            }
+            if (::mkdir(path.constData(), 0777) != 0) throw AppError::fromErrno(errno);
+        }
+    } catch (const AppError& e) {
+        SimpleErrorHandler(e, QStringLiteral("TestForFileFolders"), QStringLiteral("General"));
+    }
+}
+
+} // namespace General
+
+namespace Screen {
+
+namespace {
+bool isBox(const QWidget* w)
+{
+    return qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w);
+}
+
+// Past boxes and file dialogs to the window they belong to.
+QWidget* formBelow(QWidget* w)
+{
+    while (w && isBox(w)) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
+} // namespace
+
+QString ActiveFormCaption()
+{
+    if (!qApp) return QString();
+    QWidget* w = formBelow(QApplication::activeModalWidget());
+    if (!w) w = formBelow(QApplication::activeWindow());
+    MDIForm1* frame = MDIForm1::instance();
+    if (frame && (!w || w == frame)) {
+        if (QWidget* child = frame->activeForm()) return child->windowTitle();
+        w = frame;
+    }
+    return w ? w->windowTitle() : QString();
+}
+
+} // namespace Screen

@@ -1,0 +1,153 @@
+#include "number_text.h"
+
+#include "app_error.h"
+
+#include <QLocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace NumberText {
+
+namespace {
+
+// 15 significant digits, shortest form: "12.5", "0.25", "1.5E-05", "1E+15".
+std::string decimalForm(double x)
+{
+    if (x == 0.0) return "0";   // also -0
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    std::string s = buf;
+    const auto e = s.find('e');
+    if (e != std::string::npos) s[e] = 'E';
+    return s;
+}
+
+std::string valueForm(double x)
+{
+    std::string s = decimalForm(x);
+    if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
+    else if (s.compare(0, 3, "-0.") == 0) s.erase(1, 1);
+    return s;
+}
+
+orbisk::AppError overflow()
+{
+    return orbisk::AppError(orbisk::ErrorNumber::Overflow, QStringLiteral("Overflow"));
+}
+
+} // namespace
+
+QString Plain(double x)
+{
+    QString s = QString::fromStdString(decimalForm(x));
+    const QChar point = QLocale().decimalPoint();
+    if (point != QLatin1Char('.')) s.replace(QLatin1Char('.'), point);
+    return s;
+}
+
+QString TrimmedValue(double x)
+{
+    return QString::fromStdString(valueForm(x));
+}
+
+QString Value(double x)
+{
+    const std::string s = valueForm(x);
+    return QString::fromStdString(s[0] == '-' ? s : " " + s);
+}
+
+double RoundHalfEven(double x, int decimals)
+{
+    if (!std::isfinite(x) || x == 0.0) return x == 0.0 ? 0.0 : x;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", x);   // [-]d.dddddddddddddde[+-]XX
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::string digits;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    const int exponent = std::atoi(p + 1);
+    // digits = 15 significant digits; the first stands for 10^exponent.
+    const int keep = exponent + 1 + decimals;   // digits before the rounding place
+    if (keep >= int(digits.size())) return x;
+    if (keep < 0) return 0.0;
+
+    const int next = digits[size_t(keep)] - '0';
+    bool restNonZero = false;
+    for (size_t i = size_t(keep) + 1; i < digits.size(); ++i)
+        if (digits[i] != '0') restNonZero = true;
+    const int last = keep > 0 ? digits[size_t(keep) - 1] - '0' : 0;
+    const bool up = next > 5 || (next == 5 && (restNonZero || last % 2 == 1));
+
+    std::string kept = digits.substr(0, size_t(keep));
+    if (kept.empty()) kept = "0";
+    if (up) {
+        int i = int(kept.size()) - 1;
+        while (i >= 0 && kept[size_t(i)] == '9') kept[size_t(i--)] = '0';
+        if (i < 0) kept.insert(kept.begin(), '1');
+        else ++kept[size_t(i)];
+    }
+    // kept holds the value in units of 10^-decimals.
+    const std::string text = (negative ? "-" : "") + kept + "e" + std::to_string(-decimals);
+    const double r = std::strtod(text.c_str(), nullptr);
+    return r == 0.0 ? 0.0 : r;
+}
+
+qint16 ToInteger16(double x)
+{
+    if (std::isnan(x)) throw overflow();
+    const double r = RoundHalfEven(x, 0);
+    if (r < -32768.0 || r > 32767.0) throw overflow();
+    return qint16(r);
+}
+
+qint16 ToInteger16(const QString& text)
+{
+    const QByteArray t = text.trimmed().toLatin1();
+    const orbisk::AppError mismatch(orbisk::ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"));
+    if (t.isEmpty()) throw mismatch;
+    // Only a plain decimal number: sign, digits, point, exponent.
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
+            throw mismatch;
+    char* end = nullptr;
+    const double x = std::strtod(t.constData(), &end);
+    if (end == t.constData() || *end != '\0') throw mismatch;
+    return ToInteger16(x);
+}
+
+double Val(const QString& text)
+{
+    std::string s;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+            c != QLatin1Char('\r'))
+            s += c.unicode() < 128 ? char(c.unicode()) : '\x01';
+    size_t i = 0;
+    std::string num;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
+    bool anyDigit = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9') { num += s[i]; anyDigit = true; }
+        else if (s[i] == '.' && !point) { num += '.'; point = true; }
+        else break;
+    }
+    if (!anyDigit) return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        size_t j = i + 1;
+        std::string exp = "e";
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp += s[j++];
+        const size_t digitsStart = j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') exp += s[j++];
+        if (j > digitsStart) num += exp;
+    }
+    const double v = std::strtod(num.c_str(), nullptr);
+    return v == 0.0 ? 0.0 : v;
+}
+
+} // namespace NumberText

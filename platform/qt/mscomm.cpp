@@ -1,0 +1,248 @@
+#include "mscomm.h"
+
+#include "app_error.h"
+#include "handler_run.h"
+#include "portname.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <QStringList>
+#include <cerrno>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using orbisk::AppError;
+namespace EN = orbisk::ErrorNumber;
+
+namespace {
+
+AppError portNotOpen()
+{
+    return AppError(EN::PortNotOpen, QStringLiteral("Operation valid only when the port is open"));
+}
+
+AppError invalidValue()
+{
+    return AppError(EN::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+}
+
+} // namespace
+
+MSComm::MSComm(QObject* parent) : QObject(parent)
+{
+    connect(&port_, &QSerialPort::readyRead, this, &MSComm::onReadyRead);
+}
+
+MSComm::~MSComm()
+{
+    close();
+}
+
+void MSComm::setCommPort(int port)
+{
+    if (PortOpen()) throw AppError(EN::PortAlreadyOpen, QStringLiteral("Port already open"));
+    if (port < 1 || port > 255) throw AppError(EN::InvalidPortNumber, QStringLiteral("Invalid port number"));
+    commPort_ = port;
+}
+
+bool MSComm::parseSettings(const QString& text, LineSettings* out)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4) return false;
+    LineSettings ls;
+
+    bool ok = false;
+    static const qint32 rates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                                   19200, 28800, 38400, 56000, 57600, 115200, 128000, 256000};
+    const qint32 baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || std::find(std::begin(rates), std::end(rates), baud) == std::end(rates)) return false;
+    ls.baud = baud;
+
+    const QString parity = parts[1].trimmed().toLower();
+    if (parity == QLatin1String("n")) ls.parity = QSerialPort::NoParity;
+    else if (parity == QLatin1String("o")) ls.parity = QSerialPort::OddParity;
+    else if (parity == QLatin1String("e")) ls.parity = QSerialPort::EvenParity;
+    else if (parity == QLatin1String("m")) ls.parity = QSerialPort::MarkParity;
+    else if (parity == QLatin1String("s")) ls.parity = QSerialPort::SpaceParity;
+    else return false;
+
+    const int data = parts[2].trimmed().toInt(&ok);
+    if (!ok || data < 5 || data > 8) return false;
+    ls.dataBits = QSerialPort::DataBits(data);
+
+    const QString stop = parts[3].trimmed();
+    if (stop == QLatin1String("1")) ls.stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5")) ls.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2")) ls.stopBits = QSerialPort::TwoStop;
+    else return false;
+
+    if (out) *out = ls;
+    return true;
+}
+
+void MSComm::setSettings(const QString& settings)
+{
+    if (!PortOpen()) {
+        settings_ = settings;
+        return;
+    }
+    LineSettings ls;
+    if (!parseSettings(settings, &ls)) throw invalidValue();
+    // Bytes already sent leave with the old setting (the network's mark and
+    // space parity bytes depend on it).
+    ::tcdrain(int(port_.handle()));
+    applySettings(ls);
+    settings_ = settings;
+}
+
+void MSComm::applySettings(const LineSettings& ls)
+{
+    const bool ok = port_.setBaudRate(ls.baud) && port_.setDataBits(ls.dataBits) &&
+                    port_.setParity(ls.parity) && port_.setStopBits(ls.stopBits) &&
+                    port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok)
+        throw AppError(EN::CommStateFailed,
+                       QStringLiteral("Could not set comm state, there may be one or more invalid "
+                                      "communication parameters"));
+}
+
+void MSComm::setPortOpen(bool open)
+{
+    if (open) {
+        this->open();
+    } else {
+        close();
+    }
+}
+
+void MSComm::open()
+{
+    if (PortOpen()) throw AppError(EN::PortAlreadyOpen, QStringLiteral("Port already open"));
+    LineSettings ls;
+    if (!parseSettings(settings_, &ls)) throw invalidValue();
+
+    const std::string path = orbisk::portPath(commPort_);
+    if (path.empty()) throw AppError(EN::InvalidPortNumber, QStringLiteral("Invalid port number"));
+    // An absolute path: QSerialPort takes a bare name for a /dev entry.
+    port_.setPortName(QString::fromStdString(path));
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError err = port_.error();
+        port_.clearError();
+        if (err == QSerialPort::DeviceNotFoundError)
+            throw AppError(EN::InvalidPortNumber, QStringLiteral("Invalid port number"));
+        if (err == QSerialPort::PermissionError || err == QSerialPort::OpenError)
+            throw AppError(EN::PortAlreadyOpen, QStringLiteral("Port already open"));
+        throw AppError(EN::InvalidPortNumber, QStringLiteral("Invalid port number"));
+    }
+    // QSerialPort's own lock is per name and root passes TIOCEXCL; the lock
+    // on the open device holds across names and processes.
+    const int fd = int(port_.handle());
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        port_.close();
+        throw AppError(EN::PortAlreadyOpen, QStringLiteral("Port already open"));
+    }
+    try {
+        applySettings(ls);
+    } catch (...) {
+        port_.close();
+        throw;
+    }
+    // What waited before the open belongs to nobody.
+    port_.clear(QSerialPort::Input);
+    port_.clearError();
+}
+
+void MSComm::close()
+{
+    if (!port_.isOpen()) return;
+    port_.close();
+    port_.clearError();
+}
+
+void MSComm::requireOpen() const
+{
+    if (!port_.isOpen()) throw portNotOpen();
+}
+
+void MSComm::setInputLen(int n)
+{
+    if (n < 0) throw invalidValue();
+    inputLen_ = n;
+}
+
+void MSComm::setRThreshold(int n)
+{
+    if (n < 0) throw invalidValue();
+    rThreshold_ = n;
+}
+
+void MSComm::pull()
+{
+    // readAll/bytesAvailable see only what the event loop has read; take in
+    // what waits in the system now. The readyRead this emits must not raise
+    // an event of its own.
+    const int fd = int(port_.handle());
+    pulling_ = true;
+    for (int round = 0; round < 64; ++round) {
+        int waiting = 0;
+        if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) break;
+        if (!port_.waitForReadyRead(0)) break;
+    }
+    pulling_ = false;
+}
+
+int MSComm::InBufferCount()
+{
+    requireOpen();
+    pull();
+    return int(port_.bytesAvailable());
+}
+
+void MSComm::setInBufferCount(int n)
+{
+    requireOpen();
+    if (n != 0) throw invalidValue();
+    pull();
+    port_.clear(QSerialPort::Input);
+}
+
+QByteArray MSComm::Input()
+{
+    requireOpen();
+    pull();
+    return inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+}
+
+void MSComm::Output(const QByteArray& bytes)
+{
+    requireOpen();
+    if (bytes.isEmpty()) return;
+    if (port_.write(bytes) != bytes.size())
+        throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
+    // write() only queues until the event loop runs; send now.
+    port_.flush();
+    for (int round = 0; round < 50 && port_.bytesToWrite() > 0; ++round)
+        port_.waitForBytesWritten(100);
+    if (port_.bytesToWrite() > 0)
+        throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
+}
+
+void MSComm::onReadyRead()
+{
+    if (pulling_ || eventQueued_ || rThreshold_ <= 0) return;
+    if (port_.bytesAvailable() < rThreshold_) return;
+    eventQueued_ = true;
+    QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+}
+
+void MSComm::dispatchOnComm()
+{
+    eventQueued_ = false;
+    if (!port_.isOpen() || rThreshold_ <= 0 || port_.bytesAvailable() < rThreshold_) return;
+    orbisk::HandlerRun run(this, "OnComm");
+    if (run.skip()) return;
+    commEvent_ = comEvReceive;
+    emit OnComm();
+}

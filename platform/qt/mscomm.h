@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+// The serial-port control of a window. Each window owns its controls; all of
+// them address the one physical port, and only one control at a time holds
+// it: a second open fails (also one in another process, also by another
+// name of the same device).
+//
+// Failures are thrown as orbisk::AppError with the control's error numbers
+// (orbisk::ErrorNumber): Output, Input and InBufferCount on a closed port
+// raise PortNotOpen (8018); an open of a missing port raises
+// InvalidPortNumber (8002), of a held port PortAlreadyOpen (8005), with
+// settings that name no valid line setting InvalidPropertyValue (380).
+//
+// Behaviour the windows rely on:
+// - Output sends at once; the bytes are on the line when it returns, so a
+//   busy wait after it sees the reply arrive.
+// - Input and InBufferCount first take in what waits in the system, so a read
+//   right after a busy wait (no event loop in between) finds the reply.
+// - OnComm: with RThreshold n > 0, one receive event is raised from the event
+//   loop (queued, never from inside Input or Output) when at least n bytes
+//   wait. It is raised again only after more bytes arrive. An event that is
+//   due while a handler runs waits until that handler has ended; one that
+//   finds the port closed or fewer than n bytes waiting (because a read took
+//   them meanwhile) is dropped. It is a guarded handler run (HandlerRun,
+//   name "OnComm"): skipped while an earlier one of this control waits in the
+//   error logger's box.
+// - Opening clears whatever waited in the input before.
+class MSComm : public QObject {
+    Q_OBJECT
+public:
+    // CommEvent values.
+    static constexpr int comEvSend = 1;
+    static constexpr int comEvReceive = 2;
+
+    explicit MSComm(QObject* parent = nullptr);
+    ~MSComm() override;
+
+    // The port number n (COMn, resolved by orbisk::portPath); 1 to 255, set
+    // while the port is closed.
+    int CommPort() const { return commPort_; }
+    void setCommPort(int port);
+
+    // "baud,parity,data bits,stop bits", such as "38400,n,8,1"; parity one of
+    // n, o, e, m, s. Any text is taken while closed (an invalid one makes the
+    // next open fail); set while open it takes effect at once, after the bytes
+    // already sent have left, and an invalid one is refused.
+    QString Settings() const { return settings_; }
+    void setSettings(const QString& settings);
+
+    // True opens the port, False closes it (closing a closed port does nothing).
+    bool PortOpen() const { return port_.isOpen(); }
+    void setPortOpen(bool open);
+
+    // Bytes one Input returns at most; 0 = everything waiting.
+    int InputLen() const { return inputLen_; }
+    void setInputLen(int n);
+
+    // Bytes waiting that raise OnComm; 0 = no receive events.
+    int RThreshold() const { return rThreshold_; }
+    void setRThreshold(int n);
+
+    // Kept for the windows that set it; parity errors are not reported here.
+    QString ParityReplace() const { return parityReplace_; }
+    void setParityReplace(const QString& text) { parityReplace_ = text; }
+
+    // Bytes waiting in the input. Setting it to 0 discards them.
+    int InBufferCount();
+    void setInBufferCount(int n);
+
+    // Takes the waiting bytes (at most InputLen) out of the input; empty when
+    // nothing waits.
+    QByteArray Input();
+
+    // Sends the bytes at once; does not wait for a reply.
+    void Output(const QByteArray& bytes);
+
+    // The kind of the last event (comEvReceive for a receive event).
+    int CommEvent() const { return commEvent_; }
+
+    // A parsed settings text; false when the text names no valid setting.
+    struct LineSettings {
+        qint32 baud = 0;
+        QSerialPort::Parity parity = QSerialPort::NoParity;
+        QSerialPort::DataBits dataBits = QSerialPort::Data8;
+        QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    };
+    static bool parseSettings(const QString& text, LineSettings* out);
+
+signals:
+    void OnComm();
+
+private:
+    void open();
+    void close();
+    void requireOpen() const;
+    void applySettings(const LineSettings& ls);
+    void pull();
+    void onReadyRead();
+    void dispatchOnComm();
+
+    QSerialPort port_;
+    int commPort_ = 1;
+    QString settings_ = QStringLiteral("9600,n,8,1");
+    int inputLen_ = 0;
+    int rThreshold_ = 0;
+    QString parityReplace_ = QStringLiteral("?");
+    int commEvent_ = 0;
+    bool pulling_ = false;
+    bool eventQueued_ = false;
+};

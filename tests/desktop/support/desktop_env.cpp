@@ -1,0 +1,106 @@
+#include "desktop_env.h"
+
+#include "app_profile.h"
+#include "seam.h"
+#include "settings_store.h"
+#include "shared_state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <cstdlib>
+
+namespace orbtest {
+
+DesktopEnv::DesktopEnv()
+{
+    const char* names[3] = {"ORBISK_HOME", "XDG_CONFIG_HOME", "ORBISK_PORTS"};
+    const std::string values[3] = {home_.path(), config_.path(), ports_.path()};
+    for (int i = 0; i < 3; ++i) {
+        const char* old = std::getenv(names[i]);
+        saved_[i] = {names[i], old != nullptr, old ? old : ""};
+        setenv(names[i], values[i].c_str(), 1);
+    }
+    orbisk::resetShared();
+    orbisk::setProfile(orbisk::AppProfile::orbdesk());
+    orbisk::resetProgramEnded();
+}
+
+DesktopEnv::~DesktopEnv()
+{
+    for (const Saved& s : saved_) {
+        if (s.had) setenv(s.name, s.value.c_str(), 1);
+        else unsetenv(s.name);
+    }
+    orbisk::resetShared();
+    orbisk::setProfile(orbisk::AppProfile::orbdesk());
+    orbisk::resetProgramEnded();
+}
+
+QByteArray DesktopEnv::errorLog() const
+{
+    QFile f(homePath("Logs/error.log"));
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+void DesktopEnv::makeFolders() const
+{
+    QDir(home()).mkpath("Data Files");
+    QDir(home()).mkpath("Logs");
+}
+
+void DesktopEnv::setSetting(const QString& key, const QString& value) const
+{
+    orbisk::SaveSetting(orbisk::profile().settingsName, "Startup", key, value);
+}
+
+QString DesktopEnv::setting(const QString& key, const QString& def) const
+{
+    return orbisk::GetSetting(orbisk::profile().settingsName, "Startup", key, def);
+}
+
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() >= timeoutMs) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+        if (!pred()) runEventLoop(5);
+    }
+    return true;
+}
+
+FakeClock::FakeClock() : previous_(&orbisk::clock())
+{
+    orbisk::setClock(this);
+}
+
+FakeClock::~FakeClock()
+{
+    orbisk::setClock(previous_);
+}
+
+QDateTime FakeClock::now() const
+{
+    return wallTime.isValid() ? wallTime : orbisk::Clock::now();
+}
+
+qint64 FakeClock::counterNow() const
+{
+    return freezeCounter ? counterOffset : orbisk::Clock::counterNow() + counterOffset;
+}
+
+} // namespace orbtest

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "clock.h"
+#include "tempdir.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+namespace orbtest {
+
+// The world of one desktop test: fresh temporary folders for the program
+// folder (ORBISK_HOME), the settings store (XDG_CONFIG_HOME) and the serial
+// ports (ORBISK_PORTS), a fresh shared state, orbdesk's profile and no
+// earlier EndProgram. Everything is put back when it goes.
+class DesktopEnv {
+public:
+    DesktopEnv();
+    ~DesktopEnv();
+    DesktopEnv(const DesktopEnv&) = delete;
+    DesktopEnv& operator=(const DesktopEnv&) = delete;
+
+    // The program folder, the settings folder, the port folder.
+    QString home() const { return QString::fromStdString(home_.path()); }
+    QString config() const { return QString::fromStdString(config_.path()); }
+    QString ports() const { return QString::fromStdString(ports_.path()); }
+    std::string portsDir() const { return ports_.path(); }
+    QString homePath(const QString& relative) const { return home() + "/" + relative; }
+
+    // The error log's bytes; empty when there is none.
+    QByteArray errorLog() const;
+    // Creates the "Data Files" and "Logs" folders, as a start-up does.
+    void makeFolders() const;
+
+    // The running profile's settings store, section "Startup".
+    void setSetting(const QString& key, const QString& value) const;
+    QString setting(const QString& key, const QString& def = QString()) const;
+
+private:
+    TempDir home_{"orbhome"};
+    TempDir config_{"orbcfg"};
+    TempDir ports_{"orbports"};
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    Saved saved_[3];
+};
+
+// Runs the event loop for about ms milliseconds.
+void runEventLoop(int ms);
+// Runs the event loop until pred() is true or timeoutMs passed; pred's last value.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
+
+// A clock whose wall time is fixed by the test and whose counter runs with
+// the real one, shifted by an offset (or stands still). Installs itself for
+// its lifetime.
+class FakeClock : public orbisk::Clock {
+public:
+    FakeClock();
+    ~FakeClock() override;
+    QDateTime wallTime;            // what now() returns; invalid = the real time
+    qint64 counterOffset = 0;      // added to counterNow()
+    qint64 frequency = 1000000000; // counterFrequency()
+    bool freezeCounter = false;    // counterNow() returns counterOffset alone
+
+    QDateTime now() const override;
+    qint64 counterNow() const override;
+    qint64 counterFrequency() const override { return frequency; }
+
+private:
+    orbisk::Clock* previous_;
+};
+
+} // namespace orbtest

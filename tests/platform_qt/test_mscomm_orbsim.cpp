@@ -1,0 +1,94 @@
+// The serial-port control against the sensor emulator.
+#include "app_error.h"
+#include "communication.h"
+#include "desktop_env.h"
+#include "mscomm.h"
+#include "orbisk_protocol.h"
+#include "orbsim_process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool validEulerReply(const QByteArray& r)
+{
+    return r.size() == 11 && quint8(r[0]) == ORB_CMD_STAB_EULER &&
+           orb_checksum_ok(reinterpret_cast<const unsigned char*>(r.constData()), size_t(r.size()));
+}
+
+class MSCommOrbsim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.start(env.portsDir(), 1, {"--no-pacing"})) << sim.error();
+        comm.setCommPort(1);
+        comm.setSettings("38400,n,8,1");
+    }
+    orbtest::DesktopEnv env;
+    orbtest::OrbsimProcess sim;
+    MSComm comm;
+};
+
+TEST_F(MSCommOrbsim, OneEventForAnElevenByteReplyAtThresholdEleven)
+{
+    int events = 0;
+    QByteArray reply;
+    QObject::connect(&comm, &MSComm::OnComm, [&] {
+        ++events;
+        reply = comm.Input();
+    });
+    comm.setRThreshold(11);
+    comm.setPortOpen(true);
+    comm.Output(QByteArray(1, char(ORB_CMD_STAB_EULER)));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events > 0; }, 2000));
+    orbtest::runEventLoop(150);
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(validEulerReply(reply)) << reply.toHex().constData();
+}
+
+TEST_F(MSCommOrbsim, ReplyIsReadAfterOutputAndABusyWait)
+{
+    comm.setPortOpen(true);
+    comm.Output(QByteArray(1, char(ORB_CMD_STAB_EULER)));
+    Communication::WaitMilliseconds(100);
+    const QByteArray reply = comm.Input();
+    EXPECT_TRUE(validEulerReply(reply)) << reply.toHex().constData();
+}
+
+TEST_F(MSCommOrbsim, SecondControlOnTheSamePortIsRefused)
+{
+    comm.setPortOpen(true);
+    MSComm second;
+    second.setCommPort(1);
+    second.setSettings("38400,n,8,1");
+    try {
+        second.setPortOpen(true);
+        FAIL() << "second open succeeded";
+    } catch (const orbisk::AppError& e) {
+        EXPECT_EQ(e.number(), orbisk::ErrorNumber::PortAlreadyOpen);
+    }
+    EXPECT_FALSE(second.PortOpen());
+}
+
+TEST_F(MSCommOrbsim, OutputWhileClosedRaisesPortNotOpen)
+{
+    comm.setPortOpen(true);
+    comm.setPortOpen(false);
+    try {
+        comm.Output(QByteArray(1, char(ORB_CMD_STAB_EULER)));
+        FAIL() << "Output on a closed port succeeded";
+    } catch (const orbisk::AppError& e) {
+        EXPECT_EQ(e.number(), 8018);
+    }
+}
+
+TEST_F(MSCommOrbsim, WrongLineSpeedGetsNoAnswer)
+{
+    comm.setSettings("19200,n,8,1");
+    comm.setPortOpen(true);
+    comm.Output(QByteArray(1, char(ORB_CMD_STAB_EULER)));
+    Communication::WaitMilliseconds(150);
+    EXPECT_EQ(comm.InBufferCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// Settings store, single-instance lock, seam, save dialog, guarded handler
+// runs, window timers, text files.
+#include "app_error.h"
+#include "common_dialog.h"
+#include "desktop_env.h"
+#include "handler_run.h"
+#include "scripted_seam.h"
+#include "settings_store.h"
+#include "single_instance.h"
+#include "textfile.h"
+#include "timer.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using orbisk::AppError;
+using orbisk::MsgBoxButtons;
+using orbisk::MsgBoxResult;
+
+namespace {
+
+// --- Settings store ---
+
+TEST(SettingsStore, DefaultOnlyWhenTheKeyIsAbsent)
+{
+    orbtest::DesktopEnv env;
+    EXPECT_EQ(orbisk::GetSetting("Orbisk-RS232", "Startup", "CurrentCommPort", "1"), "1");
+    orbisk::SaveSetting("Orbisk-RS232", "Startup", "CurrentCommPort", "");
+    EXPECT_EQ(orbisk::GetSetting("Orbisk-RS232", "Startup", "CurrentCommPort", "1"), "");
+}
+
+TEST(SettingsStore, KeepsTextsWithCommasAsWritten)
+{
+    orbtest::DesktopEnv env;
+    orbisk::SaveSetting("Orbisk-RS232", "Startup", "CurrentCommSettings", "115200,n,8,1");
+    orbisk::SaveSetting("Orbisk-RS232", "Startup", "CurrentCommPort", "3");
+    EXPECT_EQ(orbisk::GetSetting("Orbisk-RS232", "Startup", "CurrentCommSettings"), "115200,n,8,1");
+    EXPECT_EQ(orbisk::GetSetting("Orbisk-RS232", "Startup", "CurrentCommPort"), "3");
+    // Each application has its own entries.
+    EXPECT_EQ(orbisk::GetSetting("OrbiskNetwork", "Startup", "CurrentCommPort", "none"), "none");
+    EXPECT_TRUE(QFile::exists(env.config() + "/Orbisk-RS232.ini"));
+}
+
+TEST(SettingsStore, ReadsAnUnquotedListAsItsText)
+{
+    orbtest::DesktopEnv env;
+    QFile f(env.config() + "/Orbisk-RS232.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Startup]\nCurrentCommSettings=19200,n,8,1\n");
+    f.close();
+    EXPECT_EQ(orbisk::GetSetting("Orbisk-RS232", "Startup", "CurrentCommSettings"), "19200,n,8,1");
+}
+
+TEST(SettingsStore, FollowsTheConfigFolderOfEachTest)
+{
+    QString first;
+    {
+        orbtest::DesktopEnv env;
+        orbisk::SaveSetting("Orbisk-RS232", "Startup", "CurrentCommPort", "5");
+        first = env.config();
+    }
+    orbtest::DesktopEnv env;
+    EXPECT_NE(env.config(), first);
+    EXPECT_EQ(orbisk::GetSetting("Orbisk-RS232", "Startup", "CurrentCommPort", "1"), "1");
+}
+
+// --- Single instance ---
+
+TEST(SingleInstance, SecondHolderOfTheSameProgramFolderIsRefused)
+{
+    orbtest::TempDir a("orbA"), b("orbB");
+    orbisk::SingleInstance first("Orbisk-RS232", QString::fromStdString(a.path()));
+    ASSERT_TRUE(first.tryLock());
+    {
+        orbisk::SingleInstance second("Orbisk-RS232", QString::fromStdString(a.path()));
+        EXPECT_FALSE(second.tryLock());
+        orbisk::SingleInstance otherFolder("Orbisk-RS232", QString::fromStdString(b.path()));
+        EXPECT_TRUE(otherFolder.tryLock());
+        orbisk::SingleInstance otherProgram("OrbiskNetwork", QString::fromStdString(a.path()));
+        EXPECT_TRUE(otherProgram.tryLock());
+    }
+    orbisk::SingleInstance again("Orbisk-RS232", QString::fromStdString(a.path()));
+    EXPECT_FALSE(again.tryLock());
+}
+
+TEST(SingleInstance, FreeAgainWhenTheHolderGoes)
+{
+    orbtest::TempDir a("orbA");
+    {
+        orbisk::SingleInstance first("Orbisk-RS232", QString::fromStdString(a.path()));
+        ASSERT_TRUE(first.tryLock());
+    }
+    orbisk::SingleInstance next("Orbisk-RS232", QString::fromStdString(a.path()));
+    EXPECT_TRUE(next.tryLock());
+}
+
+// --- Seam and save dialog ---
+
+TEST(Seam, BoxesTakeTheDefaultTitleAndTheScriptedAnswer)
+{
+    orbtest::ScriptedSeam seam;
+    orbisk::setDefaultBoxTitle("Orbisk");
+    seam.answer(MsgBoxResult::Cancel);
+    EXPECT_EQ(orbisk::MsgBox("Sure?", MsgBoxButtons::RetryCancel), MsgBoxResult::Cancel);
+    EXPECT_EQ(orbisk::MsgBox("Next", MsgBoxButtons::RetryCancel, "Other"), MsgBoxResult::Retry)
+        << "an unscripted box takes its default button";
+    ASSERT_EQ(seam.boxes().size(), 2);
+    EXPECT_EQ(seam.boxes()[0].title, "Orbisk");
+    EXPECT_EQ(seam.boxes()[1].title, "Other");
+    orbisk::EndProgram();
+    EXPECT_TRUE(seam.endRequested());
+    EXPECT_TRUE(orbisk::programEnded());
+}
+
+TEST(CommonDialog, CancelRaisesTheCancelErrorAndEmptiesTheName)
+{
+    orbtest::ScriptedSeam seam;
+    CommonDialog dlg;
+    dlg.setCancelError(true);
+    dlg.setFlags(CommonDialog::cdlOFNOverwritePrompt);
+    dlg.setFilter("All Files (*.*)|*.*|CSV Files (*.csv)|*.csv");
+    dlg.setFilterIndex(2);
+    dlg.setInitDir("/somewhere/Data Files");
+    dlg.setFileName("old.csv");
+    try {
+        dlg.ShowSave();
+        FAIL() << "no cancel error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), orbisk::ErrorNumber::CancelSelected);
+    }
+    EXPECT_EQ(dlg.FileName(), "");
+    ASSERT_EQ(seam.saveDialogs().size(), 1);
+    const orbisk::SaveDialogRequest& r = seam.saveDialogs()[0];
+    EXPECT_TRUE(r.overwritePrompt);
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_EQ(r.initDir, "/somewhere/Data Files");
+    EXPECT_EQ(r.fileName, "old.csv");
+
+    seam.saveAs("/tmp/x.csv");
+    dlg.setFileName("");
+    EXPECT_NO_THROW(dlg.ShowSave());
+    EXPECT_EQ(dlg.FileName(), "/tmp/x.csv");
+}
+
+// --- Guarded handler runs ---
+
+TEST(HandlerRun, SkippedOnlyWhileItsEarlierRunWaitsInAnErrorBox)
+{
+    orbtest::ScriptedSeam seam;
+    int a = 0, b = 0;
+    const int ownerA = 0, ownerB = 0;
+    auto handlerA = [&] {
+        ORBISK_HANDLER_RUN(&ownerA, "Timer1_Timer");
+        ++a;
+    };
+    auto handlerB = [&] {
+        ORBISK_HANDLER_RUN(&ownerB, "Timer1_Timer");
+        ++b;
+    };
+    {
+        orbisk::HandlerRun outer(&ownerA, "Timer1_Timer");
+        ASSERT_FALSE(outer.skip());
+        handlerA();   // nested without a box: runs
+        EXPECT_EQ(a, 1);
+        {
+            orbisk::HandlerRun::ErrorBoxScope box;
+            handlerA();   // its earlier run waits in the box: skipped
+            handlerB();   // another window's handler runs
+            EXPECT_EQ(a, 1);
+            EXPECT_EQ(b, 1);
+        }
+        handlerA();
+        EXPECT_EQ(a, 2);
+    }
+    orbisk::EndProgram();
+    handlerB();
+    EXPECT_EQ(b, 1) << "nothing runs after the end";
+}
+
+// --- Timer ---
+
+TEST(Timer, TicksWhileEnabledWithAnInterval)
+{
+    orbisk::Timer t(nullptr, 20, false);
+    int ticks = 0;
+    QObject::connect(&t, &orbisk::Timer::Elapsed, [&] { ++ticks; });
+    orbtest::runEventLoop(80);
+    EXPECT_EQ(ticks, 0);
+    t.setEnabled(true);
+    EXPECT_TRUE(orbtest::waitUntil([&] { return ticks >= 2; }, 1000));
+    t.setEnabled(false);
+    const int stopped = ticks;
+    orbtest::runEventLoop(80);
+    EXPECT_EQ(ticks, stopped);
+    t.setInterval(0);
+    t.setEnabled(true);
+    orbtest::runEventLoop(80);
+    EXPECT_EQ(ticks, stopped) << "interval 0 raises nothing";
+}
+
+// --- Text files ---
+
+TEST(TextFile, WritesWindows1252)
+{
+    EXPECT_EQ(orbisk::TextFile::toCp1252(QString::fromUtf8("Temp \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xCE\xA9")),
+              QByteArray("Temp \xE9t\xE9 \x80 ?"));
+    EXPECT_EQ(orbisk::TextFile::line("a,b"), QByteArray("a,b\r\n"));
+}
+
+TEST(TextFile, AppendCreatesTheFileButNotItsFolder)
+{
+    orbtest::TempDir dir("orbtext");
+    const QString path = QString::fromStdString(dir.file("x.log"));
+    orbisk::TextFile::append(path, "one\r\n");
+    orbisk::TextFile::append(path, "two\r\n");
+    EXPECT_EQ(orbtest::readFile(dir.file("x.log")), "one\r\ntwo\r\n");
+    try {
+        orbisk::TextFile::append(QString::fromStdString(dir.file("missing/x.log")), "x");
+        FAIL() << "no error for a missing folder";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), orbisk::ErrorNumber::PathNotFound);
+    }
+}
+
+} // namespace
