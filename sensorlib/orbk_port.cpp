@@ -1,0 +1,296 @@
+// Serial port layer on termios: raw mode, exclusive open with flock, and the
+// read/write timeouts done with poll deadlines (VTIME only counts in 100 ms).
+#include "orbk.h"
+
+#include "portname.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const int kNoHandle = -1; // never 0: descriptor 0 is standard input here
+
+// Milliseconds, as the original driver's timeouts record holds them.
+struct Timeouts {
+    int readInterval = 0;
+    int readMultiplier = 0;
+    int readConstant = 0;
+    int writeMultiplier = 0;
+    int writeConstant = 0;
+};
+
+int portHandle[ORBK_PORTS] = {kNoHandle, kNoHandle, kNoHandle, kNoHandle, kNoHandle,
+                              kNoHandle, kNoHandle, kNoHandle, kNoHandle, kNoHandle};
+Timeouts portTimeouts[ORBK_PORTS];
+
+bool validPort(int port) { return port >= 0 && port < ORBK_PORTS; }
+
+int handleOf(int port) { return validPort(port) ? portHandle[port] : kNoHandle; }
+
+speed_t speedOf(int baud, bool *ok)
+{
+    *ok = true;
+    switch (baud) {
+    case 50: return B50;
+    case 75: return B75;
+    case 110: return B110;
+    case 134: return B134;
+    case 150: return B150;
+    case 200: return B200;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 1800: return B1800;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 500000: return B500000;
+    case 576000: return B576000;
+    case 921600: return B921600;
+    case 1000000: return B1000000;
+    default: *ok = false; return B0;
+    }
+}
+
+// Deadline of total + multiplier * count ms from start; the original driver
+// reads zero in both as "no total timeout".
+struct Deadline {
+    bool used;
+    Clock::time_point at;
+};
+
+Deadline totalDeadline(Clock::time_point start, int multiplier, int constant, int count)
+{
+    long long ms = (long long)multiplier * count + constant;
+    return {multiplier != 0 || constant != 0, start + std::chrono::milliseconds(ms)};
+}
+
+// Waits for events on fd until the time point (or for ever when !limited).
+// Gives poll's result: >0 ready, 0 timed out, <0 error (errno set).
+int waitFor(int fd, short events, bool limited, Clock::time_point until, short *revents)
+{
+    pollfd p{fd, events, 0};
+    int r;
+    if (limited) {
+        auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) return 0;
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timespec ts{(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
+        r = ppoll(&p, 1, &ts, nullptr);
+    } else {
+        r = ppoll(&p, 1, nullptr, nullptr);
+    }
+    *revents = p.revents;
+    return r;
+}
+
+} // namespace
+
+extern "C" {
+
+int orbk_com_open(int port)
+{
+    if (!validPort(port)) return ORBK_ERR_PORT_NUMBER;
+    char name[16];
+    std::snprintf(name, sizeof name, "COM%d", port);
+    int fd = kNoHandle;
+    char path[4096];
+    if (orb_port_path(port, path, sizeof path) == 0) {
+        fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        // Not shared: a second handle on the device, from this program or
+        // another, must fail like the original driver's exclusive open.
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            fd = kNoHandle;
+        }
+    }
+    std::printf("trying to open port: %s # %d\n", name, port);
+    if (fd < 0) return ORBK_ERR_GENERAL;
+    // A freshly opened port starts with empty queues, as the original
+    // driver's did; nothing left over from an earlier program is read.
+    tcflush(fd, TCIOFLUSH);
+    // Should the entry still hold a handle (its device replaced meanwhile),
+    // let it go rather than leak it.
+    if (portHandle[port] != kNoHandle) close(portHandle[port]);
+    portHandle[port] = fd;
+    portTimeouts[port] = Timeouts{};
+    return port;
+}
+
+int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits)
+{
+    int fd = handleOf(port);
+    if (fd < 0) return ORBK_ERR_GENERAL;
+    termios t;
+    if (tcgetattr(fd, &t) != 0) return ORBK_ERR_GENERAL;
+
+    bool ok;
+    speed_t speed = speedOf(baud, &ok);
+    if (!ok) return ORBK_ERR_GENERAL;
+
+    tcflag_t size;
+    switch (dataBits) {
+    case 5: size = CS5; break;
+    case 6: size = CS6; break;
+    case 7: size = CS7; break;
+    case 8: size = CS8; break;
+    default: return ORBK_ERR_GENERAL;
+    }
+
+    tcflag_t par;
+    switch (parity) {
+    case 0: par = 0; break;
+    case 1: par = PARENB | PARODD; break;
+    case 2: par = PARENB; break;
+    case 3: par = PARENB | CMSPAR | PARODD; break;
+    case 4: par = PARENB | CMSPAR; break;
+    default: return ORBK_ERR_GENERAL;
+    }
+
+    // 1 means one stop bit; anything else is the original stop-bits code
+    // (0 one, 2 two; 1.5 does not exist here).
+    tcflag_t stop;
+    if (stopBits == 1 || stopBits == 0) stop = 0;
+    else if (stopBits == 2) stop = CSTOPB;
+    else return ORBK_ERR_GENERAL;
+
+    // Raw mode is a must: a fresh pty echoes, works in lines and swallows
+    // 0x11/0x13, and 0x11 is a sensor command.
+    cfmakeraw(&t);
+    t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    t.c_cflag |= CLOCAL | CREAD | size | par | stop;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return ORBK_ERR_GENERAL;
+    if (tcsetattr(fd, TCSANOW, &t) != 0) return ORBK_ERR_GENERAL;
+    return ORBK_OK;
+}
+
+int orbk_com_timeouts(int port, int readTimeout, int writeTimeout)
+{
+    int fd = handleOf(port);
+    if (fd < 0) return ORBK_ERR_GENERAL;
+    termios t;
+    if (tcgetattr(fd, &t) != 0) return ORBK_ERR_GENERAL;
+    if (readTimeout < 0 || writeTimeout < 0) return ORBK_ERR_GENERAL;
+    Timeouts &to = portTimeouts[port];
+    to.readInterval = readTimeout;
+    to.readMultiplier = 10;
+    to.readConstant = readTimeout;
+    to.writeMultiplier = 10;
+    to.writeConstant = writeTimeout;
+    return ORBK_OK;
+}
+
+int orbk_com_write(int port, const unsigned char *data, int count)
+{
+    int fd = handleOf(port);
+    if (fd < 0) return ORBK_ERR_PORT_WRITE;
+    if (count <= 0) return ORBK_OK;
+    if (!data) return ORBK_ERR_PORT_WRITE;
+    const Timeouts &to = portTimeouts[port];
+    Deadline dl = totalDeadline(Clock::now(), to.writeMultiplier, to.writeConstant, count);
+    int sent = 0;
+    while (sent < count) {
+        ssize_t n = write(fd, data + sent, (size_t)(count - sent));
+        if (n > 0) {
+            sent += (int)n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return ORBK_ERR_PORT_WRITE;
+        // Output queue full: wait for room until the write timeout.
+        short rev = 0;
+        int r = waitFor(fd, POLLOUT, dl.used, dl.at, &rev);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        if (rev & (POLLERR | POLLHUP | POLLNVAL)) return ORBK_ERR_PORT_WRITE;
+    }
+    // Fewer bytes than asked is a failed write, not a success.
+    return sent == count ? ORBK_OK : ORBK_ERR_PORT_WRITE;
+}
+
+int orbk_com_read(int port, unsigned char *buf, int count)
+{
+    if (count <= 0) return ORBK_OK;
+    int fd = handleOf(port);
+    if (fd < 0 || !buf) return ORBK_ERR_PORT_READ;
+    const Timeouts &to = portTimeouts[port];
+    Deadline total = totalDeadline(Clock::now(), to.readMultiplier, to.readConstant, count);
+    Clock::time_point lastByte;
+    int got = 0;
+    bool saidReady = false;
+    while (got < count) {
+        ssize_t n = read(fd, buf + got, (size_t)(count - got));
+        if (n > 0) {
+            got += (int)n;
+            lastByte = Clock::now();
+            saidReady = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return ORBK_ERR_PORT_READ;
+        // In raw mode with VMIN = VTIME = 0 an empty queue reads as 0 bytes;
+        // 0 right after poll reported data is an end of file instead.
+        if (n == 0 && saidReady) return ORBK_ERR_PORT_READ;
+
+        // Nothing waiting: sleep until a byte comes, the total timeout runs
+        // out, or (once a byte has come) the gap after the last byte does.
+        bool limited = total.used;
+        Clock::time_point until = total.at;
+        if (got > 0 && to.readInterval > 0) {
+            Clock::time_point gapEnd = lastByte + std::chrono::milliseconds(to.readInterval);
+            if (!limited || gapEnd < until) until = gapEnd;
+            limited = true;
+        }
+        short rev = 0;
+        int r = waitFor(fd, POLLIN, limited, until, &rev);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return ORBK_ERR_PORT_READ;
+        if (r == 0) break;
+        if (rev & POLLNVAL) return ORBK_ERR_PORT_READ;
+        if (!(rev & POLLIN) && (rev & (POLLERR | POLLHUP))) return ORBK_ERR_PORT_READ;
+        saidReady = true;
+    }
+    return got == count ? ORBK_OK : ORBK_ERR_READ_LENGTH;
+}
+
+void orbk_com_close(int port)
+{
+    // Port 0 is closed like the others; the entry goes back to "no handle"
+    // so a reused descriptor number is never written to by mistake.
+    if (!validPort(port)) return;
+    if (portHandle[port] != kNoHandle) close(portHandle[port]);
+    portHandle[port] = kNoHandle;
+    portTimeouts[port] = Timeouts{};
+}
+
+int orbk_open_port(int port, int baud, int dataBits, int parity, int stopBits)
+{
+    int rc = orbk_com_open(port);
+    if (rc < 0) return rc;
+    rc = orbk_com_settings(port, baud, dataBits, parity, stopBits);
+    if (rc != 0) return rc;
+    rc = orbk_com_timeouts(port, 50, 50);
+    if (rc != 0) return rc;
+    return port;
+}
+
+} // extern "C"

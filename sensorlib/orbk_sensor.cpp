@@ -1,0 +1,304 @@
+// Device binding, the exchange routine and one function per sensor command.
+#include "orbk.h"
+
+#include "orbisk_protocol.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int devicePort[ORBK_DEVICES];
+int deviceGyroScale[ORBK_DEVICES];
+
+const int kReplyBuffer = 128; // the longest reply is 31 bytes
+
+// Single-precision constants of the conversions.
+const float kUnit = 8192.0f;
+const float kTick = 0.0065536f;
+const float kTemperatureStep = 0.12207f;
+const float kDegreesPerCount = 0.0054931640625f; // 360 / 65536
+
+bool validDevice(int device) { return device >= 0 && device < ORBK_DEVICES; }
+
+// G * 8192 * 0.0065536, formed in extended precision and stored as a float.
+float rateDivisor(int device)
+{
+    long double d = (long double)deviceGyroScale[device] * (long double)kUnit * (long double)kTick;
+    return (float)d;
+}
+
+float sword(const unsigned char *p) { return (float)orbk_be16s(p); }
+
+const char *const kErrorText[] = {
+    "Undefined error",
+    "General failure",
+    "Invalid port number",
+    "Port write error",
+    "Port read error",
+    "Port read length error",
+    "Port read timout error",
+    "Checksum error",
+    "Invalid device Number",
+    "EEPROM data error",
+    "EEPROM address error",
+    "Unable to read gyro scale from EEPROM",
+};
+
+} // namespace
+
+extern "C" {
+
+int orbk_be16(const unsigned char *p) { return (int)orb_word(p); }
+
+int16_t orbk_be16s(const unsigned char *p) { return (int16_t)(uint16_t)orb_word(p); }
+
+int orbk_checksum(const unsigned char *p, int count)
+{
+    if (count < 4) return -1;
+    return orb_checksum(p, (size_t)count);
+}
+
+const char *orbk_error_text(int status)
+{
+    if (status > 0 || status < ORBK_ERR_GYRO_SCALE) return kErrorText[0];
+    return kErrorText[-status];
+}
+
+int orbk_map_device(int device, int port)
+{
+    if (!validDevice(device)) return ORBK_ERR_DEVICE;
+    if (port < 0 || port >= ORBK_PORTS) return ORBK_ERR_PORT_NUMBER;
+    devicePort[device] = port;
+    deviceGyroScale[device] = 64;
+    return device;
+}
+
+void orbk_unmap_device(int device)
+{
+    if (!validDevice(device)) return;
+    orbk_com_close(devicePort[device]);
+    devicePort[device] = 0;
+}
+
+int orbk_send(int device, unsigned char command, unsigned char *reply, int replyLength)
+{
+    if (!validDevice(device)) return ORBK_ERR_DEVICE;
+    int port = devicePort[device];
+#ifdef ORBK_TRACE
+    std::printf("orbk_send: port #: %d\n", port);
+#endif
+    int rc = orbk_com_write(port, &command, 1);
+#ifdef ORBK_TRACE
+    std::printf("orbk_send: tx status : %d\n", rc);
+#endif
+    if (rc != 0) return rc;
+    if (replyLength <= 0) return ORBK_OK;
+    rc = orbk_com_read(port, reply, replyLength);
+#ifdef ORBK_TRACE
+    std::printf("orbk_send: rx status : %d\n", rc);
+#endif
+    if (rc != 0) return ORBK_ERR_PORT_READ;
+    // A reply of fewer than 4 bytes holds no checksum word to compare.
+    if (replyLength < 4) rc = ORBK_ERR_CHECKSUM;
+    else if (orbk_be16(reply + replyLength - 2) != orbk_checksum(reply, replyLength)) rc = ORBK_ERR_CHECKSUM;
+#ifdef ORBK_TRACE
+    std::printf("orbk_send: final status : %d\n", rc);
+#endif
+    return rc;
+}
+
+int orbk_get_serial(int device, int *serial)
+{
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, ORB_CMD_SERIAL, r, 5);
+    if (rc < 0) {
+        *serial = 0;
+        return rc;
+    }
+    *serial = orbk_be16(r + 1);
+    return 1;
+}
+
+int orbk_get_firmware(int device, char *text)
+{
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, ORB_CMD_FIRMWARE, r, 5);
+    if (rc < 0) {
+        std::strcpy(text, "UNK");
+        return rc;
+    }
+    int v = orbk_be16(r + 1);
+    // A version word of 0 has no version text: leave an empty one rather
+    // than whatever the caller's buffer held.
+    if (v == 0) {
+        text[0] = '\0';
+    } else {
+        // At most "65.5.35": seven characters and the terminator.
+        char version[24];
+        int n = std::snprintf(version, sizeof version, "%d.%d.%d", v / 1000, (v % 1000) / 100, v % 100);
+        std::memcpy(text, version, (size_t)n + 1);
+    }
+    return 1;
+}
+
+int orbk_get_temperature(int device, float *celsius)
+{
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, ORB_CMD_TEMPERATURE, r, 7);
+    if (rc < 0) {
+        *celsius = 0;
+        return rc;
+    }
+    *celsius = (float)orbk_be16(r + 1) * kTemperatureStep;
+    return 1;
+}
+
+int orbk_get_timer(int device, float *seconds)
+{
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, ORB_CMD_TEMPERATURE, r, 7);
+    if (rc < 0) {
+        *seconds = 0;
+        return rc;
+    }
+    *seconds = (float)orbk_be16(r + 3) * kTick;
+    return 1;
+}
+
+int orbk_get_raw(int device, float mag[3], float accel[3], float rate[3])
+{
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, ORB_CMD_RAW_BITS, r, 23);
+    if (rc < 0) return rc;
+    for (int i = 0; i < 3; ++i) {
+        mag[i] = (float)orbk_be16(r + 1 + 2 * i);
+        accel[i] = (float)orbk_be16(r + 7 + 2 * i);
+        rate[i] = (float)orbk_be16(r + 13 + 2 * i);
+    }
+    return 1;
+}
+
+int orbk_get_vectors(int device, float mag[3], float accel[3], float rate[3], int mode)
+{
+    unsigned char command = mode == 1 ? ORB_CMD_INST_VECTORS : ORB_CMD_STAB_VECTORS;
+    if (!validDevice(device)) return ORBK_ERR_DEVICE;
+    float divisor = rateDivisor(device);
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, command, r, 23);
+    if (rc < 0) return rc;
+    for (int i = 0; i < 3; ++i) {
+        mag[i] = sword(r + 1 + 2 * i) / kUnit;
+        accel[i] = sword(r + 7 + 2 * i) / kUnit;
+        rate[i] = sword(r + 13 + 2 * i) / divisor;
+    }
+    return 1;
+}
+
+int orbk_get_quaternion(int device, float q[4], int mode)
+{
+    unsigned char command = mode == 1 ? ORB_CMD_INST_QUATERNION : ORB_CMD_STAB_QUATERNION;
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, command, r, 13);
+    if (rc < 0) return rc;
+    for (int i = 0; i < 4; ++i) q[i] = sword(r + 1 + 2 * i) / 8192;
+    return 1;
+}
+
+int orbk_command06(int device)
+{
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, ORB_CMD_CAPTURE_BIAS, r, 5);
+    return rc < 0 ? rc : 1;
+}
+
+int orbk_get_matrix(int device, float m[3][3], int mode)
+{
+    unsigned char command = mode == 1 ? ORB_CMD_INST_MATRIX : ORB_CMD_STAB_MATRIX;
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, command, r, 23);
+    if (rc < 0) return rc;
+    // The wire sends the matrix column by column.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = sword(r + 1 + 2 * (3 * j + i)) / kUnit;
+    return 1;
+}
+
+int orbk_get_quat_vectors(int device, float q[4], float mag[3], float accel[3], float rate[3])
+{
+    if (!validDevice(device)) return ORBK_ERR_DEVICE;
+    float divisor = rateDivisor(device);
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, ORB_CMD_QUAT_VECTORS, r, 31);
+    if (rc < 0) return rc;
+    for (int i = 0; i < 4; ++i) q[i] = sword(r + 1 + 2 * i) / kUnit;
+    for (int i = 0; i < 3; ++i) {
+        mag[i] = sword(r + 9 + 2 * i) / kUnit;
+        accel[i] = sword(r + 15 + 2 * i) / kUnit;
+        rate[i] = sword(r + 21 + 2 * i) / divisor;
+    }
+    return 1;
+}
+
+int orbk_get_euler(int device, float *pitch, float *roll, float *yaw, int mode)
+{
+    unsigned char command = mode == 1 ? ORB_CMD_INST_EULER : ORB_CMD_STAB_EULER;
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, command, r, 11);
+    if (rc < 0) return rc;
+    // Roll comes first on the wire.
+    *roll = sword(r + 1) * kDegreesPerCount;
+    *pitch = sword(r + 3) * kDegreesPerCount;
+    *yaw = sword(r + 5) * kDegreesPerCount;
+    return 1;
+}
+
+int orbk_read_eeprom(int device, int16_t address, int16_t *value)
+{
+    if (!validDevice(device)) return ORBK_ERR_DEVICE;
+    int port = devicePort[device];
+    if (address < 0 || address > 255) return ORBK_ERR_EEPROM_ADDRESS;
+    unsigned char req[ORB_REQ_EEPROM_READ_SHORT] = {ORB_CMD_EEPROM_READ_SHORT, (unsigned char)address};
+    int rc = orbk_com_write(port, req, sizeof req);
+    if (rc != 0) return rc;
+    unsigned char r[2];
+    if (orbk_com_read(port, r, 2) != 0) return ORBK_ERR_PORT_READ;
+    *value = orbk_be16s(r);
+    return 1;
+}
+
+int orbk_write_eeprom(int device, int16_t address, const int16_t *value)
+{
+    if (!validDevice(device)) return ORBK_ERR_DEVICE;
+    int port = devicePort[device];
+    if (address < 0 || address > 255) return ORBK_ERR_EEPROM_ADDRESS;
+    unsigned w = (uint16_t)*value;
+    unsigned char req[ORB_REQ_EEPROM_WRITE_SHORT] = {
+        ORB_CMD_EEPROM_WRITE_SHORT, ORB_GUARD_A, (unsigned char)address,
+        (unsigned char)(w >> 8), (unsigned char)(w & 0xFF), ORB_GUARD_B};
+    int rc = orbk_com_write(port, req, sizeof req);
+    if (rc != 0) return rc;
+    unsigned char r[2];
+    if (orbk_com_read(port, r, 2) != 0) return ORBK_ERR_PORT_READ;
+    int16_t echo = orbk_be16s(r);
+#ifdef ORBK_TRACE
+    std::printf("eeprom check returned: %d\n", echo);
+#endif
+    return echo == *value ? 1 : ORBK_ERR_EEPROM_DATA;
+}
+
+int orbk_read_gyro_scale(int device, int *scale)
+{
+    int16_t word = 0;
+    int rc = orbk_read_eeprom(device, ORB_ADDR_GYRO_GAIN_SCALE, &word);
+    if (rc == ORBK_ERR_DEVICE) return rc;
+    if (rc < 0) {
+        // No word to deliver: hand back the scale the conversions use.
+        *scale = 64;
+        return ORBK_ERR_GYRO_SCALE;
+    }
+    *scale = word;
+    return 1;
+}
+
+} // extern "C"
