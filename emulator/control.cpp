@@ -1,7 +1,5 @@
 #include "control.h"
 
-#include <sstream>
-
 #include "sensor.h"
 #include "textutil.h"
 
@@ -14,6 +12,21 @@ bool parseWordValue(const std::string &s, uint16_t *out)
     long v = 0;
     if (!parseNumberIn(s, -32768, 65535, &v)) return false;
     *out = static_cast<uint16_t>(v & 0xFFFF);
+    return true;
+}
+
+// Data words as written; *why names the first that is not a word.
+bool parseWordTexts(const std::vector<std::string> &texts, std::vector<uint16_t> *words, std::string *why)
+{
+    words->clear();
+    for (const auto &t : texts) {
+        uint16_t w = 0;
+        if (!parseWordValue(t, &w)) {
+            *why = "\"" + t + "\" is not a word";
+            return false;
+        }
+        words->push_back(w);
+    }
     return true;
 }
 
@@ -36,13 +49,10 @@ bool parseWordsOption(const std::string &text, unsigned *command, std::vector<ui
         return false;
     }
     std::vector<uint16_t> ws;
-    for (const auto &part : splitOn(text.substr(eq + 1), ',')) {
-        uint16_t w = 0;
-        if (!parseWordValue(part, &w)) {
-            if (error) *error = "bad --words \"" + text + "\": \"" + part + "\" is not a word";
-            return false;
-        }
-        ws.push_back(w);
+    std::string why;
+    if (!parseWordTexts(splitOn(text.substr(eq + 1), ','), &ws, &why)) {
+        if (error) *error = "bad --words \"" + text + "\": " + why;
+        return false;
     }
     if (!Sensor::checkWordOverride(static_cast<unsigned>(cmd), ws, error)) return false;
     *command = static_cast<unsigned>(cmd);
@@ -65,39 +75,24 @@ bool parseControlText(const std::string &text, const std::string &fileName, Cont
                       std::string *error)
 {
     ControlSettings s;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    auto fail = [&](const std::string &why) {
-        if (error) *error = fileName + ":" + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string w; fields >> w;) f.push_back(w);
-        if (f.empty()) continue;
+    bool ok = forEachFieldLine(text, fileName, error, [&](const std::vector<std::string> &f, const std::string &,
+                                                          std::string *why) {
+        auto fail = [&](const std::string &message) {
+            *why = message;
+            return false;
+        };
         const std::string &key = f[0];
         if (key == "words") {
             long cmd = 0;
             if (f.size() < 2 || !parseNumberIn(f[1], 0, 255, &cmd)) return fail("expected \"words CMD W1 W2 ...\"");
             std::vector<uint16_t> ws;
-            for (size_t i = 2; i < f.size(); ++i) {
-                uint16_t w = 0;
-                if (!parseWordValue(f[i], &w)) return fail("\"" + f[i] + "\" is not a word");
-                ws.push_back(w);
-            }
-            std::string why;
-            if (!Sensor::checkWordOverride(static_cast<unsigned>(cmd), ws, &why)) return fail(why);
+            if (!parseWordTexts(std::vector<std::string>(f.begin() + 2, f.end()), &ws, why)) return false;
+            if (!Sensor::checkWordOverride(static_cast<unsigned>(cmd), ws, why)) return false;
             s.words[static_cast<unsigned>(cmd)] = ws;
         } else if (key == "fault") {
             FaultRule rule;
-            std::string why;
             if (f.size() != 2) return fail("expected \"fault KIND[:EVERY][@CMD]\"");
-            if (!parseFault(f[1], &rule, &why)) return fail(why);
+            if (!parseFault(f[1], &rule, why)) return false;
             s.faults.push_back(rule);
         } else if (key == "still") {
             if (f.size() != 2 || (f[1] != "on" && f[1] != "off")) return fail("expected \"still on\" or \"still off\"");
@@ -115,9 +110,10 @@ bool parseControlText(const std::string &text, const std::string &fileName, Cont
         } else {
             return fail("unknown setting \"" + key + "\"");
         }
-    }
-    *out = s;
-    return true;
+        return true;
+    });
+    if (ok) *out = s;
+    return ok;
 }
 
 } // namespace orbsim

@@ -84,31 +84,26 @@ void Eeprom::reset()
 bool Eeprom::loadText(const std::string &text, const std::string &fileName, std::string *error)
 {
     std::array<uint16_t, kWords> words = words_;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    auto fail = [&](const std::string &why) {
-        if (error) *error = fileName + ":" + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        std::string a, v, rest;
-        if (!(fields >> a)) continue;
-        if (!(fields >> v) || (fields >> rest))
-            return fail("expected \"byte-address value\", found \"" + line + "\"");
+    bool ok = forEachFieldLine(text, fileName, error, [&](const std::vector<std::string> &f, const std::string &line,
+                                                          std::string *why) {
+        if (f.size() != 2) {
+            *why = "expected \"byte-address value\", found \"" + line + "\"";
+            return false;
+        }
         long addr = 0, value = 0;
-        if (!parseNumber(a, &addr) || addr < 0 || addr > 254 || addr % 2 != 0)
-            return fail("byte address \"" + a + "\" is not an even number from 0 to 254");
-        if (!parseNumber(v, &value) || value < -32768 || value > 65535)
-            return fail("value \"" + v + "\" is not a number from -32768 to 65535");
+        if (!parseNumber(f[0], &addr) || addr < 0 || addr > 254 || addr % 2 != 0) {
+            *why = "byte address \"" + f[0] + "\" is not an even number from 0 to 254";
+            return false;
+        }
+        if (!parseNumber(f[1], &value) || value < -32768 || value > 65535) {
+            *why = "value \"" + f[1] + "\" is not a number from -32768 to 65535";
+            return false;
+        }
         words[addr / 2] = static_cast<uint16_t>(value & 0xFFFF);
-    }
-    words_ = words;
-    return true;
+        return true;
+    });
+    if (ok) words_ = words;
+    return ok;
 }
 
 bool Eeprom::loadFile(const std::string &path, std::string *error)

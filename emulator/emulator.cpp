@@ -221,12 +221,9 @@ void Emulator::handleRequest(const Bytes &request, double done, double t)
         if (!note.empty()) logNote(t, "no reply: " + note);
         return;
     }
-    std::vector<std::string> applied;
-    auto chunks = faults_.apply(*reply, config_.lateSeconds, config_.gapSeconds, &applied);
     std::string faultNote;
-    for (const auto &a : applied) faultNote += (faultNote.empty() ? "fault " : ", ") + a;
     Bytes sent;
-    for (const auto &c : chunks) sent.insert(sent.end(), c.bytes.begin(), c.bytes.end());
+    auto chunks = withFaults(*reply, &sent, &faultNote);
     if (chunks.empty())
         logNote(t, "no reply: " + faultNote);
     else
@@ -265,14 +262,22 @@ void Emulator::stream(double t)
     if (!config_.pacing) nextStream_ = std::max(nextStream_, t + kUnpacedStreamPeriod);
     auto reply = sensor_.streamReply(cycle);
     if (!reply) return;
-    std::vector<std::string> applied;
-    auto chunks = faults_.apply(*reply, config_.lateSeconds, config_.gapSeconds, &applied);
     std::string faultNote;
-    for (const auto &a : applied) faultNote += (faultNote.empty() ? "fault " : ", ") + a;
     Bytes sent;
-    for (const auto &c : chunks) sent.insert(sent.end(), c.bytes.begin(), c.bytes.end());
+    auto chunks = withFaults(*reply, &sent, &faultNote);
     if (!chunks.empty()) logLine(t, "stream", sent, faultNote);
     enqueue(chunks, cycle);
+}
+
+std::vector<Chunk> Emulator::withFaults(const Reply &reply, Bytes *sent, std::string *note)
+{
+    std::vector<std::string> applied;
+    auto chunks = faults_.apply(reply, config_.lateSeconds, config_.gapSeconds, &applied);
+    note->clear();
+    for (const auto &a : applied) *note += (note->empty() ? "fault " : ", ") + a;
+    sent->clear();
+    for (const auto &c : chunks) sent->insert(sent->end(), c.bytes.begin(), c.bytes.end());
+    return chunks;
 }
 
 void Emulator::enqueue(const std::vector<Chunk> &chunks, double start)

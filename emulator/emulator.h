@@ -74,6 +74,9 @@ private:
     void readInput(double t);
     void handleRequest(const Bytes &request, double done, double t);
     void stream(double t);
+    // The reply as the fault rules let it go: its chunks, with all their
+    // bytes in *sent and the faults applied named in *note.
+    std::vector<Chunk> withFaults(const Reply &reply, Bytes *sent, std::string *note);
     void enqueue(const std::vector<Chunk> &chunks, double start);
     void flushDue(double t);
     void checkControl(double t, bool force);

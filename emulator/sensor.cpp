@@ -93,6 +93,16 @@ Mat3 attitudeFromVectors(Vec3 accel, Vec3 mag)
     return eulerToMat(e);
 }
 
+// The reply of a short EEPROM command: the word alone, high byte first.
+Reply shortReply(unsigned command, uint16_t w)
+{
+    Reply r;
+    r.command = command;
+    r.framed = false;
+    r.bytes = {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w & 0xFF)};
+    return r;
+}
+
 } // namespace
 
 uint16_t frameChecksum(const uint8_t *p, size_t n)
@@ -300,6 +310,11 @@ std::optional<Sensor::Frame> Sensor::dataFrame(unsigned command, double t)
     unsigned accelGain = eeprom_.word(ORB_ADDR_ACCEL_GAIN_SCALE);
     unsigned gyroGain = eeprom_.word(ORB_ADDR_GYRO_GAIN_SCALE);
     Measurements m = measure(t);
+    // The instantaneous commands report the attitude found from the measured
+    // vectors, the others the gyro-stabilized one.
+    bool instantAttitude = command == ORB_CMD_INST_QUATERNION || command == ORB_CMD_INST_MATRIX ||
+                           command == ORB_CMD_INST_EULER;
+    const Mat3 &att = instantAttitude ? m.inst : m.stab;
     switch (command) {
     case ORB_CMD_RAW_BITS: {
         int shift[9] = {0};
@@ -319,30 +334,24 @@ std::optional<Sensor::Frame> Sensor::dataFrame(unsigned command, double t)
         break;
     }
     case ORB_CMD_STAB_VECTORS:
-        pushVec(f.words, m.magStab, magGain);
-        pushVec(f.words, m.accelStab, accelGain);
-        pushVec(f.words, m.rateComp, gyroGain);
+    case ORB_CMD_INST_VECTORS: {
+        bool inst = command == ORB_CMD_INST_VECTORS;
+        pushVec(f.words, inst ? m.magInst : m.magStab, magGain);
+        pushVec(f.words, inst ? m.accelInst : m.accelStab, accelGain);
+        pushVec(f.words, inst ? m.rateInst : m.rateComp, gyroGain);
         break;
-    case ORB_CMD_INST_VECTORS:
-        pushVec(f.words, m.magInst, magGain);
-        pushVec(f.words, m.accelInst, accelGain);
-        pushVec(f.words, m.rateInst, gyroGain);
-        break;
+    }
     case ORB_CMD_INST_QUATERNION:
-        pushQuat(f.words, m.inst);
-        break;
     case ORB_CMD_STAB_QUATERNION:
-        pushQuat(f.words, m.stab);
+        pushQuat(f.words, att);
         break;
     case ORB_CMD_TEMPERATURE:
         // Celsius = (word x 5 / 65536 - 0.5) x 100.
         f.words.push_back(word16(std::lround((m.celsius / 100.0 + 0.5) * 65536.0 / 5.0)));
         break;
     case ORB_CMD_INST_MATRIX:
-        pushMatrix(f.words, m.inst);
-        break;
     case ORB_CMD_STAB_MATRIX:
-        pushMatrix(f.words, m.stab);
+        pushMatrix(f.words, att);
         break;
     case ORB_CMD_QUAT_VECTORS:
     case ORB_CMD_QUAT_INST_VECTORS:
@@ -352,10 +361,8 @@ std::optional<Sensor::Frame> Sensor::dataFrame(unsigned command, double t)
         pushVec(f.words, command == ORB_CMD_QUAT_VECTORS ? m.rateComp : m.rateInst, gyroGain);
         break;
     case ORB_CMD_INST_EULER:
-        pushEuler(f.words, m.inst, false);
-        break;
     case ORB_CMD_STAB_EULER:
-        pushEuler(f.words, m.stab, false);
+        pushEuler(f.words, att, false);
         break;
     case ORB_CMD_EULER_ACC_RATE:
         pushEuler(f.words, m.stab, true);
@@ -380,13 +387,7 @@ std::optional<Reply> Sensor::streamReply(double t)
 std::optional<Reply> Sensor::eepromRead(unsigned address, bool shortForm, double t)
 {
     uint16_t w = eeprom_.word(static_cast<int>(address));
-    if (shortForm) {
-        Reply r;
-        r.command = ORB_CMD_EEPROM_READ_SHORT;
-        r.framed = false;
-        r.bytes = {static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w & 0xFF)};
-        return r;
-    }
+    if (shortForm) return shortReply(ORB_CMD_EEPROM_READ_SHORT, w);
     return seal(Frame{ORB_CMD_EEPROM_READ, {w}, true}, t);
 }
 
@@ -395,14 +396,8 @@ std::optional<Reply> Sensor::eepromWrite(unsigned address, uint16_t value, bool 
     eeprom_.setWord(static_cast<int>(address), value);
     wordWritten(static_cast<int>(address & 0xFE), t);
     uint16_t held = eeprom_.word(static_cast<int>(address));
-    Reply r;
-    if (shortForm) {
-        r.command = ORB_CMD_EEPROM_WRITE_SHORT;
-        r.framed = false;
-        r.bytes = {static_cast<uint8_t>(held >> 8), static_cast<uint8_t>(held & 0xFF)};
-    } else {
-        r = seal(Frame{ORB_CMD_EEPROM_WRITE, {held}, true}, t);
-    }
+    Reply r = shortForm ? shortReply(ORB_CMD_EEPROM_WRITE_SHORT, held)
+                        : seal(Frame{ORB_CMD_EEPROM_WRITE, {held}, true}, t);
     r.eepromWrite = true;
     return r;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,33 @@ inline std::vector<std::string> splitOn(const std::string &s, char sep)
     }
     parts.push_back(cur);
     return parts;
+}
+
+// Walks the lines of a text file: a "#" starts a comment, and a line with no
+// fields left is passed over. onLine(fields, line, &why) takes each other
+// line (line without its comment); when it gives false the walk stops and
+// *error reads "file:lineNo: why".
+template <class OnLine>
+bool forEachFieldLine(const std::string &text, const std::string &fileName, std::string *error, OnLine onLine)
+{
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        for (std::string w; words >> w;) fields.push_back(w);
+        if (fields.empty()) continue;
+        std::string why;
+        if (!onLine(fields, line, &why)) {
+            if (error) *error = fileName + ":" + std::to_string(lineNo) + ": " + why;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace orbsim

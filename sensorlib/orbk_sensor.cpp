@@ -11,7 +11,7 @@ namespace {
 int devicePort[ORBK_DEVICES];
 int deviceGyroScale[ORBK_DEVICES];
 
-const int kReplyBuffer = 128; // the longest reply is 31 bytes
+const int kReplyBuffer = 128;
 
 // Single-precision constants of the conversions.
 const float kUnit = 8192.0f;
@@ -29,6 +29,61 @@ float rateDivisor(int device)
 }
 
 float sword(const unsigned char *p) { return (float)orbk_be16s(p); }
+
+// One exchange into a local reply buffer (the longest reply is 31 bytes);
+// on success decode reads the reply and the result is 1, otherwise the
+// exchange's status and the outputs are left alone.
+template <class Decode>
+int exchange(int device, unsigned char command, int length, Decode decode)
+{
+    unsigned char r[kReplyBuffer];
+    int rc = orbk_send(device, command, r, length);
+    if (rc < 0) return rc;
+    decode(static_cast<const unsigned char *>(r));
+    return 1;
+}
+
+// The exchanges that carry angular rates. The device's rate divisor is
+// formed first, so a device outside the table fails before it is used.
+template <class Decode>
+int rateExchange(int device, unsigned char command, int length, Decode decode)
+{
+    if (!validDevice(device)) return ORBK_ERR_DEVICE;
+    float divisor = rateDivisor(device);
+    return exchange(device, command, length, [&](const unsigned char *r) { decode(r, divisor); });
+}
+
+// Magnetic field, acceleration and angular rate, three signed words each,
+// from p on.
+void decodeVectors(const unsigned char *p, float divisor, float mag[3], float accel[3], float rate[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        mag[i] = sword(p + 2 * i) / kUnit;
+        accel[i] = sword(p + 6 + 2 * i) / kUnit;
+        rate[i] = sword(p + 12 + 2 * i) / divisor;
+    }
+}
+
+// The unsigned word at offset of a reply, for the one-word commands.
+int replyWord(int device, unsigned char command, int length, int offset, int *word)
+{
+    return exchange(device, command, length, [&](const unsigned char *r) { *word = orbk_be16(r + offset); });
+}
+
+// The short EEPROM commands: the request once device and address pass, then
+// the word that answers it, which carries neither echo byte nor checksum.
+int eepromExchange(int device, int16_t address, const unsigned char *request, int length, int16_t *word)
+{
+    if (!validDevice(device)) return ORBK_ERR_DEVICE;
+    int port = devicePort[device];
+    if (address < 0 || address > 255) return ORBK_ERR_EEPROM_ADDRESS;
+    int rc = orbk_com_write(port, request, length);
+    if (rc != 0) return rc;
+    unsigned char r[2];
+    if (orbk_com_read(port, r, 2) != 0) return ORBK_ERR_PORT_READ;
+    *word = orbk_be16s(r);
+    return 1;
+}
 
 const char *const kErrorText[] = {
     "Undefined error",
@@ -110,25 +165,20 @@ int orbk_send(int device, unsigned char command, unsigned char *reply, int reply
 
 int orbk_get_serial(int device, int *serial)
 {
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, ORB_CMD_SERIAL, r, 5);
-    if (rc < 0) {
-        *serial = 0;
-        return rc;
-    }
-    *serial = orbk_be16(r + 1);
-    return 1;
+    int word = 0;
+    int rc = replyWord(device, ORB_CMD_SERIAL, 5, 1, &word);
+    *serial = rc < 0 ? 0 : word;
+    return rc;
 }
 
 int orbk_get_firmware(int device, char *text)
 {
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, ORB_CMD_FIRMWARE, r, 5);
+    int v = 0;
+    int rc = replyWord(device, ORB_CMD_FIRMWARE, 5, 1, &v);
     if (rc < 0) {
         std::strcpy(text, "UNK");
         return rc;
     }
-    int v = orbk_be16(r + 1);
     // A version word of 0 has no version text: leave an empty one rather
     // than whatever the caller's buffer held.
     if (v == 0) {
@@ -144,143 +194,97 @@ int orbk_get_firmware(int device, char *text)
 
 int orbk_get_temperature(int device, float *celsius)
 {
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, ORB_CMD_TEMPERATURE, r, 7);
-    if (rc < 0) {
-        *celsius = 0;
-        return rc;
-    }
-    *celsius = (float)orbk_be16(r + 1) * kTemperatureStep;
-    return 1;
+    int word = 0;
+    int rc = replyWord(device, ORB_CMD_TEMPERATURE, 7, 1, &word);
+    *celsius = rc < 0 ? 0 : (float)word * kTemperatureStep;
+    return rc;
 }
 
 int orbk_get_timer(int device, float *seconds)
 {
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, ORB_CMD_TEMPERATURE, r, 7);
-    if (rc < 0) {
-        *seconds = 0;
-        return rc;
-    }
-    *seconds = (float)orbk_be16(r + 3) * kTick;
-    return 1;
+    // Its own exchange: never the ticks of the temperature's reply.
+    int ticks = 0;
+    int rc = replyWord(device, ORB_CMD_TEMPERATURE, 7, 3, &ticks);
+    *seconds = rc < 0 ? 0 : (float)ticks * kTick;
+    return rc;
 }
 
 int orbk_get_raw(int device, float mag[3], float accel[3], float rate[3])
 {
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, ORB_CMD_RAW_BITS, r, 23);
-    if (rc < 0) return rc;
-    for (int i = 0; i < 3; ++i) {
-        mag[i] = (float)orbk_be16(r + 1 + 2 * i);
-        accel[i] = (float)orbk_be16(r + 7 + 2 * i);
-        rate[i] = (float)orbk_be16(r + 13 + 2 * i);
-    }
-    return 1;
+    return exchange(device, ORB_CMD_RAW_BITS, 23, [&](const unsigned char *r) {
+        for (int i = 0; i < 3; ++i) {
+            mag[i] = (float)orbk_be16(r + 1 + 2 * i);
+            accel[i] = (float)orbk_be16(r + 7 + 2 * i);
+            rate[i] = (float)orbk_be16(r + 13 + 2 * i);
+        }
+    });
 }
 
 int orbk_get_vectors(int device, float mag[3], float accel[3], float rate[3], int mode)
 {
     unsigned char command = mode == 1 ? ORB_CMD_INST_VECTORS : ORB_CMD_STAB_VECTORS;
-    if (!validDevice(device)) return ORBK_ERR_DEVICE;
-    float divisor = rateDivisor(device);
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, command, r, 23);
-    if (rc < 0) return rc;
-    for (int i = 0; i < 3; ++i) {
-        mag[i] = sword(r + 1 + 2 * i) / kUnit;
-        accel[i] = sword(r + 7 + 2 * i) / kUnit;
-        rate[i] = sword(r + 13 + 2 * i) / divisor;
-    }
-    return 1;
+    return rateExchange(device, command, 23, [&](const unsigned char *r, float divisor) {
+        decodeVectors(r + 1, divisor, mag, accel, rate);
+    });
 }
 
 int orbk_get_quaternion(int device, float q[4], int mode)
 {
     unsigned char command = mode == 1 ? ORB_CMD_INST_QUATERNION : ORB_CMD_STAB_QUATERNION;
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, command, r, 13);
-    if (rc < 0) return rc;
-    for (int i = 0; i < 4; ++i) q[i] = sword(r + 1 + 2 * i) / 8192;
-    return 1;
+    return exchange(device, command, 13, [&](const unsigned char *r) {
+        for (int i = 0; i < 4; ++i) q[i] = sword(r + 1 + 2 * i) / 8192;
+    });
 }
 
 int orbk_command06(int device)
 {
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, ORB_CMD_CAPTURE_BIAS, r, 5);
-    return rc < 0 ? rc : 1;
+    return exchange(device, ORB_CMD_CAPTURE_BIAS, 5, [](const unsigned char *) {});
 }
 
 int orbk_get_matrix(int device, float m[3][3], int mode)
 {
     unsigned char command = mode == 1 ? ORB_CMD_INST_MATRIX : ORB_CMD_STAB_MATRIX;
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, command, r, 23);
-    if (rc < 0) return rc;
-    // The wire sends the matrix column by column.
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] = sword(r + 1 + 2 * (3 * j + i)) / kUnit;
-    return 1;
+    return exchange(device, command, 23, [&](const unsigned char *r) {
+        // The wire sends the matrix column by column.
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m[i][j] = sword(r + 1 + 2 * (3 * j + i)) / kUnit;
+    });
 }
 
 int orbk_get_quat_vectors(int device, float q[4], float mag[3], float accel[3], float rate[3])
 {
-    if (!validDevice(device)) return ORBK_ERR_DEVICE;
-    float divisor = rateDivisor(device);
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, ORB_CMD_QUAT_VECTORS, r, 31);
-    if (rc < 0) return rc;
-    for (int i = 0; i < 4; ++i) q[i] = sword(r + 1 + 2 * i) / kUnit;
-    for (int i = 0; i < 3; ++i) {
-        mag[i] = sword(r + 9 + 2 * i) / kUnit;
-        accel[i] = sword(r + 15 + 2 * i) / kUnit;
-        rate[i] = sword(r + 21 + 2 * i) / divisor;
-    }
-    return 1;
+    return rateExchange(device, ORB_CMD_QUAT_VECTORS, 31, [&](const unsigned char *r, float divisor) {
+        for (int i = 0; i < 4; ++i) q[i] = sword(r + 1 + 2 * i) / kUnit;
+        decodeVectors(r + 9, divisor, mag, accel, rate);
+    });
 }
 
 int orbk_get_euler(int device, float *pitch, float *roll, float *yaw, int mode)
 {
     unsigned char command = mode == 1 ? ORB_CMD_INST_EULER : ORB_CMD_STAB_EULER;
-    unsigned char r[kReplyBuffer];
-    int rc = orbk_send(device, command, r, 11);
-    if (rc < 0) return rc;
-    // Roll comes first on the wire.
-    *roll = sword(r + 1) * kDegreesPerCount;
-    *pitch = sword(r + 3) * kDegreesPerCount;
-    *yaw = sword(r + 5) * kDegreesPerCount;
-    return 1;
+    return exchange(device, command, 11, [&](const unsigned char *r) {
+        // Roll comes first on the wire.
+        *roll = sword(r + 1) * kDegreesPerCount;
+        *pitch = sword(r + 3) * kDegreesPerCount;
+        *yaw = sword(r + 5) * kDegreesPerCount;
+    });
 }
 
 int orbk_read_eeprom(int device, int16_t address, int16_t *value)
 {
-    if (!validDevice(device)) return ORBK_ERR_DEVICE;
-    int port = devicePort[device];
-    if (address < 0 || address > 255) return ORBK_ERR_EEPROM_ADDRESS;
-    unsigned char req[ORB_REQ_EEPROM_READ_SHORT] = {ORB_CMD_EEPROM_READ_SHORT, (unsigned char)address};
-    int rc = orbk_com_write(port, req, sizeof req);
-    if (rc != 0) return rc;
-    unsigned char r[2];
-    if (orbk_com_read(port, r, 2) != 0) return ORBK_ERR_PORT_READ;
-    *value = orbk_be16s(r);
-    return 1;
+    const unsigned char req[ORB_REQ_EEPROM_READ_SHORT] = {ORB_CMD_EEPROM_READ_SHORT, (unsigned char)address};
+    return eepromExchange(device, address, req, sizeof req, value);
 }
 
 int orbk_write_eeprom(int device, int16_t address, const int16_t *value)
 {
-    if (!validDevice(device)) return ORBK_ERR_DEVICE;
-    int port = devicePort[device];
-    if (address < 0 || address > 255) return ORBK_ERR_EEPROM_ADDRESS;
     unsigned w = (uint16_t)*value;
-    unsigned char req[ORB_REQ_EEPROM_WRITE_SHORT] = {
+    const unsigned char req[ORB_REQ_EEPROM_WRITE_SHORT] = {
         ORB_CMD_EEPROM_WRITE_SHORT, ORB_GUARD_A, (unsigned char)address,
         (unsigned char)(w >> 8), (unsigned char)(w & 0xFF), ORB_GUARD_B};
-    int rc = orbk_com_write(port, req, sizeof req);
-    if (rc != 0) return rc;
-    unsigned char r[2];
-    if (orbk_com_read(port, r, 2) != 0) return ORBK_ERR_PORT_READ;
-    int16_t echo = orbk_be16s(r);
+    int16_t echo = 0;
+    int rc = eepromExchange(device, address, req, sizeof req, &echo);
+    if (rc < 0) return rc;
 #ifdef ORBK_TRACE
     std::printf("eeprom check returned: %d\n", echo);
 #endif

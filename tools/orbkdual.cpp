@@ -48,11 +48,7 @@ int main(int argc, char **argv)
                              "Device Number 2 is #: %d\n\n") <= 0)
         return -1;
 
-    printSerial(1);
-    std::printf("\n");
-    char *firmware = newFirmwareBuffer();
-    printFirmware(1, firmware);
-    std::printf("\n");
+    char *firmware = printSensorInfo(1);
 
     std::printf("Reading streaming data (hit s to Stop streaming).\n");
     int passes = 0;

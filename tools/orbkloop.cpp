@@ -11,23 +11,10 @@ using namespace orbktool;
 int main(int argc, char **argv)
 {
     lineBuffered();
-    std::printf("Orbel Iteration Test\n");
-    int port = 1;
-    if (argc > 1) {
-        port = number(argv[1]);
-        if (!validPort(port)) {
-            usage("usage:  orbkloop <portNumber>\n");
-            return 1;
-        }
-    }
-    if (openPort(port, 38400) < 0) return -1;
-    if (bindDevice(1, port) <= 0) return -1;
-
-    printSerial(1);
-    std::printf("\n");
-    char *firmware = newFirmwareBuffer();
-    printFirmware(1, firmware);
-    std::printf("\n");
+    int status = 0;
+    if (!startOnePort(argc, argv, "Orbel Iteration Test\n", "usage:  orbkloop <portNumber>\n", &status))
+        return status;
+    char *firmware = printSensorInfo(1);
 
     const int reads = 100;
     std::printf("Instantaneous orientation matrix - read %d times\n", reads);

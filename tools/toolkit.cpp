@@ -2,7 +2,6 @@
 
 #include "orbk.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,6 @@ void lineBuffered() { std::setvbuf(stdout, nullptr, _IOLBF, 0); }
 int number(const char *text)
 {
     if (!text) return 0;
-    errno = 0;
     long v = std::strtol(text, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
@@ -51,6 +49,35 @@ int bindDevice(int device, int port, const char *failLine, const char *okFormat)
     }
     if (okFormat) std::printf(okFormat, rc);
     return rc;
+}
+
+bool startOnePort(int argc, char **argv, const char *banner, const char *usageLine, int *status)
+{
+    std::printf("%s", banner);
+    int port = 1;
+    if (argc > 1) {
+        port = number(argv[1]);
+        if (!validPort(port)) {
+            usage(usageLine);
+            *status = 1;
+            return false;
+        }
+    }
+    if (openPort(port, 38400) < 0 || bindDevice(1, port) <= 0) {
+        *status = -1;
+        return false;
+    }
+    return true;
+}
+
+char *printSensorInfo(int device)
+{
+    printSerial(device);
+    std::printf("\n");
+    char *firmware = newFirmwareBuffer();
+    printFirmware(device, firmware);
+    std::printf("\n");
+    return firmware;
 }
 
 int printSerial(int device)

@@ -30,6 +30,15 @@ int openPort(int port, int baud, const char *failLine = "port open failed.\n",
 int bindDevice(int device, int port, const char *failLine = "Could not map the Device to a Port\n",
                const char *okFormat = "Device Number is #: %d\n\n");
 
+// The start of the one-sensor tools: banner, the port argument (default 1),
+// the port opened at 38400 and device 1 bound to it. False when the tool
+// ends here, with its exit status in *status.
+bool startOnePort(int argc, char **argv, const char *banner, const char *usageLine, int *status);
+
+// Serial number and firmware of the device, each followed by a blank line.
+// Gives the firmware text buffer, which the tool releases at its end.
+char *printSensorInfo(int device);
+
 // "Serial #: ..." or "S/N Error - : ..."; gives the call's status.
 int printSerial(int device);
 // "Firmware " and "#: <text>" or the error line; gives the call's status.

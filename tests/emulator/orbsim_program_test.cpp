@@ -2,6 +2,7 @@
 // its port opened with plain termios. Unpaced, so these stay fast.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,13 +290,16 @@ TEST_F(Program, FaultOnEveryNthReplyOfOneCommand)
 
 TEST_F(Program, TicksWordWrapsAt65536)
 {
-    ASSERT_TRUE(start({"--ticks", "65530"}));
+    // A tick of 16 x 16 x 256 x 50 x 0.1 us = 328 ms: the wrap comes soon,
+    // yet a loaded machine still gets its first reply in before it.
+    ASSERT_TRUE(start({"--set", "246=50", "--ticks", "65534"}));
     unsigned first = word(client.exchange({0x0E}, 11), 7);
-    EXPECT_GE(first, 65530u);
+    EXPECT_GE(first, 65534u);
     bool wrapped = false;
     unsigned prev = first;
-    for (int i = 0; i < 200 && !wrapped; ++i) {
-        usleep(2000);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!wrapped && std::chrono::steady_clock::now() < until) {
+        usleep(20000);
         unsigned t = word(client.exchange({0x0E}, 11, 0), 7);
         wrapped = t < prev;
         if (wrapped) {

@@ -221,29 +221,28 @@ Bytes goodReply(const Command &c)
     return frame(c.code, std::vector<int>((size_t)(c.length - 3) / 2, 0x0102));
 }
 
-TEST_F(Commands, ChecksumMismatchGivesMinus7)
+TEST_F(Commands, SpoiltRepliesFailAndLeaveOutputsAsAFailureDoes)
 {
-    for (const Command &c : commands()) {
-        SCOPED_TRACE(c.name);
-        Bytes r = goodReply(c);
-        r.back() ^= 0x40;
-        line.send(r);
-        Outputs o;
-        EXPECT_EQ(c.call(1, o), -7);
-        c.onFailure(o);
-    }
-}
-
-TEST_F(Commands, ReplyShortByOneByteGivesMinus4)
-{
-    for (const Command &c : commands()) {
-        SCOPED_TRACE(c.name);
-        Bytes r = goodReply(c);
-        r.pop_back();
-        line.send(r);
-        Outputs o;
-        EXPECT_EQ(c.call(1, o), -4);
-        c.onFailure(o);
+    struct Spoil {
+        const char *name;
+        std::function<void(Bytes &)> spoil;
+        int status;
+    };
+    const Spoil spoils[] = {
+        {"checksum differs", [](Bytes &r) { r.back() ^= 0x40; }, -7},
+        // The read times out short; the library says -4, never -5.
+        {"short by one byte", [](Bytes &r) { r.pop_back(); }, -4},
+    };
+    for (const Spoil &s : spoils) {
+        for (const Command &c : commands()) {
+            SCOPED_TRACE(std::string(s.name) + ": " + c.name);
+            Bytes r = goodReply(c);
+            s.spoil(r);
+            line.send(r);
+            Outputs o;
+            EXPECT_EQ(c.call(1, o), s.status);
+            c.onFailure(o);
+        }
     }
 }
 

@@ -94,40 +94,22 @@ TEST(ToolCommandLine, MissingPortEndsWithStatus255)
     runCases(cases, dir.path());
 }
 
-TEST(ToolCommandLine, SecondPortMissing)
+// Ports that are there and still fail to open: a second port missing or the
+// first one given twice, and a line rate the port refuses.
+TEST(ToolCommandLine, OpenFailsBesidePresentPorts)
 {
-    TempDir dir("orbkdual2");
-    PtyLine first(dir.path(), 3);
-    ASSERT_TRUE(first.ok());
+    TempDir dir("orbkopen");
+    PtyLine com1(dir.path(), 1), com3(dir.path(), 3);
+    ASSERT_TRUE(com1.ok());
+    ASSERT_TRUE(com3.ok());
+    const std::string commError = "Comm error -1, General failure: ";
+    const std::string dualHead = std::string(kTest) + "trying to open port: COM3 # 3\nPort is open as #3 - OK.\n";
     std::vector<Case> cases = {
-        {"orbkdual", {"3", "4"},
-         std::string(kTest) + "trying to open port: COM3 # 3\n"
-                              "Port is open as #3 - OK.\n"
-                              "trying to open port: COM4 # 4\n"
-                              "port 2 open failed.\n"
-                              "Comm error -1, General failure: ",
-         255},
+        {"orbkdual", {"3", "4"}, dualHead + "trying to open port: COM4 # 4\nport 2 open failed.\n" + commError, 255},
         // The same port twice: the second open is refused.
-        {"orbkdual", {"3", "3"},
-         std::string(kTest) + "trying to open port: COM3 # 3\n"
-                              "Port is open as #3 - OK.\n"
-                              "trying to open port: COM3 # 3\n"
-                              "port 2 open failed.\n"
-                              "Comm error -1, General failure: ",
-         255},
-    };
-    runCases(cases, dir.path());
-}
-
-TEST(ToolCommandLine, RateTheLineRefusesFailsAtTheOpen)
-{
-    TempDir dir("orbkrate");
-    PtyLine line(dir.path(), 1);
-    ASSERT_TRUE(line.ok());
-    std::vector<Case> cases = {
+        {"orbkdual", {"3", "3"}, dualHead + "trying to open port: COM3 # 3\nport 2 open failed.\n" + commError, 255},
         {"orbkbaud", {"12345", "19200"},
-         std::string(kBaud) + "From: 12345 to 19200\ntrying to open port: COM1 # 1\n"
-                              "port open failed.\nComm error -1, General failure: ",
+         std::string(kBaud) + "From: 12345 to 19200\ntrying to open port: COM1 # 1\nport open failed.\n" + commError,
          255},
     };
     runCases(cases, dir.path());

@@ -57,6 +57,23 @@ const char kQuatVectorsBlock[] =
     "  Y\t: 0.000244\t0.000610\t0.000000\n"
     "  Z\t: 0.000366\t0.000732\t-1.000008\n";
 
+// Runs a tool against one emulator on COMcom, started with simArgs in a
+// port folder of its own.
+ToolRun runWithEmulator(const char *tool, const std::vector<std::string> &args, int com,
+                        const std::vector<std::string> &simArgs, int timeoutMs = 60000)
+{
+    TempDir dir("orbke2e");
+    OrbsimProcess sim;
+    if (!sim.start(dir.path(), com, simArgs)) {
+        ADD_FAILURE() << "orbsim did not start: " << sim.error();
+        return {};
+    }
+    ToolOptions o;
+    o.portDir = dir.path();
+    o.timeoutMs = timeoutMs;
+    return runTool(tool, args, o);
+}
+
 std::string opened(int port)
 {
     return "trying to open port: COM" + std::to_string(port) + " # " + std::to_string(port) +
@@ -142,12 +159,7 @@ TEST(ToolsEndToEnd, CommandTestTranscripts)
     };
     for (const OrbkCase &c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir("orbke2e");
-        OrbsimProcess sim;
-        ASSERT_TRUE(sim.start(dir.path(), 1, c.simArgs)) << sim.error();
-        ToolOptions o;
-        o.portDir = dir.path();
-        ToolRun r = runTool("orbk", {}, o);
+        ToolRun r = runWithEmulator("orbk", {}, 1, c.simArgs);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, 0);
     }
@@ -242,12 +254,7 @@ TEST(ToolsEndToEnd, BaudChangerOutcomes)
     };
     for (const BaudCase &c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir("orbkbaud");
-        OrbsimProcess sim;
-        ASSERT_TRUE(sim.start(dir.path(), c.com, c.simArgs)) << sim.error();
-        ToolOptions o;
-        o.portDir = dir.path();
-        ToolRun r = runTool("orbkbaud", c.args, o);
+        ToolRun r = runWithEmulator("orbkbaud", c.args, c.com, c.simArgs);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, c.status);
     }
@@ -466,13 +473,7 @@ TEST(ToolsEndToEnd, ReadTimingLoop)
     };
     for (const LoopCase &c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir("orbkloop");
-        OrbsimProcess sim;
-        ASSERT_TRUE(sim.start(dir.path(), 1, c.simArgs)) << sim.error();
-        ToolOptions o;
-        o.portDir = dir.path();
-        o.timeoutMs = 100000;
-        ToolRun r = runTool("orbkloop", {"1"}, o);
+        ToolRun r = runWithEmulator("orbkloop", {"1"}, 1, c.simArgs, 100000);
         EXPECT_EQ(r.status, 0);
         // The seconds depend on the clock; the two timing lines must agree.
         std::smatch m;
