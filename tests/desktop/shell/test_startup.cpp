@@ -217,11 +217,10 @@ TEST_F(Startup, MainWindowIsTheFirstChildAndItsMenusStandInTheFrame)
     MDIForm1 frame;
     ASSERT_TRUE(frame.MDIForm_Load());
     auto* main = new Main;
-    formMenuBar(main)->addMenu("&File");
     frame.showForm(main);
     EXPECT_EQ(frame.activeForm(), main);
     EXPECT_EQ(Screen::ActiveFormCaption(), "Main");
-    ASSERT_EQ(frame.menuBar()->actions().size(), 1);
+    ASSERT_EQ(frame.menuBar()->actions().size(), main->menuBar()->actions().size());
     EXPECT_EQ(frame.menuBar()->actions()[0]->text(), "&File");
 
     auto* view = new QWidget;

@@ -1,0 +1,152 @@
+// Samples per second of the Vectors view in gyro-stabilized mode against the
+// emulator paced at 38400 and 115200, with saving off and with saving on at
+// Maximum (a row for every reply), beside the wire-time limit of one exchange
+// (1 request byte + 23 reply bytes, 10 bits a byte); and the CPU time the
+// program spends per second of sampling (getrusage around the event loop;
+// the emulator is another process and not counted). The view is shown, as
+// in use, so every reply is painted; one more run per line rate keeps the
+// window hidden to show what the painting costs. The emulator moves, so the
+// values change from reply to reply.
+//
+//   bench_vectors [seconds per figure, default 5]
+#include "clock.h"
+#include "general.h"
+#include "orbsim_process.h"
+#include "seam.h"
+#include "shared_state.h"
+#include "tempdir.h"
+#include "vectors.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+// Answers every save dialog with one path; no other box is expected.
+class BenchSeam : public orbisk::Seam {
+public:
+    QString path;
+    int boxes = 0;
+    orbisk::MsgBoxResult messageBox(QWidget*, const orbisk::MsgBoxRequest& r) override
+    {
+        ++boxes;
+        std::fprintf(stderr, "box: %s\n", qPrintable(r.prompt));
+        return orbisk::MsgBoxResult::Retry;
+    }
+    QString saveFileName(QWidget*, const orbisk::SaveDialogRequest&) override { return path; }
+    void openDocument(QWidget*, const QString&) override {}
+    void endProgram() override {}
+};
+
+// Counts every reply the view shows; at Maximum every valid reply is shown.
+class CountingVectors : public Vectors {
+public:
+    long shown = 0;
+
+protected:
+    void updateDisplay(int mode) override
+    {
+        ++shown;
+        Vectors::updateDisplay(mode);
+    }
+};
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void runFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+    orbtest::TempDir home("orbbench-home");
+    orbtest::TempDir config("orbbench-cfg");
+    setenv("ORBISK_HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    QApplication app(argc, argv);
+    const double seconds = argc > 1 && std::atof(argv[1]) > 0 ? std::atof(argv[1]) : 5.0;
+
+    BenchSeam seam;
+    orbisk::setSeam(&seam);
+    General::TestForFileFolders();
+    General::GetAppVersion();
+    orbisk::SharedState& s = orbisk::shared();
+    s.CounterFrequency = orbisk::clock().counterFrequency();
+    s.MagGainScale = s.AccelGainScale = s.GyroGainScale = 2000;
+    s.CurrentCommPort = 1;
+    s.WriteIntervalTicks = 0;   // Maximum
+
+    std::printf("%-8s %-7s %-7s %11s %11s %9s %14s %15s %7s\n", "line", "saving", "window", "per second",
+                "wire limit", "of limit", "CPU per second", "CPU per sample", "rows");
+    for (int baud : {38400, 115200}) {
+        orbtest::TempDir ports("orbbench-ports");
+        setenv("ORBISK_PORTS", ports.path().c_str(), 1);
+        orbtest::OrbsimProcess sim;
+        if (!sim.start(ports.path(), 1, {"--baud", std::to_string(baud)})) {
+            std::fprintf(stderr, "orbsim did not start: %s\n", sim.error().c_str());
+            return 1;
+        }
+        s.CurrentCommSettings = QString("%1,n,8,1").arg(baud);
+        struct Run {
+            bool saving;
+            bool shown;
+        };
+        for (const Run& run : {Run{false, true}, Run{true, true}, Run{false, false}}) {
+            const bool saving = run.saving;
+            auto* view = new CountingVectors;
+            if (run.shown) view->show();
+            long rows = 0;
+            const QString file = QString::fromStdString(home.path()) + QString("/Data Files/bench-%1.csv").arg(baud);
+            if (saving) {
+                seam.path = file;
+                view->mnuSave_Click();
+            }
+            view->mnuSampleGyro_Click();
+            runFor(0.5);   // settle
+            const long shown0 = view->shown;
+            const double cpu0 = cpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            runFor(seconds);
+            const double cpu = cpuSeconds() - cpu0;
+            const double elapsed = wall.nsecsElapsed() / 1e9;
+            const long shown = view->shown - shown0;
+            view->mnuSampleGyro_Click();
+            if (saving) {
+                QFile f(file);
+                if (f.open(QIODevice::ReadOnly)) rows = f.readAll().count('\n') - 5;
+            }
+            delete view;
+
+            const double rate = shown / elapsed;
+            const double limit = baud / 10.0 / 24.0;
+            std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %13.1f%% %12.0f us %7ld\n", baud,
+                        saving ? "on" : "off", run.shown ? "shown" : "hidden", rate, limit, 100.0 * rate / limit,
+                        100.0 * cpu / elapsed, shown > 0 ? 1e6 * cpu / shown : 0.0, rows);
+            std::fflush(stdout);
+        }
+        sim.stop();
+    }
+    if (seam.boxes) std::printf("(%d error boxes were shown: the figures are not clean)\n", seam.boxes);
+    orbisk::setSeam(nullptr);
+    return 0;
+}

@@ -1,0 +1,662 @@
+#include "connect.h"
+
+#include "app_error.h"
+#include "app_profile.h"
+#include "communication.h"
+#include "cwnumedit.h"
+#include "desktop_eeprom.h"
+#include "general.h"
+#include "main_window.h"
+#include "mscomm.h"
+#include "number_text.h"
+#include "orbisk_protocol.h"
+#include "seam.h"
+#include "settings_store.h"
+#include "shared_state.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using orbisk::AppError;
+using orbisk::MsgBox;
+using orbisk::MsgBoxButtons;
+using orbisk::MsgBoxResult;
+using orbisk::shared;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Orbisk");
+const QString kSuccess = QStringLiteral("Orbisk connection successful!");
+const QString kAutoFailed = QStringLiteral(
+    "Orbisk not found on comm ports 1-16! Check your cable, power supply, comm port, etc. If BAUD RATE was "
+    "changed, cycle the Orbisk power. Click Retry to attempt re-connect or Cancel to quit.");
+
+// The rates the search tries, in its order; the reset's order differs.
+const char* const kSearchRates[] = {"38400", "115200", "19200"};
+const char* const kResetRates[] = {"19200", "38400", "115200"};
+constexpr int kLastPort = 16;
+
+// Line settings of a rate text.
+QString lineSettings(const QString& rate)
+{
+    return rate + QStringLiteral(",n,8,1");
+}
+
+const unsigned char* bytesOf(const QByteArray& b)
+{
+    return reinterpret_cast<const unsigned char*>(b.constData());
+}
+
+unsigned wordAt(const QByteArray& b, int at)
+{
+    return orb_word(bytesOf(b) + at);
+}
+
+void sendByte(MSComm& comm, unsigned char command)
+{
+    shared().ReplyBytes = QByteArray(1, char(command));
+    comm.Output(shared().ReplyBytes);
+}
+
+QLineEdit* resultBox(QFormLayout* form, const char* name, const QString& label)
+{
+    auto* box = new QLineEdit;
+    box->setReadOnly(true);
+    box->setObjectName(QLatin1String(name));
+    form->addRow(label, box);
+    return box;
+}
+
+} // namespace
+
+Connect::Connect(Main* main, QWidget* parent) : QDialog(parent), main_(main)
+{
+    setObjectName(QStringLiteral("Connect"));
+    setWindowTitle(QStringLiteral("Connect"));
+    setModal(true);
+
+    MSComm1 = new MSComm(this);
+    MSComm1->setObjectName(QStringLiteral("MSComm1"));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto* autoTab = new QWidget;
+    auto* manualTab = new QWidget;
+    auto* resetTab = new QWidget;
+    SSTab1->addTab(autoTab, QStringLiteral("Auto"));
+    SSTab1->addTab(manualTab, QStringLiteral("Manual"));
+    SSTab1->addTab(resetTab, QStringLiteral("Reset"));
+    buildAutoTab(autoTab);
+    buildManualTab(manualTab);
+    buildResetTab(resetTab);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1);
+
+    connect(cmdConnectAuto, &QPushButton::clicked, this, &Connect::cmdConnectAuto_Click);
+    connect(cmdQuitAuto, &QPushButton::clicked, this, &Connect::cmdQuitAuto_Click);
+    connect(cmdConnectManual, &QPushButton::clicked, this, &Connect::cmdConnectManual_Click);
+    connect(cmdQuit, &QPushButton::clicked, this, &Connect::cmdQuit_Click);
+    connect(cmdReset, &QPushButton::clicked, this, &Connect::cmdReset_Click);
+    connect(cmdQuitReset, &QPushButton::clicked, this, &Connect::cmdQuitReset_Click);
+
+    Form_Load();
+}
+
+Connect::~Connect()
+{
+    setHourglass(false);
+}
+
+void Connect::buildAutoTab(QWidget* tab)
+{
+    fraProgress = new QGroupBox(QStringLiteral("Progress"), tab);
+    fraProgress->setObjectName(QStringLiteral("fraProgress"));
+    PBar = new QProgressBar(fraProgress);
+    PBar->setObjectName(QStringLiteral("PBar"));
+    PBar->setRange(0, kLastPort);
+    PBar->setValue(0);
+    PBar->setTextVisible(false);
+    (new QVBoxLayout(fraProgress))->addWidget(PBar);
+
+    fraParameters = new QGroupBox(tab);
+    fraParameters->setObjectName(QStringLiteral("fraParameters"));
+    auto* form = new QFormLayout(fraParameters);
+    txtPort = resultBox(form, "txtPort", QStringLiteral("Serial Port"));
+    txtBaudRate = resultBox(form, "txtBaudRate", QStringLiteral("Baud Rate"));
+    txtSN = resultBox(form, "txtSN", QStringLiteral("Serial Number"));
+    txtFW = resultBox(form, "txtFW", QStringLiteral("Firmware Version"));
+    txtAGS = resultBox(form, "txtAGS", QStringLiteral("Acc Gain Scale"));
+    txtMGS = resultBox(form, "txtMGS", QStringLiteral("Mag Gain Scale"));
+    txtGGS = resultBox(form, "txtGGS", QStringLiteral("Gyro Gain Scale"));
+
+    cmdConnectAuto = new QPushButton(QStringLiteral("Connect"), tab);
+    cmdConnectAuto->setObjectName(QStringLiteral("cmdConnectAuto"));
+    cmdQuitAuto = new QPushButton(QStringLiteral("Quit"), tab);
+    cmdQuitAuto->setObjectName(QStringLiteral("cmdQuitAuto"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdConnectAuto);
+    buttons->addWidget(cmdQuitAuto);
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(fraProgress);
+    layout->addWidget(fraParameters);
+    layout->addLayout(buttons);
+}
+
+void Connect::buildManualTab(QWidget* tab)
+{
+    fraPort = new QGroupBox(QStringLiteral("Select Serial Port"), tab);
+    fraPort->setObjectName(QStringLiteral("fraPort"));
+    NumEditCommPort = new CWNumEdit(fraPort);
+    NumEditCommPort->setObjectName(QStringLiteral("NumEditCommPort"));
+    NumEditCommPort->setRange(1, kLastPort);
+    NumEditCommPort->setIncrement(1);
+    NumEditCommPort->setValue(1);
+    (new QVBoxLayout(fraPort))->addWidget(NumEditCommPort);
+
+    fraBaud = new QGroupBox(QStringLiteral("Select Baud Rate"), tab);
+    fraBaud->setObjectName(QStringLiteral("fraBaud"));
+    optBaud19200 = new QRadioButton(QStringLiteral("19200"), fraBaud);
+    optBaud19200->setObjectName(QStringLiteral("optBaud19200"));
+    optBaud38400 = new QRadioButton(QStringLiteral("38400 (Default)"), fraBaud);
+    optBaud38400->setObjectName(QStringLiteral("optBaud38400"));
+    optBaud115200 = new QRadioButton(QStringLiteral("115200"), fraBaud);
+    optBaud115200->setObjectName(QStringLiteral("optBaud115200"));
+    auto* baudLayout = new QVBoxLayout(fraBaud);
+    for (QRadioButton* b : {optBaud19200, optBaud38400, optBaud115200}) baudLayout->addWidget(b);
+
+    Frame1 = new QGroupBox(tab);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* form = new QFormLayout(Frame1);
+    txtPort1 = resultBox(form, "txtPort1", QStringLiteral("Serial Port"));
+    txtBaudRate1 = resultBox(form, "txtBaudRate1", QStringLiteral("Baud Rate"));
+    txtSN1 = resultBox(form, "txtSN1", QStringLiteral("Serial Number"));
+    txtFW1 = resultBox(form, "txtFW1", QStringLiteral("Firmware Version"));
+    txtAGS1 = resultBox(form, "txtAGS1", QStringLiteral("Acc Gain Scale"));
+    txtMGS1 = resultBox(form, "txtMGS1", QStringLiteral("Mag Gain Scale"));
+    txtGGS1 = resultBox(form, "txtGGS1", QStringLiteral("Gyro Gain Scale"));
+
+    cmdConnectManual = new QPushButton(QStringLiteral("Connect"), tab);
+    cmdConnectManual->setObjectName(QStringLiteral("cmdConnectManual"));
+    cmdQuit = new QPushButton(QStringLiteral("Quit"), tab);
+    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
+
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(fraPort);
+    choices->addWidget(fraBaud);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdConnectManual);
+    buttons->addWidget(cmdQuit);
+    auto* layout = new QVBoxLayout(tab);
+    layout->addLayout(choices);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+}
+
+void Connect::buildResetTab(QWidget* tab)
+{
+    fraReset = new QGroupBox(tab);
+    fraReset->setObjectName(QStringLiteral("fraReset"));
+    lblReset = new QLabel(fraReset);
+    lblReset->setObjectName(QStringLiteral("lblReset"));
+    lblReset->setWordWrap(true);
+    (new QVBoxLayout(fraReset))->addWidget(lblReset);
+
+    fraProgress1 = new QGroupBox(QStringLiteral("Progress"), tab);
+    fraProgress1->setObjectName(QStringLiteral("fraProgress1"));
+    PBar1 = new QProgressBar(fraProgress1);
+    PBar1->setObjectName(QStringLiteral("PBar1"));
+    PBar1->setRange(0, kLastPort);
+    PBar1->setValue(0);
+    PBar1->setTextVisible(false);
+    (new QVBoxLayout(fraProgress1))->addWidget(PBar1);
+
+    cmdReset = new QPushButton(QStringLiteral("Reset"), tab);
+    cmdReset->setObjectName(QStringLiteral("cmdReset"));
+    cmdQuitReset = new QPushButton(QStringLiteral("Quit"), tab);
+    cmdQuitReset->setObjectName(QStringLiteral("cmdQuitReset"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdReset);
+    buttons->addWidget(cmdQuitReset);
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(fraReset);
+    layout->addWidget(fraProgress1);
+    layout->addLayout(buttons);
+}
+
+// --- Window load and the simple buttons ---
+
+void Connect::Form_Load()
+{
+    const orbisk::SharedState& s = shared();
+    NumEditCommPort->setValue(s.CurrentCommPort);
+    if (s.CurrentCommSettings.contains(QLatin1String("19200")))
+        optBaud19200->setChecked(true);
+    else if (s.CurrentCommSettings.contains(QLatin1String("38400")))
+        optBaud38400->setChecked(true);
+    else if (s.CurrentCommSettings.contains(QLatin1String("115200")))
+        optBaud115200->setChecked(true);
+
+    const QString br = QStringLiteral("\n\r\n\r");
+    lblReset->setText(
+        QStringLiteral("This function will attempt to locate and set the Orbisk Calculation Cycle to its "
+                       "default value on every available comm port. If the Calculation Cycle has been "
+                       "previously set to other than default, the Auto Connect and/or Manual Connect may "
+                       "not work.") +
+        br + QStringLiteral("Step 1: Click RESET.") + br + QStringLiteral("Step 2: Cycle the Orbisk power.") + br +
+        QStringLiteral("Step 3: Proceed to Auto Connect or Manual Connect."));
+}
+
+void Connect::cmdQuitAuto_Click() { unload(); }
+void Connect::cmdQuit_Click() { unload(); }
+void Connect::cmdQuitReset_Click() { unload(); }
+
+void Connect::unload()
+{
+    setHourglass(false);
+    close();
+}
+
+void Connect::setHourglass(bool on)
+{
+    if (on == hourglass_) return;
+    hourglass_ = on;
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void Connect::enableMainMenus()
+{
+    Main* main = main_ ? main_ : Main::instance();
+    if (!main) return;
+    main->mnuTools->setEnabled(true);
+    main->mnuDisplay->setEnabled(true);
+}
+
+void Connect::closeQuietly()
+{
+    try {
+        MSComm1->setPortOpen(false);
+    } catch (const AppError&) {
+    }
+}
+
+QString Connect::selectedRateText() const
+{
+    if (optBaud19200->isChecked()) return QStringLiteral("19200");
+    if (optBaud38400->isChecked()) return QStringLiteral("38400");
+    if (optBaud115200->isChecked()) return QStringLiteral("115200");
+    return QString();
+}
+
+QString Connect::settingsOfSelectedRate() const
+{
+    const QString rate = selectedRateText();
+    return rate.isEmpty() ? QString() : lineSettings(rate);
+}
+
+// --- Checks and texts ---
+
+bool Connect::FirmwareReplyOk(const QByteArray& reply)
+{
+    if (reply.size() != 5 || quint8(reply[0]) != ORB_CMD_FIRMWARE) return false;
+    // Compared as plain numbers: a version word above 65295 never passes.
+    return unsigned(quint8(reply[0])) + wordAt(reply, 1) == wordAt(reply, 3);
+}
+
+bool Connect::SensorInfoBlockOk(const QByteArray& block)
+{
+    struct Part {
+        int at;
+        int length;
+        unsigned echo;
+    };
+    static const Part parts[] = {
+        {0, 5, ORB_CMD_FIRMWARE},     {5, 5, ORB_CMD_SERIAL},       {10, 7, ORB_CMD_EEPROM_READ},
+        {17, 7, ORB_CMD_EEPROM_READ}, {24, 7, ORB_CMD_EEPROM_READ},
+    };
+    if (block.size() != 31) return false;
+    for (const Part& p : parts) {
+        if (quint8(block[p.at]) != p.echo) return false;
+        if (!orb_checksum_ok(bytesOf(block) + p.at, std::size_t(p.length))) return false;
+    }
+    return true;
+}
+
+QString Connect::DottedFirmwareText(unsigned versionWord)
+{
+    const QString t = QString::number(versionWord);
+    if (t.size() == 5) return t.mid(0, 2) + '.' + t.mid(2, 1) + '.' + t.mid(3, 2);
+    return t.mid(0, 1) + '.' + t.mid(1, 1) + '.' + t.mid(2);
+}
+
+// --- The probes ---
+
+bool Connect::TestPort(int port)
+{
+    QCoreApplication::processEvents();
+    fraProgress->setTitle(QStringLiteral("Testing Port ") + QString::number(port));
+    try {
+        MSComm1->setCommPort(port);
+        MSComm1->setPortOpen(true);
+        MSComm1->setPortOpen(false);
+        return true;
+    } catch (const AppError&) {
+        closeQuietly();
+        return false;
+    }
+}
+
+bool Connect::TestBaudRate(int port, const QString& rate)
+{
+    QCoreApplication::processEvents();
+    fraProgress->setTitle(QStringLiteral("Testing Port ") + QString::number(port) + QStringLiteral(" at ") + rate +
+                          QStringLiteral(" baud"));
+    bool ok = false;
+    try {
+        MSComm1->setCommPort(port);
+        MSComm1->setSettings(lineSettings(rate));
+        MSComm1->setPortOpen(true);
+        DesktopEEPROM::PolledModeSwitch(*MSComm1);
+        sendByte(*MSComm1, ORB_CMD_FIRMWARE);
+        Communication::WaitMilliseconds(100);
+        const QByteArray reply = DesktopEEPROM::ReadInput(*MSComm1);
+        MSComm1->setPortOpen(false);
+        ok = FirmwareReplyOk(reply);
+    } catch (const AppError&) {
+        closeQuietly();
+        ok = false;
+    }
+    if (ok) {
+        FoundPort = qint16(port);
+        FoundBaud = rate;
+    } else {
+        FoundPort = 0;
+        FoundBaud.clear();
+    }
+    return ok;
+}
+
+bool Connect::WriteCalcCycleDefaults(int port, const QString& rate)
+{
+    static const int defaults[][2] = {
+        {ORB_ADDR_CONTINUOUS_MODE, 0},
+        {ORB_ADDR_TIMER_PRESCALER, ORB_DEFAULT_PRESCALER},
+        {ORB_ADDR_TIMER_POSTSCALER, ORB_DEFAULT_POSTSCALER},
+        {ORB_ADDR_TIMER_COMPARE, ORB_DEFAULT_COMPARE},
+        {ORB_ADDR_TIMER_TICKS_INTERVAL, ORB_DEFAULT_TICKS_INTERVAL},
+    };
+    QCoreApplication::processEvents();
+    try {
+        MSComm1->setCommPort(port);
+        MSComm1->setSettings(lineSettings(rate));
+        MSComm1->setPortOpen(true);
+        for (const auto& word : defaults) {
+            DesktopEEPROM::SendWriteRequest(*MSComm1, word[0], word[1]);
+            Communication::WaitMilliseconds(100);
+        }
+        MSComm1->setPortOpen(false);
+        return true;
+    } catch (const AppError&) {
+        closeQuietly();
+        return false;
+    }
+}
+
+bool Connect::ResetCalcCycle(int port, const QString& rate)
+{
+    return WriteCalcCycleDefaults(port, rate);
+}
+
+bool Connect::ReadSensorInfo()
+{
+    orbisk::SharedState& s = shared();
+    QByteArray block;
+    try {
+        Communication::OpenCommPort(*MSComm1, this);
+        DesktopEEPROM::ReadInput(*MSComm1);
+        sendByte(*MSComm1, ORB_CMD_FIRMWARE);
+        Communication::WaitMilliseconds(100);
+        sendByte(*MSComm1, ORB_CMD_SERIAL);
+        Communication::WaitMilliseconds(100);
+        for (int address : {ORB_ADDR_GYRO_GAIN_SCALE, ORB_ADDR_ACCEL_GAIN_SCALE, ORB_ADDR_MAG_GAIN_SCALE}) {
+            DesktopEEPROM::SendReadRequest(*MSComm1, address);
+            Communication::WaitMilliseconds(100);
+        }
+        block = DesktopEEPROM::ReadInput(*MSComm1);
+        Communication::CloseCommPort(*MSComm1, this);
+    } catch (const AppError&) {
+        closeQuietly();
+        return false;
+    }
+
+    // Every echo and every checksum must hold: a corrupted block would set
+    // wrong gain scales for the whole session.
+    if (!SensorInfoBlockOk(block)) return false;
+
+    const unsigned version = wordAt(block, 1);
+    s.FirmwareVersionNumber = version;
+    s.FirmwareVersion = DottedFirmwareText(version);
+    s.SerialNumber = wordAt(block, 6);
+
+    struct Scale {
+        double* value;
+        int at;
+        const char* warning;
+    };
+    const Scale scales[] = {
+        {&s.GyroGainScale, 11,
+         "Gyro Gain Scale has not been initialized! Program performance may be affected."},
+        {&s.AccelGainScale, 18,
+         "Acc Gain Scale has not been initialized! Program performance may be affected."},
+        {&s.MagGainScale, 25,
+         "Mag Gain Scale has not been initialized! Program performance may be affected."},
+    };
+    for (const Scale& scale : scales) {
+        *scale.value = wordAt(block, scale.at);
+        if (*scale.value == 65535) MsgBox(QLatin1String(scale.warning), MsgBoxButtons::OKOnly, kTitle);
+    }
+    return true;
+}
+
+void Connect::showResults(QLineEdit* port, QLineEdit* baud, QLineEdit* sn, QLineEdit* fw, QLineEdit* ags,
+                          QLineEdit* mgs, QLineEdit* ggs)
+{
+    const orbisk::SharedState& s = shared();
+    port->setText(NumberText::Plain(s.CurrentCommPort));
+    baud->setText(FoundBaud);
+    sn->setText(NumberText::Plain(s.SerialNumber));
+    fw->setText(s.FirmwareVersion);
+    ags->setText(NumberText::Plain(s.AccelGainScale));
+    mgs->setText(NumberText::Plain(s.MagGainScale));
+    ggs->setText(NumberText::Plain(s.GyroGainScale));
+}
+
+// --- The three operations ---
+
+namespace {
+
+// CurrentCommSettings from the rate of the last successful probe; any other
+// text leaves it as it is.
+void takeFoundRate(const QString& foundBaud)
+{
+    for (const char* rate : kResetRates)
+        if (foundBaud == QLatin1String(rate)) shared().CurrentCommSettings = lineSettings(foundBaud);
+}
+
+} // namespace
+
+void Connect::cmdConnectAuto_Click()
+{
+    orbisk::SharedState& s = shared();
+    try {
+        for (;;) {
+            setHourglass(true);
+            cmdConnectAuto->setEnabled(false);
+            cmdQuitAuto->setEnabled(false);
+            SSTab1->setEnabled(false);
+
+            bool found = false;
+            for (int port = 1; port <= kLastPort && !found; ++port) {
+                PBar->setValue(port);
+                if (!TestPort(port)) continue;
+                for (const char* rate : kSearchRates) {
+                    if (TestBaudRate(port, QLatin1String(rate))) {
+                        found = true;
+                        break;
+                    }
+                }
+            }
+
+            setHourglass(false);
+            fraProgress->setTitle(QStringLiteral("Progress"));
+            PBar->setValue(0);
+
+            bool connected = false;
+            if (found) {
+                s.CurrentCommPort = FoundPort;
+                takeFoundRate(FoundBaud);
+                connected = ResetCalcCycle(FoundPort, FoundBaud) && ReadSensorInfo();
+            }
+            if (connected) {
+                showResults(txtPort, txtBaudRate, txtSN, txtFW, txtAGS, txtMGS, txtGGS);
+                MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
+                enableMainMenus();
+                unload();
+                return;
+            }
+
+            if (MsgBox(kAutoFailed, MsgBoxButtons::RetryCancel, kTitle) != MsgBoxResult::Retry) {
+                unload();
+                return;
+            }
+            cmdConnectAuto->setEnabled(true);
+            cmdQuitAuto->setEnabled(true);
+            SSTab1->setEnabled(true);
+        }
+    } catch (const AppError& e) {
+        setHourglass(false);
+        General::SimpleErrorHandler(e, QStringLiteral("cmdConnectAuto_Click"), Screen::ActiveFormCaption());
+    }
+}
+
+void Connect::cmdConnectManual_Click()
+{
+    orbisk::SharedState& s = shared();
+    auto enableManual = [this](bool on) {
+        for (QWidget* w : {static_cast<QWidget*>(cmdConnectManual), static_cast<QWidget*>(cmdQuit),
+                           static_cast<QWidget*>(SSTab1), static_cast<QWidget*>(fraPort),
+                           static_cast<QWidget*>(fraBaud)})
+            w->setEnabled(on);
+    };
+    try {
+        for (;;) {
+            s.CurrentCommPort = NumberText::ToInteger16(NumEditCommPort->Value());
+            const QString settings = settingsOfSelectedRate();
+            if (!settings.isEmpty()) s.CurrentCommSettings = settings;
+
+            setHourglass(true);
+            enableManual(false);
+            const QString rate = selectedRateText();
+
+            bool connected = TestPort(s.CurrentCommPort) && TestBaudRate(s.CurrentCommPort, rate);
+            if (connected) {
+                setHourglass(false);
+                s.CurrentCommPort = FoundPort;
+                takeFoundRate(FoundBaud);
+                connected = ResetCalcCycle(FoundPort, FoundBaud) && ReadSensorInfo();
+            }
+            if (connected) {
+                showResults(txtPort1, txtBaudRate1, txtSN1, txtFW1, txtAGS1, txtMGS1, txtGGS1);
+                MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
+                const QString app = orbisk::profile().settingsName;
+                const QString section = QLatin1String(orbisk::StartupSection);
+                orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
+                                    QString::number(s.CurrentCommPort));
+                orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey),
+                                    s.CurrentCommSettings);
+                enableMainMenus();
+                unload();
+                return;
+            }
+
+            setHourglass(false);
+            const MsgBoxResult answer =
+                MsgBox(QStringLiteral("Orbisk not found on comm port ") + QString::number(s.CurrentCommPort) +
+                           QStringLiteral(" at ") + rate +
+                           QStringLiteral(" baud rate! Check your cable, power supply, comm port, baud rate "
+                                          "setting, etc. Cycle the Orbisk power. Click Retry to attempt "
+                                          "re-connect or Cancel to stop."),
+                       MsgBoxButtons::RetryCancel, kTitle);
+            enableManual(true);
+            if (answer != MsgBoxResult::Retry) return;
+        }
+    } catch (const AppError& e) {
+        setHourglass(false);
+        General::SimpleErrorHandler(e, QStringLiteral("cmdConnectManual_Click"), Screen::ActiveFormCaption());
+    }
+}
+
+void Connect::cmdReset_Click()
+{
+    try {
+        setHourglass(true);
+        cmdReset->setEnabled(false);
+        cmdQuitReset->setEnabled(false);
+        SSTab1->setEnabled(false);
+
+        bool interrupted = false;
+        for (int port = 1; port <= kLastPort && !interrupted; ++port) {
+            PBar1->setValue(port);
+            if (!TestPort(port)) continue;
+            for (const char* rate : kResetRates) {
+                if (WriteCalcCycleDefaults(port, QLatin1String(rate))) continue;
+                const MsgBoxResult answer =
+                    MsgBox(QStringLiteral("Orbisk reset failed on comm port ") + QString::number(port) +
+                               QStringLiteral(" at ") + QLatin1String(rate) +
+                               QStringLiteral(" baud rate! Click Retry to continue reset attempts or Cancel "
+                                              "to stop."),
+                           MsgBoxButtons::RetryCancel, kTitle);
+                if (answer != MsgBoxResult::Retry) {
+                    interrupted = true;
+                    break;
+                }
+            }
+        }
+
+        setHourglass(false);
+        cmdReset->setEnabled(true);
+        cmdQuitReset->setEnabled(true);
+        SSTab1->setEnabled(true);
+        PBar1->setValue(0);
+        fraProgress->setTitle(QStringLiteral("Progress"));
+        MsgBox(interrupted ? QStringLiteral("Reset was interrupted!")
+                           : QStringLiteral("Reset attempted on all active comm ports! CYCLE THE Orbisk POWER and "
+                                            "proceed to Auto Connect or Manual Connect."),
+               MsgBoxButtons::OKOnly, kTitle);
+    } catch (const AppError& e) {
+        setHourglass(false);
+        General::SimpleErrorHandler(e, QStringLiteral("cmdReset_Click"), Screen::ActiveFormCaption());
+    }
+}
+
+void registerConnectWindow(Main& main)
+{
+    QPointer<Main> owner(&main);
+    main.setItemHandler(QStringLiteral("mnuConnect"), [owner] {
+        Connect form(owner.data(), owner ? owner->window() : nullptr);
+        form.exec();
+    });
+}

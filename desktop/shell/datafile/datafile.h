@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class CommonDialog;
+
+// The data-file writer of the module General: the save dialog and header of
+// a new data file, and one row writer per data type. A data file is text
+// (Windows-1252, CR LF), opened, written and closed for every row, so it is
+// complete on disk after each row.
+//
+// File layout:
+//   Talvane Orbisk Data File Version 2.0.5
+//   Date file created: <date>
+//   Time file created: <time>
+//   <data-type text>
+//   Time(Seconds),<columns>,TimerTicks
+//   <one row per saved sample>
+namespace General {
+
+// The seven data-type texts.
+inline const char* const DataTypeVectors = "Vectors";
+inline const char* const DataTypeQuaternions = "Quaternions";
+inline const char* const DataTypeMatrix = "Matrix";
+inline const char* const DataTypeSensorBits = "Sensor Bits";
+inline const char* const DataTypeAngles = "Angles";
+inline const char* const DataTypeQuatVecs = "QuatVecs";
+inline const char* const DataTypeAnglesAccRateVector = "AnglesAccRateVector";
+
+// The two sampling-mode texts the two-mode row writers take.
+inline const char* const ModeGyro = "Gyro";
+inline const char* const ModeInstant = "Instant";
+
+// The column names of a data type, "Time(Seconds)" first and "TimerTicks"
+// last; empty for a text that names no data type.
+QStringList DataColumns(const QString& DataType);
+
+// The header lines of a new file (without line ends): five, or four when the
+// type is unknown (no column line). The date and time are the user's short
+// date form and time of day (QLocale()).
+QStringList DataFileHeader(const QString& DataType, const QDateTime& created);
+
+enum class DataFileResult {
+    Created,    // a name was chosen and the header written
+    Cancelled,  // no name chosen (the user cancelled); nothing written
+    Failed,     // a name was chosen but the file could not be created (reported)
+};
+
+// Asks for a file name with the view's save dialog (starts empty, in
+// "<program folder>/Data Files", CSV preselected, asks before replacing a
+// file), stores the name in shared().DataFileName and writes the header,
+// replacing any file of that name. A cancel ends it silently: DataFileName
+// keeps its value and the dialog's FileName is empty. A file that cannot be
+// created is reported once (source "CreateDataFile", screen "General") and
+// gives Failed: the caller leaves saving off.
+DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType);
+
+// The row writers. Each appends one row built from the shared value sets to
+// the file at `path` (a missing file is created, without header). The forms
+// without a path write to shared().DataFileName. A failure (no name, a
+// missing folder, a read-only file, a full disk) is reported with the
+// writer's name as source and "General" as screen, the row is lost and the
+// result is false; the caller then switches its saving off.
+bool WriteSensorBitsToFile(const QString& TimeText);
+bool WriteSensorBitsToFile(const QString& TimeText, const QString& path);
+bool WriteVectorsToFile(const QString& Mode, const QString& TimeText);
+bool WriteVectorsToFile(const QString& Mode, const QString& TimeText, const QString& path);
+bool WriteQuaternionsToFile(const QString& Mode, const QString& TimeText);
+bool WriteQuaternionsToFile(const QString& Mode, const QString& TimeText, const QString& path);
+bool WriteMatrixToFile(const QString& Mode, const QString& TimeText);
+bool WriteMatrixToFile(const QString& Mode, const QString& TimeText, const QString& path);
+bool WriteAnglesToFile(const QString& Mode, const QString& TimeText);
+bool WriteAnglesToFile(const QString& Mode, const QString& TimeText, const QString& path);
+bool WriteQuatVecsToFile(const QString& Mode, const QString& TimeText);
+bool WriteQuatVecsToFile(const QString& Mode, const QString& TimeText, const QString& path);
+bool WriteAnglesAccRateVectorsToFile(const QString& TimeText);
+bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const QString& path);
+
+// The row writer of a data type (Mode is not used by "Sensor Bits" and
+// "AnglesAccRateVector"); false for an unknown type, without a report.
+bool WriteDataRow(const QString& DataType, const QString& Mode, const QString& TimeText,
+                  const QString& path);
+
+// The text of the row that the writer of DataType would append now (no line
+// end): the time text, then ",value" for each value, then ",ticks". Values
+// and ticks in the value text (" 12.5", "-.5"), all trimmed for
+// "AnglesAccRateVector". A mode other than "Gyro" or "Instant" gives the time
+// text alone.
+QString DataRowText(const QString& DataType, const QString& Mode, const QString& TimeText);
+
+} // namespace General

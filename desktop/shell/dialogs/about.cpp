@@ -1,0 +1,66 @@
+#include "about.h"
+
+#include "form_parts.h"
+#include "shared_state.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+About::About(QWidget* parent) : About(Texts(), parent) {}
+
+About::About(const Texts& texts, QWidget* parent) : QDialog(parent), texts_(texts)
+{
+    setObjectName(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("About"));
+
+    auto label = [this](const char* name) { return FormParts::named(new QLabel(this), name); };
+    Picture1 = label("Picture1");
+    Picture1->setMinimumSize(64, 64);
+    Picture1->setAlignment(Qt::AlignCenter);
+    Label1 = label("Label1");
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label5 = label("Label5");
+    Label2 = label("Label2");
+    Label4 = label("Label4");
+    Label4->setWordWrap(true);
+    cmdOK = FormParts::button(this, "cmdOK", "OK");
+    cmdOK->setDefault(true);
+
+    auto* column = new QVBoxLayout;
+    for (QLabel* l : {Label1, Label5, Label2}) column->addWidget(l);
+    column->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(Picture1, 0, Qt::AlignTop);
+    top->addLayout(column, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Label4);
+    layout->addLayout(FormParts::buttonRow({cmdOK}));
+    setMinimumWidth(420);
+
+    connect(cmdOK, &QPushButton::clicked, this, &About::cmdOK_Click);
+
+    Form_Load();
+}
+
+void About::Form_Load()
+{
+    if (!texts_.logo.isNull()) Picture1->setPixmap(texts_.logo);
+    Label1->setText(texts_.title);
+    Label5->setText(texts_.link);
+    Label2->setText(QStringLiteral("Version ") + orbisk::shared().AppVersion);
+    Label4->setText(QStringLiteral(
+        "Warning: this computer program is protected by copyright law. Unauthorized "
+        "reproduction or distribution of this program, or any portion of it, may result in "
+        "severe civil and criminal penalties."));
+}
+
+void About::cmdOK_Click()
+{
+    accept();
+}

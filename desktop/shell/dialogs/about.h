@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// The About box: product title, link type and the program's version.
+// orbdesk and orbnet share it with their own texts.
+class About : public QDialog {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString title = QStringLiteral("Orbisk Data Acquisition and Display Software");
+        QString link = QStringLiteral("for RS-232");
+        QPixmap logo;  // the main window's logo; none shows an empty picture
+    };
+
+    explicit About(QWidget* parent = nullptr);
+    About(const Texts& texts, QWidget* parent = nullptr);
+
+    QLabel* Picture1;
+    QLabel* Label1;  // the product title
+    QLabel* Label5;  // the link type
+    QLabel* Label2;  // "Version " and the program's version
+    QLabel* Label4;  // legal notice
+    QPushButton* cmdOK;
+
+    void Form_Load();
+    void cmdOK_Click();
+
+private:
+    Texts texts_;
+};

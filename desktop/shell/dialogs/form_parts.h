@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QString>
+#include <initializer_list>
+
+// Small pieces the dialogs build their forms from.
+namespace FormParts {
+
+// A control carries the name the program and its tests know it by.
+template <class Control>
+Control* named(Control* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+// A command button of the form.
+inline QPushButton* button(QWidget* form, const char* name, const char* caption)
+{
+    return named(new QPushButton(QString::fromLatin1(caption), form), name);
+}
+
+// The form's row of command buttons, at the right.
+inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons) row->addWidget(b);
+    return row;
+}
+
+} // namespace FormParts

@@ -1,0 +1,13 @@
+#include "register_views.h"
+
+#include "main_window.h"
+#include "set_write_rate.h"
+#include "vectors.h"
+
+void registerViewWindows(Main& main)
+{
+    main.registerModeless(QStringLiteral("mnuVectors"), [] { return new Vectors; });
+    // The write rate talks to no sensor: no polled-mode switch.
+    Main* owner = &main;
+    main.setItemHandler(QStringLiteral("mnuSetWriteRate"), [owner] { SetWriteRate::showModal(owner->window()); });
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class Main;
+
+// Puts the measurement views and the write-rate dialog behind their menu
+// items: Display > "&Vectors" opens the Vectors view modeless (after the
+// polled-mode switch, one instance, raised when open); Tools > "&Set Data
+// Acquisition Sampling Rate" opens SetWriteRate modal, without the switch.
+void registerViewWindows(Main& main);

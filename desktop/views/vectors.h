@@ -1,0 +1,62 @@
+#pragma once
+
+#include "sampling_view.h"
+
+class QGroupBox;
+class QLineEdit;
+
+// The Vectors view: magnetic field, acceleration and angular rate, each X, Y,
+// Z, sampled gyro-stabilized (0x02: stabilized field and acceleration,
+// compensated rate) or instantaneous (0x03). Values are the signed words
+// times the gain scale (MagGainScale, AccelGainScale, GyroGainScale as they
+// stand at each reply) / 32768000, rounded half to even to 4 decimals.
+// Everything else is the sampling skeleton's; rows are of type "Vectors".
+class Vectors : public orbisk::views::SamplingView {
+    Q_OBJECT
+public:
+    explicit Vectors(QWidget* parent = nullptr);
+
+    QGroupBox* fraGyro;     // "Gyro-Stabilized Vectors"
+    QLineEdit* txtHeader;
+    QLineEdit* txtStabMagFieldX;
+    QLineEdit* txtStabMagFieldY;
+    QLineEdit* txtStabMagFieldZ;
+    QLineEdit* txtStabAccelX;
+    QLineEdit* txtStabAccelY;
+    QLineEdit* txtStabAccelZ;
+    QLineEdit* txtCompAngRateX;
+    QLineEdit* txtCompAngRateY;
+    QLineEdit* txtCompAngRateZ;
+    QLineEdit* txtTimerTicks;
+    QLineEdit* txtCS;
+
+    QGroupBox* fraInstant;  // "Instantaneous Vectors"
+    QLineEdit* txtHeaderI;
+    QLineEdit* txtMagX;
+    QLineEdit* txtMagY;
+    QLineEdit* txtMagZ;
+    QLineEdit* txtAccX;
+    QLineEdit* txtAccY;
+    QLineEdit* txtAccZ;
+    QLineEdit* txtAngRateX;
+    QLineEdit* txtAngRateY;
+    QLineEdit* txtAngRateZ;
+    QLineEdit* txtTimerTicksI;
+    QLineEdit* txtCSI;
+
+    // The decoders (reply in shared().ReplyBytes): true when the checksum matches.
+    bool DecodeGyroVectorsReply();
+    bool DecodeInstantVectorsReply();
+    // Empty the twelve text boxes of one frame.
+    void ClearGyroFields();
+    void ClearInstantFields();
+
+protected:
+    bool decodeReply(int mode) override;
+    void updateDisplay(int mode) override;
+    void resetDisplays(int stoppedMode) override;
+
+private:
+    QList<QLineEdit*> gyroBoxes() const;
+    QList<QLineEdit*> instantBoxes() const;
+};

@@ -1,0 +1,305 @@
+// The connection window without a sensor: its reply tests, firmware text,
+// window load and the searches that find no port.
+#include "connect.h"
+#include "cwnumedit.h"
+#include "desktop_env.h"
+#include "desktop_eeprom.h"
+#include "main_window.h"
+#include "mscomm.h"
+#include "orbisk_protocol.h"
+#include "pty_port.h"
+#include "scripted_seam.h"
+#include "shared_state.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using orbisk::shared;
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray b;
+    for (int v : list) b.append(char(v));
+    return b;
+}
+
+// A framed reply: echo, words, checksum sealed.
+QByteArray framed(int echo, std::initializer_list<unsigned> words)
+{
+    QByteArray b(1, char(echo));
+    for (unsigned w : words) b.append(char(w >> 8)).append(char(w & 0xFF));
+    b.append(2, '\0');
+    orb_seal(reinterpret_cast<unsigned char*>(b.data()), size_t(b.size()));
+    return b;
+}
+
+QByteArray infoBlock()
+{
+    return framed(0xF0, {3101}) + framed(0xF1, {2045}) + framed(0x28, {10000, 7}) + framed(0x28, {8500, 8}) +
+           framed(0x28, {2000, 9});
+}
+
+TEST(ConnectChecks, FirmwareReplyOfTheProbe)
+{
+    struct Case {
+        QByteArray reply;
+        bool ok;
+        const char* what;
+    };
+    const Case cases[] = {
+        {bytes({0xF0, 0x0C, 0x1D, 0x0D, 0x0D}), true, "3101: 240 + 3101 = 3341"},
+        {bytes({0xF0, 0x0C, 0x1D, 0x0D, 0x0E}), false, "checksum off by one"},
+        {bytes({0xF0, 0x0C, 0x1D, 0x0D, 0x0D, 0x00}), false, "6 bytes"},
+        {bytes({0xF0, 0x0C, 0x1D, 0x0D}), false, "4 bytes"},
+        {bytes({0xF1, 0x0C, 0x1D, 0x0D, 0x0D}), false, "wrong echo"},
+        // 240 + 65300 = 65540 does not wrap to 4
+        {bytes({0xF0, 0xFF, 0x14, 0x00, 0x04}), false, "version word above 65295"},
+        {bytes({0xF0, 0xFF, 0x0F, 0xFF, 0xFF}), true, "65295 is the largest that passes"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Connect::FirmwareReplyOk(c.reply), c.ok) << c.what;
+}
+
+TEST(ConnectChecks, InformationBlockNeedsEveryEchoAndEveryChecksum)
+{
+    ASSERT_EQ(infoBlock().size(), 31);
+    EXPECT_TRUE(Connect::SensorInfoBlockOk(infoBlock()));
+    EXPECT_FALSE(Connect::SensorInfoBlockOk(infoBlock().left(30)));
+    EXPECT_FALSE(Connect::SensorInfoBlockOk(infoBlock() + bytes({0})));
+    EXPECT_FALSE(Connect::SensorInfoBlockOk(QByteArray()));
+
+    // Any single byte changed breaks one echo or one checksum: among them the
+    // blocks with only byte 0 or only byte 5 right, and a gain scale whose
+    // value changed under an intact echo.
+    for (int i = 0; i < 31; ++i) {
+        QByteArray b = infoBlock();
+        b[i] = char(quint8(b[i]) ^ 0x01);
+        EXPECT_FALSE(Connect::SensorInfoBlockOk(b)) << "byte " << i;
+    }
+}
+
+TEST(ConnectChecks, DottedFirmwareText)
+{
+    const struct {
+        unsigned word;
+        const char* text;
+    } cases[] = {
+        {3101, "3.1.01"}, {10203, "10.2.03"}, {0, "0.."}, {999, "9.9.9"}, {3100, "3.1.00"}, {65535, "65.5.35"},
+        {31015, "31.0.15"}, {123456 % 65536, "57.9.20"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Connect::DottedFirmwareText(c.word), c.text) << c.word;
+}
+
+class ConnectWindow : public ::testing::Test {
+protected:
+    void SetUp() override { env.makeFolders(); }
+
+    orbtest::DesktopEnv env;
+    orbtest::ScriptedSeam seam;
+};
+
+TEST_F(ConnectWindow, LoadPresetsPortRateAndResetText)
+{
+    struct Case {
+        const char* settings;
+        const char* checked;
+    };
+    const Case cases[] = {
+        {"19200,n,8,1", "optBaud19200"}, {"38400,n,8,1", "optBaud38400"}, {"115200,n,8,1", "optBaud115200"},
+        {"0", nullptr},                  {"", nullptr},                   {"9600,n,8,1", nullptr},
+    };
+    for (const Case& c : cases) {
+        shared().CurrentCommPort = 7;
+        shared().CurrentCommSettings = c.settings;
+        Connect form;
+        EXPECT_EQ(form.windowTitle(), "Connect");
+        EXPECT_EQ(form.NumEditCommPort->Value(), 7);
+        for (QRadioButton* b : {form.optBaud19200, form.optBaud38400, form.optBaud115200})
+            EXPECT_EQ(b->isChecked(), c.checked && b->objectName() == c.checked) << c.settings;
+    }
+    Connect form;
+    EXPECT_EQ(form.lblReset->text(),
+              "This function will attempt to locate and set the Orbisk Calculation Cycle to its default value on "
+              "every available comm port. If the Calculation Cycle has been previously set to other than default, "
+              "the Auto Connect and/or Manual Connect may not work.\n\r\n\rStep 1: Click RESET.\n\r\n\rStep 2: "
+              "Cycle the Orbisk power.\n\r\n\rStep 3: Proceed to Auto Connect or Manual Connect.");
+    QStringList tabs;
+    for (int i = 0; i < form.SSTab1->count(); ++i) tabs << form.SSTab1->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"Auto", "Manual", "Reset"}));
+    EXPECT_EQ(form.optBaud38400->text(), "38400 (Default)");
+    EXPECT_EQ(form.fraProgress->title(), "Progress");
+    EXPECT_EQ(form.PBar->maximum(), 16);
+    EXPECT_EQ(form.NumEditCommPort->Minimum(), 1);
+    EXPECT_EQ(form.NumEditCommPort->Maximum(), 16);
+}
+
+TEST_F(ConnectWindow, AutoSearchWithNoPortAsksRetryOrCancel)
+{
+    Main main;
+    Connect form(&main);
+    form.show();
+    seam.answer(orbisk::MsgBoxResult::Retry);
+    seam.answer(orbisk::MsgBoxResult::Cancel);
+    bool disabledUnderBox = false;
+    seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+        disabledUnderBox = !form.cmdConnectAuto->isEnabled() && !form.cmdQuitAuto->isEnabled() &&
+                           !form.SSTab1->isEnabled();
+    };
+    form.cmdConnectAuto_Click();
+    const QString text =
+        "Orbisk not found on comm ports 1-16! Check your cable, power supply, comm port, etc. If BAUD RATE was "
+        "changed, cycle the Orbisk power. Click Retry to attempt re-connect or Cancel to quit.";
+    ASSERT_EQ(seam.prompts(), (QStringList{text, text}));
+    EXPECT_EQ(seam.boxes()[0].buttons, orbisk::MsgBoxButtons::RetryCancel);
+    EXPECT_EQ(seam.boxes()[0].title, "Orbisk");
+    EXPECT_TRUE(disabledUnderBox);
+    EXPECT_FALSE(form.isVisible()) << "Cancel unloads the window";
+    EXPECT_EQ(form.fraProgress->title(), "Progress");
+    EXPECT_EQ(form.PBar->value(), 0);
+    EXPECT_FALSE(main.mnuTools->menuAction()->isEnabled());
+    EXPECT_FALSE(QFile::exists(env.config() + "/Orbisk-RS232.ini"));
+}
+
+TEST_F(ConnectWindow, ManualConnectOnAMissingPortFailsAtOnceAndKeepsTheChoiceInMemory)
+{
+    env.setSetting("CurrentCommPort", "1");
+    env.setSetting("CurrentCommSettings", "38400,n,8,1");
+    shared().CurrentCommPort = 1;
+    shared().CurrentCommSettings = "38400,n,8,1";
+    Connect form;
+    form.show();
+    form.NumEditCommPort->setValue(9);
+    form.optBaud115200->setChecked(true);
+    bool disabledUnderBox = false;
+    seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+        disabledUnderBox = !form.cmdConnectManual->isEnabled() && !form.fraPort->isEnabled() &&
+                           !form.fraBaud->isEnabled() && !form.SSTab1->isEnabled() && !form.cmdQuit->isEnabled();
+    };
+    seam.answer(orbisk::MsgBoxResult::Cancel);
+    form.cmdConnectManual_Click();
+    EXPECT_EQ(seam.prompts(),
+              QStringList{"Orbisk not found on comm port 9 at 115200 baud rate! Check your cable, power supply, "
+                          "comm port, baud rate setting, etc. Cycle the Orbisk power. Click Retry to attempt "
+                          "re-connect or Cancel to stop."});
+    EXPECT_TRUE(disabledUnderBox);
+    EXPECT_TRUE(form.isVisible()) << "Cancel leaves the window open";
+    for (QWidget* w : {static_cast<QWidget*>(form.cmdConnectManual), static_cast<QWidget*>(form.cmdQuit),
+                       static_cast<QWidget*>(form.SSTab1), static_cast<QWidget*>(form.fraPort),
+                       static_cast<QWidget*>(form.fraBaud)})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(shared().CurrentCommPort, 9);
+    EXPECT_EQ(shared().CurrentCommSettings, "115200,n,8,1");
+    EXPECT_EQ(env.setting("CurrentCommPort"), "1");
+    EXPECT_EQ(env.setting("CurrentCommSettings"), "38400,n,8,1");
+    EXPECT_TRUE(env.errorLog().isEmpty()) << "the probes report nothing themselves";
+}
+
+TEST_F(ConnectWindow, ResetWithNoPortShowsOnlyTheFinalBox)
+{
+    Connect form;
+    form.show();
+    form.cmdReset_Click();
+    EXPECT_EQ(seam.prompts(), QStringList{"Reset attempted on all active comm ports! CYCLE THE Orbisk POWER and "
+                                          "proceed to Auto Connect or Manual Connect."});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.cmdReset->isEnabled());
+    EXPECT_TRUE(form.cmdQuitReset->isEnabled());
+    EXPECT_TRUE(form.SSTab1->isEnabled());
+    EXPECT_EQ(form.PBar1->value(), 0);
+}
+
+TEST_F(ConnectWindow, QuitButtonsCloseTheWindow)
+{
+    for (auto quit : {&Connect::cmdQuitAuto_Click, &Connect::cmdQuit_Click, &Connect::cmdQuitReset_Click}) {
+        Connect form;
+        form.show();
+        (form.*quit)();
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST(DesktopEEPROMChecks, ReadReplyFillsTheSharedFrame)
+{
+    orbtest::DesktopEnv env;
+    using orbisk::EEPROMReadCheck;
+    const QByteArray good = framed(0x28, {0xFFFF, 0xFFFF});
+    EXPECT_EQ(quint8(good[5]), 0x00);
+    EXPECT_EQ(quint8(good[6]), 0x26) << "(0x28 + 0xFFFF + 0xFFFF) mod 65536";
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(good), EEPROMReadCheck::Good);
+    EXPECT_EQ(shared().ReplyHeader, 0x28);
+    EXPECT_EQ(shared().EEPROMValue, 65535);
+    EXPECT_EQ(shared().ReplyTicks, 65535);
+    EXPECT_EQ(shared().ReplyChecksum, 0x26);
+    EXPECT_EQ(shared().ReplySum, 0x26);
+
+    QByteArray bad = good;
+    bad[6] = 0x27;
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(bad), EEPROMReadCheck::ChecksumFailed);
+    EXPECT_EQ(shared().ReplyChecksum, 0x27);
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(good.left(6)), EEPROMReadCheck::LengthFailed);
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(framed(0x29, {1, 2})), EEPROMReadCheck::HeaderFailed);
+    EXPECT_EQ(shared().ReplyHeader, 0x29);
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(QByteArray()), EEPROMReadCheck::NoReply);
+    EXPECT_EQ(shared().ReplyHeader, 0x29) << "nothing to store";
+
+    using orbisk::EEPROMWriteCheck;
+    const QByteArray two = framed(0x29, {1, 2}) + framed(0x29, {3, 4});
+    EXPECT_EQ(DesktopEEPROM::CheckWriteReplies(two, 2), EEPROMWriteCheck::Good);
+    QByteArray secondBad = two;
+    secondBad[13] = char(secondBad[13] + 1);
+    EXPECT_EQ(DesktopEEPROM::CheckWriteReplies(secondBad, 2), EEPROMWriteCheck::ChecksumFailed);
+    EXPECT_EQ(DesktopEEPROM::CheckWriteReplies(two.left(13), 2), EEPROMWriteCheck::HeaderOrLengthFailed);
+}
+
+TEST(DesktopEEPROMExchange, RequestsGoOutByteForByteAndStayInReplyBytes)
+{
+    orbtest::DesktopEnv env;
+    orbtest::PtyPort pty(env.portsDir(), 4);
+    ASSERT_TRUE(pty.ok());
+    MSComm comm;
+    comm.setCommPort(4);
+    comm.setSettings("38400,n,8,1");
+    comm.setPortOpen(true);
+
+    DesktopEEPROM::SendReadRequest(comm, 130);
+    EXPECT_EQ(pty.receive(), bytes({0x28, 0x00, 0x82}));
+    EXPECT_EQ(shared().ReplyBytes, bytes({0x28, 0x00, 0x82}));
+
+    const struct {
+        int address;
+        int value;
+        QByteArray wire;
+    } writes[] = {
+        {242, 256, bytes({0x29, ORB_GUARD_A, 0x00, 0xF2, 0x01, 0x00, ORB_GUARD_B})},
+        {66, -1, bytes({0x29, ORB_GUARD_A, 0x00, 0x42, 0xFF, 0xFF, ORB_GUARD_B})},
+        {68, -32768, bytes({0x29, ORB_GUARD_A, 0x00, 0x44, 0x80, 0x00, ORB_GUARD_B})},
+        {132, 0, bytes({0x29, ORB_GUARD_A, 0x00, 0x84, 0x00, 0x00, ORB_GUARD_B})},
+    };
+    for (const auto& w : writes) {
+        DesktopEEPROM::SendWriteRequest(comm, w.address, w.value);
+        EXPECT_EQ(pty.receive(), w.wire) << w.address;
+        EXPECT_EQ(shared().ReplyBytes, w.wire);
+    }
+
+    // The switch takes whatever arrived during its wait and drops it.
+    pty.send(bytes({0x29, 1, 2, 3, 4, 5, 6}));
+    DesktopEEPROM::PolledModeSwitch(comm);
+    EXPECT_EQ(pty.receive(), writes[3].wire);
+    EXPECT_EQ(shared().ReplyBytes, bytes({0x29, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(comm.InBufferCount(), 0);
+
+    // With no sensor it succeeds silently too.
+    DesktopEEPROM::PolledModeSwitch(comm);
+    EXPECT_TRUE(shared().ReplyBytes.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "sensor_link.h"
+
+#include "app_error.h"
+#include "communication.h"
+#include "general.h"
+#include "mscomm.h"
+#include "orbisk_protocol.h"
+#include "shared_state.h"
+#include "tempdir.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+namespace orbtest {
+
+SensorLink::SensorLink()
+{
+    env.makeFolders();
+    logPath = env.portsDir() + "/orbsim.log";
+    eepromPath = env.portsDir() + "/eeprom.txt";
+    orbisk::shared().CurrentCommPort = kPort;
+    orbisk::shared().CurrentCommSettings = QStringLiteral("38400,n,8,1");
+}
+
+bool SensorLink::start(const std::vector<std::string>& extra, bool pacing)
+{
+    std::vector<std::string> args = {"--log", logPath, "--eeprom", eepromPath};
+    if (!pacing) args.push_back("--no-pacing");
+    args.insert(args.end(), extra.begin(), extra.end());
+    return sim.start(env.portsDir(), kPort, args);
+}
+
+QList<QByteArray> SensorLink::requests() const
+{
+    QList<QByteArray> out;
+    const QString log = QString::fromStdString(readFile(logPath));
+    for (const QString& line : log.split('\n')) {
+        // "<time> rx 29 A5 00 84 00 00 5A[ # note]"
+        QStringList parts = line.split(' ', Qt::SkipEmptyParts);
+        if (parts.size() < 3 || parts[1] != QLatin1String("rx")) continue;
+        QByteArray bytes;
+        for (int i = 2; i < parts.size() && parts[i] != QLatin1String("#"); ++i)
+            bytes.append(char(parts[i].toUInt(nullptr, 16)));
+        out << bytes;
+    }
+    return out;
+}
+
+int SensorLink::eepromWord(int byteAddress) const
+{
+    const QString text = QString::fromStdString(readFile(eepromPath));
+    for (const QString& line : text.split('\n')) {
+        const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
+        if (parts.size() == 2 && parts[0] == QString::number(byteAddress)) return parts[1].toInt();
+    }
+    return -1;
+}
+
+bool SensorLink::waitForEepromWord(int byteAddress, int value) const
+{
+    return waitUntil([&] { return eepromWord(byteAddress) == value; }, 5000);
+}
+
+PtyLink::PtyLink(int com) : pty(env.portsDir(), com)
+{
+    env.makeFolders();
+    orbisk::shared().CurrentCommPort = com;
+    orbisk::shared().CurrentCommSettings = QStringLiteral("38400,n,8,1");
+}
+
+QByteArray PtyLink::receiveBytes(int count, int timeoutMs) const
+{
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (out.size() < count && t.elapsed() < timeoutMs) out += pty.receive(50);
+    return out;
+}
+
+QByteArray modeWrite(unsigned char code)
+{
+    const unsigned char w[] = {ORB_CMD_EEPROM_WRITE, ORB_GUARD_A, 0, ORB_ADDR_CONTINUOUS_MODE, 0, code,
+                               ORB_GUARD_B};
+    return QByteArray(reinterpret_cast<const char*>(w), sizeof w);
+}
+
+QByteArray polledModeWrite()
+{
+    return modeWrite(0);
+}
+
+void runPolledModeSwitch(MSComm* control)
+{
+    MSComm own;
+    MSComm& comm = control ? *control : own;
+    try {
+        Communication::OpenCommPort(comm, QStringLiteral("Main"));
+        comm.Output(polledModeWrite());
+        Communication::WaitMilliseconds(100);
+        comm.Input();
+        Communication::CloseCommPort(comm, QStringLiteral("Main"));
+    } catch (const orbisk::AppError& e) {
+        General::SimpleErrorHandler(e, QStringLiteral("SetToPolledMode"), Screen::ActiveFormCaption());
+    }
+}
+
+QByteArray listen(int ms)
+{
+    return listenUntil([](const QByteArray&) { return false; }, ms);
+}
+
+QByteArray listenUntil(const std::function<bool(const QByteArray&)>& enough, int timeoutMs)
+{
+    MSComm comm;
+    Communication::OpenCommPort(comm, QStringLiteral("Test"));
+    QByteArray in;
+    QElapsedTimer t;
+    t.start();
+    while (!enough(in) && t.elapsed() < timeoutMs) {
+        runEventLoop(qMin<qint64>(20, qMax<qint64>(1, timeoutMs - t.elapsed())));
+        in += comm.Input();
+    }
+    Communication::CloseCommPort(comm, QStringLiteral("Test"));
+    return in;
+}
+
+} // namespace orbtest

@@ -1,0 +1,334 @@
+// The sampling view skeleton, driven through the Vectors view with the test
+// playing the sensor on a pseudo-terminal: menus, stop, the save gate, the
+// watchdog's whole-second rule and the faults mended (a start whose port does
+// not open, a data file that cannot be created or written).
+#include "communication.h"
+#include "cwbutton.h"
+#include "desktop_env.h"
+#include "frame.h"
+#include "general.h"
+#include "mscomm.h"
+#include "pty_port.h"
+#include "scripted_seam.h"
+#include "shared_state.h"
+#include "timer.h"
+#include "vectors.h"
+#include "view_test_support.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMenu>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using orbisk::shared;
+using viewtest::reply;
+
+namespace {
+
+class Skeleton : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.makeFolders();
+        General::GetAppVersion();
+        ASSERT_TRUE(pty.ok());
+        orbisk::SharedState& s = shared();
+        s.CurrentCommPort = 1;
+        s.CurrentCommSettings = "38400,n,8,1";
+        s.CounterFrequency = orbisk::clock().counterFrequency();
+        s.MagGainScale = s.AccelGainScale = s.GyroGainScale = 2000;
+        view = new Vectors;
+    }
+    void TearDown() override { delete view.data(); }
+
+    // Sends a reply and returns what the view sent back (empty when nothing).
+    QByteArray exchange(const QByteArray& r, int timeoutMs = 2000)
+    {
+        pty.send(r);
+        QByteArray out;
+        orbtest::waitUntil([&] { out += pty.receive(0); return !out.isEmpty(); }, timeoutMs);
+        return out;
+    }
+    // A valid gyro-stabilized reply whose first word is `word`.
+    static QByteArray gyro(quint16 ticks, quint16 word = 0x4000)
+    {
+        return reply(0x02, {word, 0, 0, 0, 0, 0, 0, 0, 0}, ticks);
+    }
+    static QByteArray instant(quint16 ticks, quint16 word = 0x4000)
+    {
+        return reply(0x03, {word, 0, 0, 0, 0, 0, 0, 0, 0}, ticks);
+    }
+    void startGyro()
+    {
+        view->mnuSampleGyro_Click();
+        ASSERT_EQ(pty.receive(1000), QByteArray(1, '\x02'));
+    }
+    QString dataPath(const QString& name) const { return env.homePath("Data Files/" + name); }
+    void saveTo(const QString& path)
+    {
+        seam.saveAs(path);
+        view->mnuSave_Click();
+    }
+
+    orbtest::DesktopEnv env;
+    orbtest::ScriptedSeam seam;
+    orbtest::PtyPort pty{env.portsDir(), 1};
+    QPointer<Vectors> view;
+};
+
+TEST_F(Skeleton, MenusFollowTheState)
+{
+    EXPECT_EQ(view->windowTitle(), "Vectors");
+    EXPECT_TRUE(view->lblWarning->isHidden());
+    QStringList items;
+    for (QAction* a : view->mnuData->actions()) items << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(items, QStringList({"Sa&ve", "&Sample Gyro-Stabilized", "Sample &Instantaneous",
+                                  "&Capture Bias", "-", "&Return"}));
+
+    startGyro();
+    EXPECT_TRUE(view->mnuSampleGyro->isChecked());
+    EXPECT_FALSE(view->mnuSave->isEnabled());
+    EXPECT_FALSE(view->mnuSampleInstant->isEnabled());
+    EXPECT_FALSE(view->fraInstant->isEnabled());
+    EXPECT_TRUE(view->fraGyro->isEnabled());
+    EXPECT_TRUE(view->mnuCaptureBias->isEnabled());
+    EXPECT_EQ(view->MSComm1->RThreshold(), 23);
+    EXPECT_TRUE(view->TimerSamplingGyro->Enabled());
+
+    EXPECT_EQ(exchange(gyro(100)), QByteArray(1, '\x02'));
+    EXPECT_TRUE(view->LED->Value());
+    EXPECT_EQ(view->txtStabMagFieldX->text(), "1");
+    EXPECT_EQ(view->txtTimerTicks->text(), "100");
+
+    // Stop: port closed, menus back, both frames empty, indicator unlit.
+    view->txtMagX->setText("left over");
+    view->mnuSampleGyro_Click();
+    EXPECT_FALSE(view->MSComm1->PortOpen());
+    EXPECT_FALSE(view->TimerSamplingGyro->Enabled());
+    EXPECT_FALSE(view->mnuSampleGyro->isChecked());
+    EXPECT_TRUE(view->mnuSave->isEnabled());
+    EXPECT_TRUE(view->mnuSampleInstant->isEnabled());
+    EXPECT_TRUE(view->fraInstant->isEnabled());
+    EXPECT_FALSE(view->LED->Value());
+    EXPECT_TRUE(view->txtStabMagFieldX->text().isEmpty());
+    EXPECT_TRUE(view->txtMagX->text().isEmpty());
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(Skeleton, ClickingTheItemStartsAndStops)
+{
+    view->mnuSampleInstant->trigger();
+    EXPECT_TRUE(view->mnuSampleInstant->isChecked());
+    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x03'));
+    view->mnuSampleInstant->trigger();
+    EXPECT_FALSE(view->mnuSampleInstant->isChecked());
+    EXPECT_FALSE(view->MSComm2->PortOpen());
+}
+
+struct GateCase {
+    const char* name;
+    double interval;
+    std::vector<quint16> ticks;        // replies in order
+    std::vector<QString> rowTicks;     // ticks of the rows written
+    double lastSaved;
+};
+
+TEST_F(Skeleton, SaveGateCountsTicksAcrossTheWrap)
+{
+    const GateCase cases[] = {
+        {"every reply", 0, {10, 10, 11}, {" 10", " 10", " 11"}, 11},
+        {"wrap, row due", 500, {65000, 100}, {" 65000", " 100"}, 100},
+        {"wrap, not yet due", 1000, {65000, 100}, {" 65000"}, -536},
+        // Right after a start LastSavedTicks is 0: ticks below the interval
+        // are neither shown nor written.
+        {"first reply too early", 15.2587890625, {10, 20, 30, 36}, {" 20", " 36"}, 36},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dataPath(QString("gate %1.csv").arg(c.name));
+        shared().WriteIntervalTicks = c.interval;
+        saveTo(path);
+        ASSERT_TRUE(view->saving());
+        startGyro();
+        QString shownTicks;
+        for (quint16 t : c.ticks) {
+            const int rowsBefore = viewtest::dataRows(path).size();
+            ASSERT_EQ(exchange(gyro(t)), QByteArray(1, '\x02'));
+            const bool written = viewtest::dataRows(path).size() > rowsBefore;
+            // The display follows the rows.
+            if (written) shownTicks = QString::number(t);
+            EXPECT_EQ(view->txtTimerTicks->text(), shownTicks) << t;
+            EXPECT_TRUE(view->LED->Value());
+        }
+        std::vector<QString> got;
+        for (const QString& row : viewtest::dataRows(path)) got.push_back(row.section(',', -1));
+        EXPECT_EQ(got, c.rowTicks);
+        EXPECT_EQ(view->lastSavedTicks(), c.lastSaved);
+        view->mnuSampleGyro_Click();
+        EXPECT_EQ(view->lastSavedTicks(), 0);
+        view->mnuSave_Click();   // saving off again
+        EXPECT_FALSE(view->saving());
+    }
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(Skeleton, InstantModeGatesOnItsOwnTicks)
+{
+    const QString path = dataPath("instant.csv");
+    shared().WriteIntervalTicks = 500;
+    shared().ReplyTicks = 60000;   // another view's gyro-stabilized reply
+    saveTo(path);
+    view->mnuSampleInstant_Click();
+    ASSERT_EQ(pty.receive(1000), QByteArray(1, '\x03'));
+    ASSERT_EQ(exchange(instant(600, 0xC000)), QByteArray(1, '\x03'));
+    ASSERT_EQ(exchange(instant(700)), QByteArray(1, '\x03'));
+    ASSERT_EQ(exchange(instant(1100)), QByteArray(1, '\x03'));
+    const QStringList rows = viewtest::dataRows(path);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].endsWith(",-1, 0, 0, 0, 0, 0, 0, 0, 0, 600")) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].endsWith(", 1, 0, 0, 0, 0, 0, 0, 0, 0, 1100")) << rows[1].toStdString();
+    EXPECT_EQ(view->txtTimerTicksI->text(), "1100");
+    EXPECT_TRUE(view->txtTimerTicks->text().isEmpty());
+}
+
+TEST_F(Skeleton, SaveCancelledLeavesSavingOff)
+{
+    seam.saveAs(QString());
+    view->mnuSave_Click();
+    EXPECT_FALSE(view->mnuSave->isChecked());
+    EXPECT_FALSE(view->saving());
+    EXPECT_TRUE(QDir(env.homePath("Data Files")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(Skeleton, DataFileThatCannotBeCreatedIsReportedOnceAndSavingStaysOff)
+{
+    saveTo(env.homePath("missing folder/run.csv"));
+    EXPECT_EQ(seam.boxes().size(), 1);
+    EXPECT_FALSE(view->mnuSave->isChecked());
+    EXPECT_FALSE(view->saving());
+
+    startGyro();
+    for (quint16 t : {1, 2, 3}) ASSERT_EQ(exchange(gyro(t)), QByteArray(1, '\x02'));
+    EXPECT_EQ(seam.boxes().size(), 1);
+    EXPECT_EQ(view->txtTimerTicks->text(), "3");
+}
+
+TEST_F(Skeleton, RowWriterFailingMidRunReportsOnceAndStopsSaving)
+{
+    const QString folder = env.homePath("Data Files/run");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/rows.csv";
+    saveTo(path);
+    startGyro();
+    ASSERT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
+    ASSERT_EQ(viewtest::dataRows(path).size(), 1);
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    for (quint16 t : {2, 3, 4}) ASSERT_EQ(exchange(gyro(t)), QByteArray(1, '\x02'));
+    ASSERT_EQ(seam.boxes().size(), 1);
+    EXPECT_TRUE(env.errorLog().contains("Source: WriteVectorsToFile\r\nScreen: General\r\n"));
+    EXPECT_FALSE(view->saving());
+    EXPECT_FALSE(view->mnuSave->isChecked());
+    // Sampling goes on, shown at every reply now.
+    EXPECT_EQ(view->txtTimerTicks->text(), "4");
+}
+
+TEST_F(Skeleton, StartOnAPortThatDoesNotOpenIsReportedOnceAndStaysStopped)
+{
+    MSComm holder;   // another window holds the port
+    Communication::OpenCommPort(holder, "Main");
+    ASSERT_TRUE(holder.PortOpen());
+
+    view->mnuSampleGyro_Click();
+    ASSERT_EQ(seam.boxes().size(), 1);
+    EXPECT_TRUE(env.errorLog().contains("Source: OpenCommPort\r\nScreen: Vectors\r\n"));
+    EXPECT_FALSE(view->mnuSampleGyro->isChecked());
+    EXPECT_TRUE(view->mnuSave->isEnabled());
+    EXPECT_TRUE(view->mnuSampleInstant->isEnabled());
+    EXPECT_TRUE(view->fraInstant->isEnabled());
+    EXPECT_FALSE(view->TimerSamplingGyro->Enabled());
+
+    // No watchdog keeps retrying behind the user's back.
+    orbtest::runEventLoop(2300);
+    EXPECT_EQ(seam.boxes().size(), 1);
+
+    // Once the port is free, a start works.
+    holder.setPortOpen(false);
+    startGyro();
+    EXPECT_TRUE(view->mnuSampleGyro->isChecked());
+}
+
+TEST_F(Skeleton, WatchdogRestartsAfterMoreThanOneWholeSecond)
+{
+    orbtest::FakeClock clock;
+    const QDateTime t0(QDate(2024, 1, 1), QTime(12, 0, 0, 900));
+    clock.wallTime = t0;
+    startGyro();
+    ASSERT_EQ(exchange(gyro(5)), QByteArray(1, '\x02'));
+    EXPECT_EQ(shared().LastReplyTime, QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0)));
+
+    // One whole second later (the clock crossed one second boundary): quiet.
+    view->lblWarning->show();
+    clock.wallTime = t0.addMSecs(1050);
+    view->TimerSamplingGyro_Timer();
+    EXPECT_TRUE(view->lblWarning->isHidden());
+    EXPECT_TRUE(pty.receive(50).isEmpty());
+
+    // Two: stop and start again, which sends the command anew.
+    clock.wallTime = t0.addMSecs(1150);
+    view->TimerSamplingGyro_Timer();
+    EXPECT_FALSE(view->lblWarning->isHidden());
+    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x02'));
+    EXPECT_TRUE(view->mnuSampleGyro->isChecked());
+    EXPECT_TRUE(view->TimerSamplingGyro->Enabled());
+    EXPECT_TRUE(view->txtTimerTicks->text().isEmpty());   // the stop emptied the boxes
+
+    // The warning stays until the next reply.
+    ASSERT_EQ(exchange(gyro(6)), QByteArray(1, '\x02'));
+    EXPECT_TRUE(view->lblWarning->isHidden());
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(Skeleton, WatchdogOfAnIdleModeStartsIt)
+{
+    shared().LastReplyTime = QDateTime();   // no reply ever
+    view->TimerSamplingInstant_Timer();
+    EXPECT_TRUE(view->mnuSampleInstant->isChecked());
+    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x03'));
+}
+
+TEST_F(Skeleton, ClosingTheChildWindowFreesThePortAndEndsOnlyItsSaving)
+{
+    MDIForm1 frame;
+    frame.showForm(view);
+    QStringList menus;
+    for (QAction* a : frame.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList{"&Data"});
+
+    // Another view saves too; closing this one leaves it saving.
+    Vectors other;
+    seam.saveAs(dataPath("other.csv"));
+    other.mnuSave_Click();
+    saveTo(dataPath("closed.csv"));
+    ASSERT_TRUE(view->saving() && other.saving());
+    startGyro();
+    ASSERT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
+
+    frame.unloadForm(view);
+    MSComm probe;
+    Communication::OpenCommPort(probe, "Main");
+    EXPECT_TRUE(probe.PortOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull());
+    EXPECT_TRUE(other.saving());
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+} // namespace

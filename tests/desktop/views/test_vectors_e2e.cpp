@@ -1,0 +1,373 @@
+// The Vectors view against the emulator: values in both modes, rejected and
+// missing replies, the write rate across the ticks wrap, the data file byte
+// for byte, Capture Bias, Return, and two views saving at once.
+#include "communication.h"
+#include "cwbutton.h"
+#include "desktop_env.h"
+#include "general.h"
+#include "mscomm.h"
+#include "orbsim_process.h"
+#include "scripted_seam.h"
+#include "set_write_rate.h"
+#include "shared_state.h"
+#include "vectors.h"
+#include "view_test_support.h"
+
+#include "cwnumedit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using orbisk::shared;
+
+namespace {
+
+// Gyro-stabilized words: field, acceleration and rate X, Y, Z.
+const char* const GyroWords = "2=0x4000,0xC000,0x8000,0x7FFF,0x4000,0xC000,0x8000,0x7FFF,0";
+const QStringList GyroTexts = {"1", "-1", "-2", "1.9999", "1", "-1", "-2", "1.9999", "0"};
+// Instantaneous words, in another order so that a box in the wrong place shows.
+const char* const InstantWords = "3=0x7FFF,0x8000,0xC000,0x4000,0,0x4000,0xC000,0x8000,0x7FFF";
+const QStringList InstantTexts = {"1.9999", "-2", "-1", "1", "0", "1", "-1", "-2", "1.9999"};
+
+class VectorsE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.makeFolders();
+        General::GetAppVersion();
+        orbisk::SharedState& s = shared();
+        s.CurrentCommPort = 1;
+        s.CurrentCommSettings = "38400,n,8,1";
+        s.CounterFrequency = orbisk::clock().counterFrequency();
+        s.MagGainScale = s.AccelGainScale = s.GyroGainScale = 2000;
+    }
+    void TearDown() override
+    {
+        for (QPointer<Vectors>& v : views) delete v.data();
+        sim.stop();
+    }
+
+    void startSim(std::vector<std::string> extra = {})
+    {
+        for (const std::string& a : {std::string("--log"), logPath(), std::string("--control"), controlPath(),
+                                     std::string("--words"), std::string(GyroWords), std::string("--words"),
+                                     std::string(InstantWords), std::string("--still")})
+            extra.push_back(a);
+        ASSERT_TRUE(sim.start(env.portsDir(), 1, extra)) << sim.error();
+    }
+    std::string logPath() const { return env.homePath("orbsim.log").toStdString(); }
+    std::string controlPath() const { return env.homePath("orbsim.control").toStdString(); }
+    QString simLog() const { return QString::fromLatin1(viewtest::readFile(QString::fromStdString(logPath()))); }
+    int applied() const { return simLog().count("control settings applied"); }
+    // Changes the emulator's settings and waits until it took them.
+    void control(const std::string& text)
+    {
+        const int before = applied();
+        const std::string tmp = controlPath() + ".new";
+        orbtest::writeFile(tmp, text);
+        ASSERT_EQ(std::rename(tmp.c_str(), controlPath().c_str()), 0);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return applied() > before; }, 3000));
+    }
+    // Requests with this command byte the emulator received.
+    int requests(const char* hex) const { return simLog().count(QString(" rx %1\n").arg(hex)); }
+
+    Vectors* newView()
+    {
+        auto* v = new Vectors;
+        views << v;
+        return v;
+    }
+    static QStringList texts(const QList<QLineEdit*>& boxes)
+    {
+        QStringList out;
+        for (QLineEdit* b : boxes) out << b->text();
+        return out;
+    }
+    static QList<QLineEdit*> gyroValues(Vectors* v)
+    {
+        return {v->txtStabMagFieldX, v->txtStabMagFieldY, v->txtStabMagFieldZ,
+                v->txtStabAccelX,    v->txtStabAccelY,    v->txtStabAccelZ,
+                v->txtCompAngRateX,  v->txtCompAngRateY,  v->txtCompAngRateZ};
+    }
+    static QList<QLineEdit*> instantValues(Vectors* v)
+    {
+        return {v->txtMagX, v->txtMagY, v->txtMagZ, v->txtAccX, v->txtAccY, v->txtAccZ,
+                v->txtAngRateX, v->txtAngRateY, v->txtAngRateZ};
+    }
+    // Runs the event loop until the view has shown `replies` more gyro-stabilized replies.
+    bool sampleGyro(Vectors* v, int replies)
+    {
+        for (int i = 0; i < replies; ++i) {
+            v->txtTimerTicks->setText("-");
+            if (!orbtest::waitUntil([&] { return v->txtTimerTicks->text() != "-"; }, 3000)) return false;
+        }
+        return true;
+    }
+    bool portIsFree()
+    {
+        MSComm probe;
+        Communication::OpenCommPort(probe, "Main");
+        return probe.PortOpen();
+    }
+    QString dataPath(const QString& name) const { return env.homePath("Data Files/" + name); }
+
+    orbtest::DesktopEnv env;
+    orbtest::ScriptedSeam seam;
+    orbtest::OrbsimProcess sim;
+    QList<QPointer<Vectors>> views;
+};
+
+TEST_F(VectorsE2E, ValuesInTheirBoxesInBothModes)
+{
+    startSim();
+    Vectors* v = newView();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(sampleGyro(v, 2));
+    EXPECT_EQ(texts(gyroValues(v)), GyroTexts);
+    EXPECT_EQ(v->txtHeader->text(), "2");
+    EXPECT_TRUE(v->LED->Value());
+    // The checksum box shows the received word: 2 + the nine words + ticks.
+    const int ticks = v->txtTimerTicks->text().toInt();
+    const int sum = 2 + 0x4000 + 0xC000 + 0x8000 + 0x7FFF + 0x4000 + 0xC000 + 0x8000 + 0x7FFF + ticks;
+    EXPECT_EQ(v->txtCS->text(), QString::number(sum % 65536));
+    for (const QString& t : texts(instantValues(v))) EXPECT_TRUE(t.isEmpty());
+
+    v->mnuSampleGyro_Click();
+    v->mnuSampleInstant_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !v->txtTimerTicksI->text().isEmpty(); }));
+    EXPECT_EQ(texts(instantValues(v)), InstantTexts);
+    EXPECT_EQ(v->txtHeaderI->text(), "3");
+    EXPECT_TRUE(v->LEDI->Value());
+    EXPECT_TRUE(v->txtStabMagFieldX->text().isEmpty());
+    v->mnuSampleInstant_Click();
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(VectorsE2E, RejectedRepliesAreAskedForAgain)
+{
+    const struct {
+        const char* fault;
+        bool ledAfter;   // a bad checksum puts the light out; a wrong echo is not decoded at all
+    } cases[] = {{"checksum", false}, {"echo", true}};
+    startSim();
+    Vectors* v = newView();
+    v->mnuSampleGyro_Click();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        control("");
+        ASSERT_TRUE(sampleGyro(v, 2));
+        ASSERT_TRUE(v->LED->Value());
+
+        // Other words from now on, every reply spoilt.
+        control(std::string("words 2 1 1 1 1 1 1 1 1 1\nfault ") + c.fault + "\n");
+        const int before = requests("02");
+        ASSERT_TRUE(orbtest::waitUntil([&] { return requests("02") >= before + 2; }));
+        const QString shownTicks = v->txtTimerTicks->text();
+        ASSERT_TRUE(orbtest::waitUntil([&] { return requests("02") >= before + 7; }));
+        EXPECT_EQ(v->LED->Value(), c.ledAfter);
+        EXPECT_EQ(texts(gyroValues(v)), GyroTexts);
+        EXPECT_EQ(v->txtTimerTicks->text(), shownTicks);
+        EXPECT_TRUE(v->lblWarning->isHidden());
+
+        // Good replies again: shown at once.
+        control("words 2 1 1 1 1 1 1 1 1 1\n");
+        ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtStabMagFieldX->text() == "0.0001"; }));
+        EXPECT_TRUE(v->LED->Value());
+    }
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(VectorsE2E, SilenceShowsTheWarningAndSamplingRecovers)
+{
+    startSim();
+    Vectors* v = newView();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(sampleGyro(v, 2));
+
+    control("fault none\n");
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 4000));
+    EXPECT_EQ(v->lblWarning->text(), "Comm failure: attempting re-sample");
+    orbtest::runEventLoop(3000);
+    EXPECT_FALSE(v->lblWarning->isHidden());
+    EXPECT_TRUE(v->mnuSampleGyro->isChecked());
+
+    control("");
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden() && v->LED->Value(); }, 4000));
+    EXPECT_TRUE(sampleGyro(v, 3));
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(VectorsE2E, TenRowsASecondAcrossTheTicksWrap)
+{
+    // About 1.3 s before the ticks word wraps.
+    startSim({"--ticks", "65336"});
+    {
+        SetWriteRate dialog;
+        dialog.chkUnrestricted->setChecked(false);
+        dialog.NumEditRate->setValue(10);
+        dialog.cmdOK_Click();
+    }
+    ASSERT_DOUBLE_EQ(shared().WriteIntervalTicks, 15.2587890625);
+
+    Vectors* v = newView();
+    const QString path = dataPath("rate.csv");
+    seam.saveAs(path);
+    v->mnuSave_Click();
+    v->mnuSampleGyro_Click();
+    orbtest::runEventLoop(3500);
+    v->mnuSampleGyro_Click();
+
+    const QStringList rows = viewtest::dataRows(path);
+    ASSERT_GE(rows.size(), 20);
+    bool wrapped = false;
+    for (int i = 1; i < rows.size(); ++i) {
+        const int a = rows[i - 1].section(',', -1).trimmed().toInt();
+        const int b = rows[i].section(',', -1).trimmed().toInt();
+        if (b < a) wrapped = true;
+        const int diff = b >= a ? b - a : b + 65536 - a;
+        EXPECT_GE(diff, 15.2587890625) << rows[i - 1].toStdString() << " / " << rows[i].toStdString();
+    }
+    EXPECT_TRUE(wrapped);
+    const double first = rows.first().section(',', 0, 0).toDouble();
+    const double last = rows.last().section(',', 0, 0).toDouble();
+    const double perSecond = (rows.size() - 1) / (last - first);
+    EXPECT_LE(perSecond, 10.6);
+    EXPECT_GE(perSecond, 6.0);
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(VectorsE2E, DataFileByteForByte)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    orbtest::FakeClock clock;
+    clock.wallTime = QDateTime(QDate(2008, 6, 3), QTime(14, 5, 9));
+    startSim();
+    Vectors* v = newView();
+    const QString path = dataPath("vectors.csv");
+    seam.saveAs(path);
+    v->mnuSave_Click();
+    ASSERT_TRUE(v->saving());
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= 5; }));
+    v->mnuSampleGyro_Click();
+    QLocale::setDefault(QLocale::c());
+
+    const QByteArray bytes = viewtest::readFile(path);
+    const QByteArray header = "Talvane Orbisk Data File Version 2.0.5\r\n"
+                              "Date file created: 6/3/08\r\n"
+                              "Time file created: 2:05:09 PM\r\n"
+                              "Vectors\r\n"
+                              "Time(Seconds),MagX,MagY,MagZ,AccX,AccY,AccZ,AngRateX,AngRateY,AngRateZ,TimerTicks\r\n";
+    ASSERT_TRUE(bytes.startsWith(header));
+    // Every row: the trimmed time, the nine values and the ticks in the value text.
+    const QRegularExpression row(R"(^((?:\d+)?(?:\.\d{1,2})?), 1,-1,-2, 1\.9999, 1,-1,-2, 1\.9999, 0, (\d+)\r\n)");
+    QByteArray rest = bytes.mid(header.size());
+    int rows = 0;
+    while (!rest.isEmpty()) {
+        const QRegularExpressionMatch m = row.match(QString::fromLatin1(rest));
+        ASSERT_TRUE(m.hasMatch()) << rest.left(120).toStdString();
+        EXPECT_FALSE(m.captured(1).isEmpty());
+        EXPECT_FALSE(m.captured(1).startsWith("0.")) << m.captured(1).toStdString();
+        rest = rest.mid(m.capturedLength(0));
+        ++rows;
+    }
+    EXPECT_GE(rows, 5);
+    EXPECT_TRUE(viewtest::dataRows(path).first().startsWith("."));   // the first rows come below a second
+}
+
+TEST_F(VectorsE2E, CaptureBiasWhileSamplingAndWhileIdle)
+{
+    startSim();
+    Vectors* v = newView();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(sampleGyro(v, 2));
+
+    v->mnuCaptureBias_Click();
+    EXPECT_EQ(requests("06"), 1);
+    EXPECT_EQ(v->MSComm1->RThreshold(), 23);
+    const int after = requests("02");
+    ASSERT_TRUE(sampleGyro(v, 3));   // sampling resumed by itself
+    EXPECT_GT(requests("02"), after);
+    v->mnuSampleGyro_Click();
+
+    v->mnuCaptureBias_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return requests("06") == 2; }));
+    EXPECT_FALSE(v->MSComm1->PortOpen());
+    EXPECT_TRUE(portIsFree());
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(VectorsE2E, ReturnWhileSamplingFreesThePort)
+{
+    startSim();
+    Vectors* v = newView();
+    QPointer<Vectors> watch(v);
+    seam.saveAs(dataPath("return.csv"));
+    v->mnuSave_Click();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(sampleGyro(v, 2));
+    v->mnuReturn->trigger();
+    EXPECT_TRUE(portIsFree());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(VectorsE2E, TwoViewsSavingAtOnceEachWriteOnlyTheirOwnFile)
+{
+    startSim();
+    Vectors* a = newView();
+    Vectors* b = newView();
+    const QString fileA = dataPath("a.csv");
+    const QString fileB = dataPath("b.csv");
+    seam.saveAs(fileA);
+    a->mnuSave_Click();
+    seam.saveAs(fileB);
+    b->mnuSave_Click();
+    ASSERT_TRUE(a->saving() && b->saving());
+
+    auto run = [&](Vectors* v, int mode) {
+        v->sampleClick(mode);
+        QLineEdit* ticks = mode == 0 ? v->txtTimerTicks : v->txtTimerTicksI;
+        ASSERT_TRUE(orbtest::waitUntil([&] { return !ticks->text().isEmpty(); }));
+        orbtest::runEventLoop(200);
+        v->sampleClick(mode);
+    };
+    // Rows of the gyro-stabilized words (a) and of the instantaneous words (b).
+    auto onlyMode = [](const QString& path, const QString& values) {
+        const QStringList rows = viewtest::dataRows(path);
+        for (const QString& r : rows)
+            if (!r.contains(values)) return -1;
+        return int(rows.size());
+    };
+    const QString gyroRow = ", 1,-1,-2, 1.9999, 1,-1,-2, 1.9999, 0,";
+    const QString instantRow = ", 1.9999,-2,-1, 1, 0, 1,-1,-2, 1.9999,";
+
+    run(a, 0);
+    const int rowsA = onlyMode(fileA, gyroRow);
+    EXPECT_GT(rowsA, 0);
+    EXPECT_EQ(onlyMode(fileB, instantRow), 0);
+    run(b, 1);
+    const int rowsB = onlyMode(fileB, instantRow);
+    EXPECT_GT(rowsB, 0);
+    EXPECT_EQ(onlyMode(fileA, gyroRow), rowsA);
+
+    // Return in b ends only b's saving; a still writes to its own file,
+    // although b created its file last.
+    b->mnuReturn_Click();
+    EXPECT_TRUE(a->saving());
+    run(a, 0);
+    EXPECT_GT(onlyMode(fileA, gyroRow), rowsA);
+    EXPECT_EQ(onlyMode(fileB, instantRow), rowsB);
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// The views behind the main window's items: Display > Vectors and Tools >
+// Set Data Acquisition Sampling Rate.
+#include "cwnumedit.h"
+#include "desktop_env.h"
+#include "frame.h"
+#include "main_window.h"
+#include "pty_port.h"
+#include "register_views.h"
+#include "scripted_seam.h"
+#include "set_write_rate.h"
+#include "shared_state.h"
+#include "vectors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using orbisk::shared;
+
+namespace {
+
+class ViewWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.makeFolders();
+        ASSERT_TRUE(pty.ok());
+        shared().CurrentCommPort = 1;
+        shared().CurrentCommSettings = "38400,n,8,1";
+        main = new Main;
+        frame.showForm(main);
+        registerViewWindows(*main);
+        main->mnuTools->setEnabled(true);
+        main->mnuDisplay->setEnabled(true);
+    }
+
+    orbtest::DesktopEnv env;
+    orbtest::ScriptedSeam seam;
+    orbtest::PtyPort pty{env.portsDir(), 1};
+    MDIForm1 frame;
+    Main* main = nullptr;
+};
+
+TEST_F(ViewWindows, DisplayVectorsOpensOneViewAfterThePolledModeSwitch)
+{
+    main->mnuVectors->trigger();
+    auto* v = qobject_cast<Vectors*>(main->openWindow("mnuVectors"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(frame.activeForm(), v);
+    EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));   // the polled-mode write
+
+    main->mnuVectors->trigger();
+    EXPECT_EQ(main->openWindow("mnuVectors"), v);
+    EXPECT_EQ(frame.findForm<Vectors>(), v);
+    EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(ViewWindows, ToolsWriteRateOpensTheDialogWithoutTheSwitch)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<SetWriteRate*>(w);
+            if (!d || !d->isVisible()) continue;
+            seen = true;
+            d->chkUnrestricted->setChecked(false);
+            d->NumEditRate->setValue(10);
+            d->cmdOK_Click();
+        }
+    });
+    main->mnuSetWriteRate->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_DOUBLE_EQ(shared().WriteIntervalTicks, 15.2587890625);
+    EXPECT_TRUE(pty.receive(100).isEmpty());
+}
+
+} // namespace
