@@ -134,6 +134,16 @@ TEST(SetModeE2E, AWriteTheSensorDidNotConfirmGivesTheFailureMessage)
     }
 }
 
+TEST(SetModeE2E, AReplySlowerThanUsualStillConfirmsTheWrite)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start({"--fault", "late@0x29", "--late-ms", "250"})) << link.sim.error();
+    SetMode d;
+    d.optPolled->setChecked(true);
+    d.cmdOK_Click();
+    EXPECT_EQ(link.seam.prompts(), QStringList{"The Orbisk is now operating in POLLED mode!"});
+}
+
 TEST(SetModeE2E, APortHeldElsewhereIsLoggedAndGivesTheFailureMessage)
 {
     SensorLink link;
