@@ -3,14 +3,36 @@
 #include "app_error.h"
 
 #include <QLocale>
-#include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
+#include <cmath>
 #include <string>
 
 namespace NumberText {
 
 namespace {
+
+// The C library's printf and strtod follow the process locale, which Qt sets
+// from the environment; these never do, so a comma locale cannot leak into
+// the digits (only Plain applies the user's separator, on purpose).
+std::string formatDouble(double x, std::chars_format fmt, int precision)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, fmt, precision);
+    return std::string(buf, r.ptr);
+}
+
+double parseDouble(const char* first, const char* last, const char** end = nullptr)
+{
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    const std::string text(first, last);   // strtod_l wants a terminated string
+    char* stop = nullptr;
+    const double v = strtod_l(text.c_str(), &stop, c);
+    if (end) *end = first + (stop - text.c_str());
+    return v;
+}
 
 // 15 significant digits, shortest form: "12.5", "0.25", "1.5E-05", "1E+15".
 std::string decimalForm(double x)
@@ -18,9 +40,7 @@ std::string decimalForm(double x)
     if (x == 0.0) return "0";   // also -0
     if (std::isnan(x)) return "NaN";
     if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", x);
-    std::string s = buf;
+    std::string s = formatDouble(x, std::chars_format::general, 15);
     const auto e = s.find('e');
     if (e != std::string::npos) s[e] = 'E';
     return s;
@@ -63,15 +83,14 @@ QString Value(double x)
 double RoundHalfEven(double x, int decimals)
 {
     if (!std::isfinite(x) || x == 0.0) return x == 0.0 ? 0.0 : x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", x);   // [-]d.dddddddddddddde[+-]XX
-    const char* p = buf;
+    const std::string sci = formatDouble(x, std::chars_format::scientific, 14);
+    const char* p = sci.c_str();   // [-]d.dddddddddddddde[+-]XX
     const bool negative = *p == '-';
     if (negative) ++p;
     std::string digits;
     for (; *p && *p != 'e'; ++p)
         if (*p != '.') digits += *p;
-    const int exponent = std::atoi(p + 1);
+    const int exponent = int(parseDouble(p + 1, sci.c_str() + sci.size()));
     // digits = 15 significant digits; the first stands for 10^exponent.
     const int keep = exponent + 1 + decimals;   // digits before the rounding place
     if (keep >= int(digits.size())) return x;
@@ -94,7 +113,7 @@ double RoundHalfEven(double x, int decimals)
     }
     // kept holds the value in units of 10^-decimals.
     const std::string text = (negative ? "-" : "") + kept + "e" + std::to_string(-decimals);
-    const double r = std::strtod(text.c_str(), nullptr);
+    const double r = parseDouble(text.c_str(), text.c_str() + text.size());
     return r == 0.0 ? 0.0 : r;
 }
 
@@ -115,9 +134,9 @@ qint16 ToInteger16(const QString& text)
     for (char c : t)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
             throw mismatch;
-    char* end = nullptr;
-    const double x = std::strtod(t.constData(), &end);
-    if (end == t.constData() || *end != '\0') throw mismatch;
+    const char* end = nullptr;
+    const double x = parseDouble(t.constData(), t.constData() + t.size(), &end);
+    if (end != t.constData() + t.size()) throw mismatch;
     return ToInteger16(x);
 }
 
@@ -146,7 +165,7 @@ double Val(const QString& text)
         while (j < s.size() && s[j] >= '0' && s[j] <= '9') exp += s[j++];
         if (j > digitsStart) num += exp;
     }
-    const double v = std::strtod(num.c_str(), nullptr);
+    const double v = parseDouble(num.c_str(), num.c_str() + num.size());
     return v == 0.0 ? 0.0 : v;
 }
 

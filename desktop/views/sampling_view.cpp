@@ -275,8 +275,8 @@ void SamplingView::start(int mode)
     if (params_.elapsedTime) {
         s.CounterNow = orbisk::clock().counterNow();
         s.SampleStartCount = s.CounterNow;
-        lastSavedTicks_ = 0;
     }
+    lastSavedTicks_ = 0;
     startSends(mode);
     sendCommand(mode);
 }

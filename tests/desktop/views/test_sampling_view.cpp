@@ -21,15 +21,63 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 using orbisk::shared;
 using viewtest::reply;
 
 namespace {
+
+// Numbers in a German locale (decimal comma) for its lifetime: the C
+// library's LC_NUMERIC, as a QApplication takes it from LC_ALL or LANG at
+// start, and Qt's default locale. The locale is built into `folder`; ok() is
+// false when that cannot be done here.
+class CommaLocale {
+public:
+    explicit CommaLocale(const std::string& folder) : before_(QLocale())
+    {
+        if (const char* p = std::getenv("LOCPATH")) {
+            locpath_ = p;
+            hadLocpath_ = true;
+        }
+        savedNumeric_ = std::setlocale(LC_NUMERIC, nullptr);
+        orbtest::writeFile(folder + "/numeric.src", "LC_NUMERIC\ncopy \"de_DE\"\nEND LC_NUMERIC\n");
+        // Only the numeric category is defined: localedef warns about the others.
+        const std::string make = "localedef -c -i '" + folder + "/numeric.src' -f ISO-8859-1 '" + folder +
+                                 "/de_DE' >/dev/null 2>&1";
+        if (std::system(make.c_str()) == -1) return;
+        setenv("LOCPATH", folder.c_str(), 1);
+        if (!std::setlocale(LC_NUMERIC, "de_DE")) return;
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        ok_ = std::string(text) == "1,5";
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    ~CommaLocale()
+    {
+        QLocale::setDefault(before_);
+        std::setlocale(LC_NUMERIC, savedNumeric_.c_str());
+        if (hadLocpath_) setenv("LOCPATH", locpath_.c_str(), 1);
+        else unsetenv("LOCPATH");
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QLocale before_;
+    std::string savedNumeric_;
+    std::string locpath_;
+    bool hadLocpath_ = false;
+    bool ok_ = false;
+};
 
 class Skeleton : public ::testing::Test {
 protected:
@@ -75,6 +123,24 @@ protected:
         seam.saveAs(path);
         view->mnuSave_Click();
     }
+    // The menus, frames, timers and ports of a state: idle (-1) or the mode
+    // that samples (0 gyro-stabilized, 1 instantaneous).
+    void expectState(int sampling)
+    {
+        SCOPED_TRACE(sampling < 0 ? "idle" : sampling == 0 ? "gyro-stabilized" : "instantaneous");
+        EXPECT_EQ(view->mnuSave->isEnabled(), sampling < 0);
+        EXPECT_EQ(view->mnuSampleGyro->isChecked(), sampling == 0);
+        EXPECT_EQ(view->mnuSampleInstant->isChecked(), sampling == 1);
+        EXPECT_EQ(view->mnuSampleGyro->isEnabled(), sampling != 1);
+        EXPECT_EQ(view->mnuSampleInstant->isEnabled(), sampling != 0);
+        EXPECT_EQ(view->fraGyro->isEnabled(), sampling != 1);
+        EXPECT_EQ(view->fraInstant->isEnabled(), sampling != 0);
+        EXPECT_TRUE(view->mnuCaptureBias->isEnabled());
+        EXPECT_EQ(view->TimerSamplingGyro->Enabled(), sampling == 0);
+        EXPECT_EQ(view->TimerSamplingInstant->Enabled(), sampling == 1);
+        EXPECT_EQ(view->MSComm1->PortOpen(), sampling == 0);
+        EXPECT_EQ(view->MSComm2->PortOpen(), sampling == 1);
+    }
 
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
@@ -91,15 +157,11 @@ TEST_F(Skeleton, MenusFollowTheState)
     EXPECT_EQ(items, QStringList({"Sa&ve", "&Sample Gyro-Stabilized", "Sample &Instantaneous",
                                   "&Capture Bias", "-", "&Return"}));
 
+    expectState(-1);
+
     startGyro();
-    EXPECT_TRUE(view->mnuSampleGyro->isChecked());
-    EXPECT_FALSE(view->mnuSave->isEnabled());
-    EXPECT_FALSE(view->mnuSampleInstant->isEnabled());
-    EXPECT_FALSE(view->fraInstant->isEnabled());
-    EXPECT_TRUE(view->fraGyro->isEnabled());
-    EXPECT_TRUE(view->mnuCaptureBias->isEnabled());
+    expectState(0);
     EXPECT_EQ(view->MSComm1->RThreshold(), 23);
-    EXPECT_TRUE(view->TimerSamplingGyro->Enabled());
 
     EXPECT_EQ(exchange(gyro(100)), QByteArray(1, '\x02'));
     EXPECT_TRUE(view->LED->Value());
@@ -109,26 +171,64 @@ TEST_F(Skeleton, MenusFollowTheState)
     // Stop: port closed, menus back, both frames empty, indicator unlit.
     view->txtMagX->setText("left over");
     view->mnuSampleGyro_Click();
-    EXPECT_FALSE(view->MSComm1->PortOpen());
-    EXPECT_FALSE(view->TimerSamplingGyro->Enabled());
-    EXPECT_FALSE(view->mnuSampleGyro->isChecked());
-    EXPECT_TRUE(view->mnuSave->isEnabled());
-    EXPECT_TRUE(view->mnuSampleInstant->isEnabled());
-    EXPECT_TRUE(view->fraInstant->isEnabled());
+    expectState(-1);
     EXPECT_FALSE(view->LED->Value());
     EXPECT_TRUE(view->txtStabMagFieldX->text().isEmpty());
     EXPECT_TRUE(view->txtMagX->text().isEmpty());
+
+    view->mnuSampleInstant_Click();
+    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x03'));
+    expectState(1);
+    EXPECT_EQ(view->MSComm2->RThreshold(), 23);
+    view->mnuSampleInstant_Click();
+    expectState(-1);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
 TEST_F(Skeleton, ClickingTheItemStartsAndStops)
 {
     view->mnuSampleInstant->trigger();
-    EXPECT_TRUE(view->mnuSampleInstant->isChecked());
     EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x03'));
+    expectState(1);
     view->mnuSampleInstant->trigger();
-    EXPECT_FALSE(view->mnuSampleInstant->isChecked());
-    EXPECT_FALSE(view->MSComm2->PortOpen());
+    expectState(-1);
+}
+
+TEST_F(Skeleton, RejectedRepliesAreAskedForAgainAndChangeNothingElse)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool ledAfter;   // only a bad checksum puts the light out
+    } cases[] = {
+        {"a byte too many", gyro(7, 0xC000) + QByteArray(1, '\0'), true},
+        {"wrong echo", instant(7, 0xC000), true},
+        {"bad checksum", reply(0x02, {0xC000, 0, 0, 0, 0, 0, 0, 0, 0}, 7, +1), false},
+    };
+    startGyro();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(exchange(gyro(5)), QByteArray(1, '\x02'));
+        ASSERT_EQ(view->txtTimerTicks->text(), "5");
+        ASSERT_TRUE(view->LED->Value());
+        view->lblWarning->show();
+        shared().LastReplyTime = QDateTime();
+
+        EXPECT_EQ(exchange(c.bytes), QByteArray(1, '\x02'));
+        EXPECT_EQ(view->LED->Value(), c.ledAfter);
+        EXPECT_EQ(view->txtStabMagFieldX->text(), "1");
+        EXPECT_EQ(view->txtTimerTicks->text(), "5");
+        // Every reply, also a rejected one, counts as a sign of life.
+        EXPECT_TRUE(view->lblWarning->isHidden());
+        EXPECT_TRUE(shared().LastReplyTime.isValid());
+
+        // Nothing of the rejected reply stays behind: the next one is taken whole.
+        EXPECT_EQ(exchange(gyro(9, 0xC000)), QByteArray(1, '\x02'));
+        EXPECT_EQ(view->txtStabMagFieldX->text(), "-1");
+        EXPECT_EQ(view->txtTimerTicks->text(), "9");
+        EXPECT_TRUE(view->LED->Value());
+    }
+    EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
 struct GateCase {
@@ -175,6 +275,30 @@ TEST_F(Skeleton, SaveGateCountsTicksAcrossTheWrap)
         view->mnuSave_Click();   // saving off again
         EXPECT_FALSE(view->saving());
     }
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+// Data files are read by programs: their numbers take a point whatever the
+// user's locale (the text boxes show the user's own separator).
+TEST_F(Skeleton, RowsTakeAPointUnderACommaLocale)
+{
+    orbtest::TempDir folder("orbloc");
+    CommaLocale comma(folder.path());
+    if (!comma.ok()) GTEST_SKIP() << "no German numeric locale can be made here (localedef)";
+
+    const QString path = dataPath("comma.csv");
+    saveTo(path);
+    startGyro();
+    // Gain 2000: 1.99993896... (rounded half to even), -1, 0.000061..., -0.5,
+    // 0.20001220..., 0.
+    ASSERT_EQ(exchange(reply(0x02, {0x7FFF, 0xC000, 0x0001, 0xFFFF, 0x2000, 0xE000, 0x0CCD, 0, 0x4000}, 1234)),
+              QByteArray(1, '\x02'));
+    const QStringList rows = viewtest::dataRows(path);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].section(',', 1).toStdString(), " 1.9999,-1, .0001,-.0001, .5,-.5, .2, 0, 1, 1234")
+        << rows[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(R"(^(\d+|\d*\.\d{1,2})$)").match(rows[0].section(',', 0, 0)).hasMatch())
+        << rows[0].toStdString();
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 

@@ -29,6 +29,10 @@ TEST_F(VectorsDecoder, WordsTimesGainOver32768000RoundedHalfToEven)
         {0x7FFF, 2000, 1.9999}, // 1.99993896...
         {0x0001, 1000, 0},      // 0.0000305...
         {0x0000, 2000, 0},      {0xFFFF, 65535, -0.002},  // -0.0019999...
+        // Exact halves go to the even neighbour.
+        {0x0004, 2048, 0.0002},  // 0.00025
+        {0x000C, 2048, 0.0008},  // 0.00075
+        {0xFFFC, 2048, -0.0002}, // -0.00025
     };
     for (const auto& c : cases) {
         shared().MagGainScale = shared().AccelGainScale = shared().GyroGainScale = c.gain;

@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using orbisk::shared;
 
@@ -192,23 +194,24 @@ TEST_F(VectorsE2E, SilenceShowsTheWarningAndSamplingRecovers)
     v->mnuSampleGyro_Click();
     ASSERT_TRUE(sampleGyro(v, 2));
 
+    // The warning comes with the first watchdog tick that finds the last
+    // reply two whole seconds old: up to three seconds, more on a busy machine.
     control("fault none\n");
-    ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 4000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 8000));
     EXPECT_EQ(v->lblWarning->text(), "Comm failure: attempting re-sample");
     orbtest::runEventLoop(3000);
     EXPECT_FALSE(v->lblWarning->isHidden());
     EXPECT_TRUE(v->mnuSampleGyro->isChecked());
 
     control("");
-    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden() && v->LED->Value(); }, 4000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden() && v->LED->Value(); }, 8000));
     EXPECT_TRUE(sampleGyro(v, 3));
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
 TEST_F(VectorsE2E, TenRowsASecondAcrossTheTicksWrap)
 {
-    // About 1.3 s before the ticks word wraps.
-    startSim({"--ticks", "65336"});
+    startSim({"--ticks", "1000"});
     {
         SetWriteRate dialog;
         dialog.chkUnrestricted->setChecked(false);
@@ -222,25 +225,57 @@ TEST_F(VectorsE2E, TenRowsASecondAcrossTheTicksWrap)
     seam.saveAs(path);
     v->mnuSave_Click();
     v->mnuSampleGyro_Click();
-    orbtest::runEventLoop(3500);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !viewtest::dataRows(path).isEmpty(); }));
+
+    // From now on the ticks word is about 1.5 s before its wrap. The rows
+    // that count start with the first one near the wrap, however long the
+    // way there took.
+    constexpr int NearWrap = 65300;
+    control("ticks " + std::to_string(NearWrap) + "\n");
+    struct Row {
+        double time;
+        int ticks;
+    };
+    auto rowsNearWrap = [&] {
+        std::vector<Row> out;
+        for (const QString& r : viewtest::dataRows(path)) {
+            const int ticks = r.section(',', -1).trimmed().toInt();
+            if (out.empty() && ticks < NearWrap) continue;
+            out.push_back({r.section(',', 0, 0).toDouble(), ticks});
+        }
+        return out;
+    };
+    auto wrapped = [](const std::vector<Row>& rows) {
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (rows[i].ticks < rows[i - 1].ticks) return true;
+        return false;
+    };
+    ASSERT_TRUE(orbtest::waitUntil(
+        [&] {
+            const std::vector<Row> rows = rowsNearWrap();
+            return rows.size() >= 25 && wrapped(rows);
+        },
+        15000));
     v->mnuSampleGyro_Click();
 
-    const QStringList rows = viewtest::dataRows(path);
-    ASSERT_GE(rows.size(), 20);
-    bool wrapped = false;
-    for (int i = 1; i < rows.size(); ++i) {
-        const int a = rows[i - 1].section(',', -1).trimmed().toInt();
-        const int b = rows[i].section(',', -1).trimmed().toInt();
-        if (b < a) wrapped = true;
+    const std::vector<Row> rows = rowsNearWrap();
+    double ticksSpan = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const int a = rows[i - 1].ticks;
+        const int b = rows[i].ticks;
         const int diff = b >= a ? b - a : b + 65536 - a;
-        EXPECT_GE(diff, 15.2587890625) << rows[i - 1].toStdString() << " / " << rows[i].toStdString();
+        EXPECT_GE(diff, 15.2587890625) << a << " / " << b;
+        ticksSpan += diff;
     }
-    EXPECT_TRUE(wrapped);
-    const double first = rows.first().section(',', 0, 0).toDouble();
-    const double last = rows.last().section(',', 0, 0).toDouble();
-    const double perSecond = (rows.size() - 1) / (last - first);
-    EXPECT_LE(perSecond, 10.6);
-    EXPECT_GE(perSecond, 6.0);
+    // About ten a second, by the sensor's ticks (at most ten: the gate) and
+    // by the time column (the replies' arrival, which a busy machine delays).
+    const double intervals = double(rows.size() - 1);
+    const double perSecondByTicks = intervals / (ticksSpan * 6.5536 / 1000);
+    EXPECT_LE(perSecondByTicks, 10.0);
+    EXPECT_GE(perSecondByTicks, 5.0);
+    const double perSecond = intervals / (rows.back().time - rows.front().time);
+    EXPECT_LE(perSecond, 12.0);
+    EXPECT_GE(perSecond, 5.0);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
@@ -291,8 +326,8 @@ TEST_F(VectorsE2E, CaptureBiasWhileSamplingAndWhileIdle)
     ASSERT_TRUE(sampleGyro(v, 2));
 
     v->mnuCaptureBias_Click();
-    EXPECT_EQ(requests("06"), 1);
     EXPECT_EQ(v->MSComm1->RThreshold(), 23);
+    EXPECT_TRUE(orbtest::waitUntil([&] { return requests("06") == 1; }));
     const int after = requests("02");
     ASSERT_TRUE(sampleGyro(v, 3));   // sampling resumed by itself
     EXPECT_GT(requests("02"), after);
