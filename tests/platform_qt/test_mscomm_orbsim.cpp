@@ -2,6 +2,7 @@
 #include "app_error.h"
 #include "communication.h"
 #include "desktop_env.h"
+#include "emulator_clock.h"
 #include "mscomm.h"
 #include "orbisk_protocol.h"
 #include "orbsim_process.h"
@@ -21,10 +22,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.start(env.portsDir(), 1, {"--no-pacing"})) << sim.error();
+        clock.watch(sim.pid());
         comm.setCommPort(1);
         comm.setSettings("38400,n,8,1");
     }
     orbtest::DesktopEnv env;
+    orbtest::EmulatorClock clock;   // busy waits count the emulator's idle time only
     orbtest::OrbsimProcess sim;
     MSComm comm;
 };

@@ -1,8 +1,9 @@
 // Settings store, single-instance lock, seam, save dialog, guarded handler
-// runs, window timers, text files.
+// runs, window timers, text files; the test clock that waits for emulators.
 #include "app_error.h"
 #include "common_dialog.h"
 #include "desktop_env.h"
+#include "emulator_clock.h"
 #include "handler_run.h"
 #include "scripted_seam.h"
 #include "settings_store.h"
@@ -12,7 +13,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using orbisk::AppError;
 using orbisk::MsgBoxButtons;
@@ -221,6 +227,57 @@ TEST(TextFile, AppendCreatesTheFileButNotItsFolder)
     } catch (const AppError& e) {
         EXPECT_EQ(e.number(), orbisk::ErrorNumber::PathNotFound);
     }
+}
+
+// --- The test clock of the emulator tests ---
+
+TEST(EmulatorClock, HoldsBackTheTimeWhileAWatchedProcessIsBusy)
+{
+    using namespace std::chrono;
+    const pid_t idle = fork();
+    if (idle == 0) {
+        pause();
+        _exit(0);
+    }
+    const pid_t busy = fork();
+    if (busy == 0)
+        for (volatile unsigned n = 0;; n = n + 1) {
+        }
+    ASSERT_GT(idle, 0);
+    ASSERT_GT(busy, 0);
+    EXPECT_TRUE(orbtest::processBusy(busy));
+    for (int i = 0; i < 200 && orbtest::processBusy(idle); ++i) std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_FALSE(orbtest::processBusy(idle)) << "the child waits in pause()";
+
+    orbisk::Clock* before = &orbisk::clock();
+    {
+        orbtest::EmulatorClock clock;
+        EXPECT_EQ(&orbisk::clock(), &clock);
+        const qint64 perMs = clock.counterFrequency() / 1000;
+
+        // A sleeping emulator: the counter keeps the real pace.
+        clock.watch(idle);
+        qint64 c0 = clock.counterNow();
+        std::this_thread::sleep_for(milliseconds(50));
+        EXPECT_GE(clock.counterNow() - c0, 50 * perMs);
+
+        // A busy one: only a tenth of the time passes.
+        clock.watch(busy);
+        const auto r0 = steady_clock::now();
+        c0 = clock.counterNow();
+        std::this_thread::sleep_for(milliseconds(50));
+        const qint64 advanced = clock.counterNow() - c0;
+        const qint64 real = duration_cast<nanoseconds>(steady_clock::now() - r0).count();
+        EXPECT_LE(advanced, real / 10 + perMs);
+        EXPECT_GT(advanced, 0);
+    }
+    EXPECT_EQ(&orbisk::clock(), before);
+
+    kill(busy, SIGKILL);
+    kill(idle, SIGKILL);
+    waitpid(busy, nullptr, 0);
+    waitpid(idle, nullptr, 0);
+    EXPECT_FALSE(orbtest::processBusy(busy)) << "a process that is gone";
 }
 
 } // namespace

@@ -68,14 +68,57 @@ void sendByte(MSComm& comm, unsigned char command)
     comm.Output(shared().ReplyBytes);
 }
 
-QLineEdit* resultBox(QFormLayout* form, const char* name, const QString& label)
+QPushButton* button(QWidget* tab, const char* name, const char* caption)
 {
-    auto* box = new QLineEdit;
-    box->setReadOnly(true);
-    box->setObjectName(QLatin1String(name));
-    form->addRow(label, box);
-    return box;
+    auto* b = new QPushButton(QLatin1String(caption), tab);
+    b->setObjectName(QLatin1String(name));
+    return b;
 }
+
+// A frame captioned "Progress" holding a bar 0..16.
+QGroupBox* progressFrame(QWidget* tab, const char* name, const char* barName, QProgressBar** bar)
+{
+    auto* frame = new QGroupBox(QStringLiteral("Progress"), tab);
+    frame->setObjectName(QLatin1String(name));
+    *bar = new QProgressBar(frame);
+    (*bar)->setObjectName(QLatin1String(barName));
+    (*bar)->setRange(0, kLastPort);
+    (*bar)->setValue(0);
+    (*bar)->setTextVisible(false);
+    (new QVBoxLayout(frame))->addWidget(*bar);
+    return frame;
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
+{
+    auto* layout = new QHBoxLayout;
+    for (QWidget* w : widgets) layout->addWidget(w);
+    return layout;
+}
+
+void enableAll(std::initializer_list<QWidget*> widgets, bool on)
+{
+    for (QWidget* w : widgets) w->setEnabled(on);
+}
+
+// CurrentCommSettings from the rate of the last successful probe; any other
+// text leaves it as it is.
+void takeFoundRate(const QString& foundBaud)
+{
+    for (const char* rate : kResetRates)
+        if (foundBaud == QLatin1String(rate)) shared().CurrentCommSettings = lineSettings(foundBaud);
+}
+
+// The result boxes of each tab; the Manual tab's names end in "1".
+constexpr const char* kResultNames[] = {"txtPort", "txtBaudRate", "txtSN", "txtFW", "txtAGS", "txtMGS", "txtGGS"};
+constexpr const char* kResultLabels[] = {"Serial Port",      "Baud Rate",      "Serial Number",  "Firmware Version",
+                                         "Acc Gain Scale",   "Mag Gain Scale", "Gyro Gain Scale"};
+constexpr QLineEdit* Connect::* kAutoResults[] = {&Connect::txtPort, &Connect::txtBaudRate, &Connect::txtSN,
+                                                  &Connect::txtFW,   &Connect::txtAGS,      &Connect::txtMGS,
+                                                  &Connect::txtGGS};
+constexpr QLineEdit* Connect::* kManualResults[] = {&Connect::txtPort1, &Connect::txtBaudRate1, &Connect::txtSN1,
+                                                    &Connect::txtFW1,   &Connect::txtAGS1,      &Connect::txtMGS1,
+                                                    &Connect::txtGGS1};
 
 } // namespace
 
@@ -118,40 +161,31 @@ Connect::~Connect()
     setHourglass(false);
 }
 
+void Connect::addResultBoxes(QGroupBox* frame, const ResultBoxes& boxes, const QString& nameSuffix)
+{
+    auto* form = new QFormLayout(frame);
+    for (int i = 0; i < 7; ++i) {
+        auto* box = new QLineEdit;
+        box->setReadOnly(true);
+        box->setObjectName(QLatin1String(kResultNames[i]) + nameSuffix);
+        form->addRow(QLatin1String(kResultLabels[i]), box);
+        this->*boxes[i] = box;
+    }
+}
+
 void Connect::buildAutoTab(QWidget* tab)
 {
-    fraProgress = new QGroupBox(QStringLiteral("Progress"), tab);
-    fraProgress->setObjectName(QStringLiteral("fraProgress"));
-    PBar = new QProgressBar(fraProgress);
-    PBar->setObjectName(QStringLiteral("PBar"));
-    PBar->setRange(0, kLastPort);
-    PBar->setValue(0);
-    PBar->setTextVisible(false);
-    (new QVBoxLayout(fraProgress))->addWidget(PBar);
-
+    fraProgress = progressFrame(tab, "fraProgress", "PBar", &PBar);
     fraParameters = new QGroupBox(tab);
     fraParameters->setObjectName(QStringLiteral("fraParameters"));
-    auto* form = new QFormLayout(fraParameters);
-    txtPort = resultBox(form, "txtPort", QStringLiteral("Serial Port"));
-    txtBaudRate = resultBox(form, "txtBaudRate", QStringLiteral("Baud Rate"));
-    txtSN = resultBox(form, "txtSN", QStringLiteral("Serial Number"));
-    txtFW = resultBox(form, "txtFW", QStringLiteral("Firmware Version"));
-    txtAGS = resultBox(form, "txtAGS", QStringLiteral("Acc Gain Scale"));
-    txtMGS = resultBox(form, "txtMGS", QStringLiteral("Mag Gain Scale"));
-    txtGGS = resultBox(form, "txtGGS", QStringLiteral("Gyro Gain Scale"));
+    addResultBoxes(fraParameters, kAutoResults, QString());
+    cmdConnectAuto = button(tab, "cmdConnectAuto", "Connect");
+    cmdQuitAuto = button(tab, "cmdQuitAuto", "Quit");
 
-    cmdConnectAuto = new QPushButton(QStringLiteral("Connect"), tab);
-    cmdConnectAuto->setObjectName(QStringLiteral("cmdConnectAuto"));
-    cmdQuitAuto = new QPushButton(QStringLiteral("Quit"), tab);
-    cmdQuitAuto->setObjectName(QStringLiteral("cmdQuitAuto"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdConnectAuto);
-    buttons->addWidget(cmdQuitAuto);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(fraProgress);
     layout->addWidget(fraParameters);
-    layout->addLayout(buttons);
+    layout->addLayout(row({cmdConnectAuto, cmdQuitAuto}));
 }
 
 void Connect::buildManualTab(QWidget* tab)
@@ -178,30 +212,14 @@ void Connect::buildManualTab(QWidget* tab)
 
     Frame1 = new QGroupBox(tab);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* form = new QFormLayout(Frame1);
-    txtPort1 = resultBox(form, "txtPort1", QStringLiteral("Serial Port"));
-    txtBaudRate1 = resultBox(form, "txtBaudRate1", QStringLiteral("Baud Rate"));
-    txtSN1 = resultBox(form, "txtSN1", QStringLiteral("Serial Number"));
-    txtFW1 = resultBox(form, "txtFW1", QStringLiteral("Firmware Version"));
-    txtAGS1 = resultBox(form, "txtAGS1", QStringLiteral("Acc Gain Scale"));
-    txtMGS1 = resultBox(form, "txtMGS1", QStringLiteral("Mag Gain Scale"));
-    txtGGS1 = resultBox(form, "txtGGS1", QStringLiteral("Gyro Gain Scale"));
+    addResultBoxes(Frame1, kManualResults, QStringLiteral("1"));
+    cmdConnectManual = button(tab, "cmdConnectManual", "Connect");
+    cmdQuit = button(tab, "cmdQuit", "Quit");
 
-    cmdConnectManual = new QPushButton(QStringLiteral("Connect"), tab);
-    cmdConnectManual->setObjectName(QStringLiteral("cmdConnectManual"));
-    cmdQuit = new QPushButton(QStringLiteral("Quit"), tab);
-    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
-
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(fraPort);
-    choices->addWidget(fraBaud);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdConnectManual);
-    buttons->addWidget(cmdQuit);
     auto* layout = new QVBoxLayout(tab);
-    layout->addLayout(choices);
+    layout->addLayout(row({fraPort, fraBaud}));
     layout->addWidget(Frame1);
-    layout->addLayout(buttons);
+    layout->addLayout(row({cmdConnectManual, cmdQuit}));
 }
 
 void Connect::buildResetTab(QWidget* tab)
@@ -212,28 +230,14 @@ void Connect::buildResetTab(QWidget* tab)
     lblReset->setObjectName(QStringLiteral("lblReset"));
     lblReset->setWordWrap(true);
     (new QVBoxLayout(fraReset))->addWidget(lblReset);
+    fraProgress1 = progressFrame(tab, "fraProgress1", "PBar1", &PBar1);
+    cmdReset = button(tab, "cmdReset", "Reset");
+    cmdQuitReset = button(tab, "cmdQuitReset", "Quit");
 
-    fraProgress1 = new QGroupBox(QStringLiteral("Progress"), tab);
-    fraProgress1->setObjectName(QStringLiteral("fraProgress1"));
-    PBar1 = new QProgressBar(fraProgress1);
-    PBar1->setObjectName(QStringLiteral("PBar1"));
-    PBar1->setRange(0, kLastPort);
-    PBar1->setValue(0);
-    PBar1->setTextVisible(false);
-    (new QVBoxLayout(fraProgress1))->addWidget(PBar1);
-
-    cmdReset = new QPushButton(QStringLiteral("Reset"), tab);
-    cmdReset->setObjectName(QStringLiteral("cmdReset"));
-    cmdQuitReset = new QPushButton(QStringLiteral("Quit"), tab);
-    cmdQuitReset->setObjectName(QStringLiteral("cmdQuitReset"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdReset);
-    buttons->addWidget(cmdQuitReset);
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(fraReset);
     layout->addWidget(fraProgress1);
-    layout->addLayout(buttons);
+    layout->addLayout(row({cmdReset, cmdQuitReset}));
 }
 
 // --- Window load and the simple buttons ---
@@ -344,13 +348,13 @@ QString Connect::DottedFirmwareText(unsigned versionWord)
 
 // --- The probes ---
 
-bool Connect::TestPort(int port)
+bool Connect::onPort(int port, const QString& settings, const std::function<void()>& exchange)
 {
-    QCoreApplication::processEvents();
-    fraProgress->setTitle(QStringLiteral("Testing Port ") + QString::number(port));
     try {
         MSComm1->setCommPort(port);
+        if (!settings.isNull()) MSComm1->setSettings(settings);
         MSComm1->setPortOpen(true);
+        exchange();
         MSComm1->setPortOpen(false);
         return true;
     } catch (const AppError&) {
@@ -359,26 +363,25 @@ bool Connect::TestPort(int port)
     }
 }
 
+bool Connect::TestPort(int port)
+{
+    QCoreApplication::processEvents();
+    fraProgress->setTitle(QStringLiteral("Testing Port ") + QString::number(port));
+    return onPort(port, QString(), [] {});
+}
+
 bool Connect::TestBaudRate(int port, const QString& rate)
 {
     QCoreApplication::processEvents();
     fraProgress->setTitle(QStringLiteral("Testing Port ") + QString::number(port) + QStringLiteral(" at ") + rate +
                           QStringLiteral(" baud"));
-    bool ok = false;
-    try {
-        MSComm1->setCommPort(port);
-        MSComm1->setSettings(lineSettings(rate));
-        MSComm1->setPortOpen(true);
+    QByteArray reply;
+    const bool ok = onPort(port, lineSettings(rate), [&] {
         DesktopEEPROM::PolledModeSwitch(*MSComm1);
         sendByte(*MSComm1, ORB_CMD_FIRMWARE);
         Communication::WaitMilliseconds(100);
-        const QByteArray reply = DesktopEEPROM::ReadInput(*MSComm1);
-        MSComm1->setPortOpen(false);
-        ok = FirmwareReplyOk(reply);
-    } catch (const AppError&) {
-        closeQuietly();
-        ok = false;
-    }
+        reply = DesktopEEPROM::ReadInput(*MSComm1);
+    }) && FirmwareReplyOk(reply);
     if (ok) {
         FoundPort = qint16(port);
         FoundBaud = rate;
@@ -399,20 +402,12 @@ bool Connect::WriteCalcCycleDefaults(int port, const QString& rate)
         {ORB_ADDR_TIMER_TICKS_INTERVAL, ORB_DEFAULT_TICKS_INTERVAL},
     };
     QCoreApplication::processEvents();
-    try {
-        MSComm1->setCommPort(port);
-        MSComm1->setSettings(lineSettings(rate));
-        MSComm1->setPortOpen(true);
+    return onPort(port, lineSettings(rate), [this] {
         for (const auto& word : defaults) {
             DesktopEEPROM::SendWriteRequest(*MSComm1, word[0], word[1]);
             Communication::WaitMilliseconds(100);
         }
-        MSComm1->setPortOpen(false);
-        return true;
-    } catch (const AppError&) {
-        closeQuietly();
-        return false;
-    }
+    });
 }
 
 bool Connect::ResetCalcCycle(int port, const QString& rate)
@@ -471,42 +466,41 @@ bool Connect::ReadSensorInfo()
     return true;
 }
 
-void Connect::showResults(QLineEdit* port, QLineEdit* baud, QLineEdit* sn, QLineEdit* fw, QLineEdit* ags,
-                          QLineEdit* mgs, QLineEdit* ggs)
-{
-    const orbisk::SharedState& s = shared();
-    port->setText(NumberText::Plain(s.CurrentCommPort));
-    baud->setText(FoundBaud);
-    sn->setText(NumberText::Plain(s.SerialNumber));
-    fw->setText(s.FirmwareVersion);
-    ags->setText(NumberText::Plain(s.AccelGainScale));
-    mgs->setText(NumberText::Plain(s.MagGainScale));
-    ggs->setText(NumberText::Plain(s.GyroGainScale));
-}
-
 // --- The three operations ---
 
-namespace {
-
-// CurrentCommSettings from the rate of the last successful probe; any other
-// text leaves it as it is.
-void takeFoundRate(const QString& foundBaud)
+bool Connect::bindFoundSensor()
 {
-    for (const char* rate : kResetRates)
-        if (foundBaud == QLatin1String(rate)) shared().CurrentCommSettings = lineSettings(foundBaud);
+    shared().CurrentCommPort = FoundPort;
+    takeFoundRate(FoundBaud);
+    return ResetCalcCycle(FoundPort, FoundBaud) && ReadSensorInfo();
 }
 
-} // namespace
+void Connect::finishConnection(const ResultBoxes& boxes, bool saveSettings)
+{
+    const orbisk::SharedState& s = shared();
+    const QString texts[] = {NumberText::Plain(s.CurrentCommPort), FoundBaud,
+                             NumberText::Plain(s.SerialNumber),    s.FirmwareVersion,
+                             NumberText::Plain(s.AccelGainScale),  NumberText::Plain(s.MagGainScale),
+                             NumberText::Plain(s.GyroGainScale)};
+    for (int i = 0; i < 7; ++i) (this->*boxes[i])->setText(texts[i]);
+    MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
+    if (saveSettings) {
+        const QString app = orbisk::profile().settingsName;
+        const QString section = QLatin1String(orbisk::StartupSection);
+        orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
+                            QString::number(s.CurrentCommPort));
+        orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey), s.CurrentCommSettings);
+    }
+    enableMainMenus();
+    unload();
+}
 
 void Connect::cmdConnectAuto_Click()
 {
-    orbisk::SharedState& s = shared();
     try {
         for (;;) {
             setHourglass(true);
-            cmdConnectAuto->setEnabled(false);
-            cmdQuitAuto->setEnabled(false);
-            SSTab1->setEnabled(false);
+            enableAll({cmdConnectAuto, cmdQuitAuto, SSTab1}, false);
 
             bool found = false;
             for (int port = 1; port <= kLastPort && !found; ++port) {
@@ -524,27 +518,15 @@ void Connect::cmdConnectAuto_Click()
             fraProgress->setTitle(QStringLiteral("Progress"));
             PBar->setValue(0);
 
-            bool connected = false;
-            if (found) {
-                s.CurrentCommPort = FoundPort;
-                takeFoundRate(FoundBaud);
-                connected = ResetCalcCycle(FoundPort, FoundBaud) && ReadSensorInfo();
-            }
-            if (connected) {
-                showResults(txtPort, txtBaudRate, txtSN, txtFW, txtAGS, txtMGS, txtGGS);
-                MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
-                enableMainMenus();
-                unload();
+            if (found && bindFoundSensor()) {
+                finishConnection(kAutoResults, false);
                 return;
             }
-
             if (MsgBox(kAutoFailed, MsgBoxButtons::RetryCancel, kTitle) != MsgBoxResult::Retry) {
                 unload();
                 return;
             }
-            cmdConnectAuto->setEnabled(true);
-            cmdQuitAuto->setEnabled(true);
-            SSTab1->setEnabled(true);
+            enableAll({cmdConnectAuto, cmdQuitAuto, SSTab1}, true);
         }
     } catch (const AppError& e) {
         setHourglass(false);
@@ -555,12 +537,6 @@ void Connect::cmdConnectAuto_Click()
 void Connect::cmdConnectManual_Click()
 {
     orbisk::SharedState& s = shared();
-    auto enableManual = [this](bool on) {
-        for (QWidget* w : {static_cast<QWidget*>(cmdConnectManual), static_cast<QWidget*>(cmdQuit),
-                           static_cast<QWidget*>(SSTab1), static_cast<QWidget*>(fraPort),
-                           static_cast<QWidget*>(fraBaud)})
-            w->setEnabled(on);
-    };
     try {
         for (;;) {
             s.CurrentCommPort = NumberText::ToInteger16(NumEditCommPort->Value());
@@ -568,27 +544,16 @@ void Connect::cmdConnectManual_Click()
             if (!settings.isEmpty()) s.CurrentCommSettings = settings;
 
             setHourglass(true);
-            enableManual(false);
+            enableAll({cmdConnectManual, cmdQuit, SSTab1, fraPort, fraBaud}, false);
             const QString rate = selectedRateText();
 
             bool connected = TestPort(s.CurrentCommPort) && TestBaudRate(s.CurrentCommPort, rate);
             if (connected) {
                 setHourglass(false);
-                s.CurrentCommPort = FoundPort;
-                takeFoundRate(FoundBaud);
-                connected = ResetCalcCycle(FoundPort, FoundBaud) && ReadSensorInfo();
+                connected = bindFoundSensor();
             }
             if (connected) {
-                showResults(txtPort1, txtBaudRate1, txtSN1, txtFW1, txtAGS1, txtMGS1, txtGGS1);
-                MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
-                const QString app = orbisk::profile().settingsName;
-                const QString section = QLatin1String(orbisk::StartupSection);
-                orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
-                                    QString::number(s.CurrentCommPort));
-                orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey),
-                                    s.CurrentCommSettings);
-                enableMainMenus();
-                unload();
+                finishConnection(kManualResults, true);
                 return;
             }
 
@@ -600,7 +565,7 @@ void Connect::cmdConnectManual_Click()
                                           "setting, etc. Cycle the Orbisk power. Click Retry to attempt "
                                           "re-connect or Cancel to stop."),
                        MsgBoxButtons::RetryCancel, kTitle);
-            enableManual(true);
+            enableAll({cmdConnectManual, cmdQuit, SSTab1, fraPort, fraBaud}, true);
             if (answer != MsgBoxResult::Retry) return;
         }
     } catch (const AppError& e) {
@@ -613,9 +578,7 @@ void Connect::cmdReset_Click()
 {
     try {
         setHourglass(true);
-        cmdReset->setEnabled(false);
-        cmdQuitReset->setEnabled(false);
-        SSTab1->setEnabled(false);
+        enableAll({cmdReset, cmdQuitReset, SSTab1}, false);
 
         bool interrupted = false;
         for (int port = 1; port <= kLastPort && !interrupted; ++port) {
@@ -637,9 +600,7 @@ void Connect::cmdReset_Click()
         }
 
         setHourglass(false);
-        cmdReset->setEnabled(true);
-        cmdQuitReset->setEnabled(true);
-        SSTab1->setEnabled(true);
+        enableAll({cmdReset, cmdQuitReset, SSTab1}, true);
         PBar1->setValue(0);
         fraProgress->setTitle(QStringLiteral("Progress"));
         MsgBox(interrupted ? QStringLiteral("Reset was interrupted!")

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class CWNumEdit;
 class Main;
@@ -115,14 +116,26 @@ public:
     bool ReadSensorInfo();
 
 private:
+    // The seven result boxes of a tab, in the order port, baud rate, serial
+    // number, firmware, accelerometer, magnetometer and gyro gain scale.
+    using ResultBoxes = QLineEdit* Connect::* const[7];
+
     void buildAutoTab(QWidget* tab);
     void buildManualTab(QWidget* tab);
     void buildResetTab(QWidget* tab);
+    void addResultBoxes(QGroupBox* frame, const ResultBoxes& boxes, const QString& nameSuffix);
     void setHourglass(bool on);
     void unload();
     void enableMainMenus();
-    void showResults(QLineEdit* port, QLineEdit* baud, QLineEdit* sn, QLineEdit* fw, QLineEdit* ags,
-                     QLineEdit* mgs, QLineEdit* ggs);
+    // Both connections after a successful probe: the port and rate found,
+    // the calculation-cycle defaults, the sensor information.
+    bool bindFoundSensor();
+    // Both connections once bound: the results, the success box, the
+    // settings store (manual only), Tools and Display, unload.
+    void finishConnection(const ResultBoxes& boxes, bool saveSettings);
+    // One probe's use of MSComm1: port (and settings unless null), open, the
+    // exchange, close. Any failure closes the port and gives False.
+    bool onPort(int port, const QString& settings, const std::function<void()>& exchange);
     void closeQuietly();
     QString settingsOfSelectedRate() const;
     QString selectedRateText() const;

@@ -1,5 +1,6 @@
 // The connection window without a sensor: its reply tests, firmware text,
-// window load and the searches that find no port.
+// window load, the progress it shows, and the searches and resets that find
+// no sensor.
 #include "connect.h"
 #include "cwnumedit.h"
 #include "desktop_env.h"
@@ -12,13 +13,16 @@
 #include "shared_state.h"
 
 #include <QFile>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using orbisk::shared;
@@ -100,10 +104,22 @@ TEST(ConnectChecks, DottedFirmwareText)
 
 class ConnectWindow : public ::testing::Test {
 protected:
-    void SetUp() override { env.makeFolders(); }
+    void SetUp() override
+    {
+        env.makeFolders();
+        everyPass.setInterval(0);
+    }
+    // Runs f on every pass of the event loop: also on the passes the window
+    // makes at the start of each port test, rate probe and defaults write.
+    void onEveryPass(const std::function<void()>& f)
+    {
+        QObject::connect(&everyPass, &QTimer::timeout, f);
+        everyPass.start();
+    }
 
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
+    QTimer everyPass;
 };
 
 TEST_F(ConnectWindow, LoadPresetsPortRateAndResetText)
@@ -141,6 +157,41 @@ TEST_F(ConnectWindow, LoadPresetsPortRateAndResetText)
     EXPECT_EQ(form.NumEditCommPort->Maximum(), 16);
 }
 
+TEST_F(ConnectWindow, ControlsCarryTheirCaptions)
+{
+    Connect form;
+    const QList<QPair<QString, QString>> captions = {
+        {form.cmdConnectAuto->text(), "Connect"},         {form.cmdQuitAuto->text(), "Quit"},
+        {form.cmdConnectManual->text(), "Connect"},       {form.cmdQuit->text(), "Quit"},
+        {form.cmdReset->text(), "Reset"},                 {form.cmdQuitReset->text(), "Quit"},
+        {form.fraPort->title(), "Select Serial Port"},    {form.fraBaud->title(), "Select Baud Rate"},
+        {form.optBaud19200->text(), "19200"},             {form.optBaud115200->text(), "115200"},
+        {form.fraProgress1->title(), "Progress"},
+    };
+    for (const auto& c : captions) EXPECT_EQ(c.first, c.second);
+    EXPECT_EQ(form.PBar1->maximum(), 16);
+
+    // Both result frames: the same seven labels, each beside its box.
+    const QStringList labels{"Serial Port",    "Baud Rate",      "Serial Number",  "Firmware Version",
+                             "Acc Gain Scale", "Mag Gain Scale", "Gyro Gain Scale"};
+    const QList<QList<QLineEdit*>> tabs = {
+        {form.txtPort, form.txtBaudRate, form.txtSN, form.txtFW, form.txtAGS, form.txtMGS, form.txtGGS},
+        {form.txtPort1, form.txtBaudRate1, form.txtSN1, form.txtFW1, form.txtAGS1, form.txtMGS1, form.txtGGS1},
+    };
+    for (const QList<QLineEdit*>& boxes : tabs) {
+        for (int i = 0; i < boxes.size(); ++i) {
+            auto* layout = qobject_cast<QFormLayout*>(boxes[i]->parentWidget()->layout());
+            ASSERT_NE(layout, nullptr);
+            auto* label = qobject_cast<QLabel*>(layout->labelForField(boxes[i]));
+            ASSERT_NE(label, nullptr) << boxes[i]->objectName().toStdString();
+            EXPECT_EQ(label->text(), labels[i]) << boxes[i]->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(form.txtGGS1->objectName(), "txtGGS1");
+    EXPECT_EQ(form.txtPort->parentWidget(), form.fraParameters);
+    EXPECT_EQ(form.txtPort1->parentWidget(), form.Frame1);
+}
+
 TEST_F(ConnectWindow, AutoSearchWithNoPortAsksRetryOrCancel)
 {
     Main main;
@@ -166,6 +217,83 @@ TEST_F(ConnectWindow, AutoSearchWithNoPortAsksRetryOrCancel)
     EXPECT_EQ(form.PBar->value(), 0);
     EXPECT_FALSE(main.mnuTools->menuAction()->isEnabled());
     EXPECT_FALSE(QFile::exists(env.config() + "/Orbisk-RS232.ini"));
+}
+
+TEST_F(ConnectWindow, SearchShowsEachPortAndRateItTries)
+{
+    orbtest::PtyPort silent(env.portsDir(), 2);   // a port with nothing behind it
+    ASSERT_TRUE(silent.ok());
+    Connect form;
+    form.show();
+    QStringList shown;   // progress caption | bar, as the window repaints
+    onEveryPass([&] {
+        const QString now = form.fraProgress->title() + " | " + QString::number(form.PBar->value());
+        if (shown.isEmpty() || shown.last() != now) shown << now;
+    });
+    seam.answer(orbisk::MsgBoxResult::Cancel);
+    form.cmdConnectAuto_Click();
+
+    QStringList expected{"Progress | 1", "Testing Port 1 | 2", "Testing Port 2 | 2",
+                         "Testing Port 2 at 38400 baud | 2", "Testing Port 2 at 115200 baud | 2",
+                         "Testing Port 2 at 19200 baud | 3"};
+    for (int port = 3; port < 16; ++port) expected << QString("Testing Port %1 | %2").arg(port).arg(port + 1);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(form.fraProgress->title(), "Progress");
+    EXPECT_EQ(form.PBar->value(), 0);
+    EXPECT_EQ(seam.boxes().size(), 1);
+}
+
+TEST_F(ConnectWindow, ResetAsksAfterEachFailedRate)
+{
+    const QString failed = "Orbisk reset failed on comm port 2 at %1 baud rate! Click Retry to continue reset "
+                           "attempts or Cancel to stop.";
+    const QString attempted = "Reset attempted on all active comm ports! CYCLE THE Orbisk POWER and proceed to "
+                              "Auto Connect or Manual Connect.";
+    using R = orbisk::MsgBoxResult;
+    struct Case {
+        QList<R> answers;
+        QStringList prompts;
+    };
+    const Case cases[] = {
+        // Cancel stops the reset at once.
+        {{R::Retry, R::Cancel}, {failed.arg(19200), failed.arg(38400), "Reset was interrupted!"}},
+        // Retry goes on with the next rate, after the last with the next port.
+        {{R::Retry, R::Retry, R::Retry},
+         {failed.arg(19200), failed.arg(38400), failed.arg(115200), attempted}},
+    };
+    for (const Case& c : cases) {
+        seam.clear();
+        orbtest::PtyPort pty(env.portsDir(), 2);
+        ASSERT_TRUE(pty.ok());
+        Connect form;
+        form.show();
+        // Once the reset has tested port 2, another window takes the port:
+        // the writes fail at every rate.
+        MSComm other;
+        other.setCommPort(2);
+        other.setSettings("38400,n,8,1");
+        onEveryPass([&] {
+            if (!other.PortOpen() && form.fraProgress->title() == "Testing Port 2") other.setPortOpen(true);
+        });
+        for (R answer : c.answers) seam.answer(answer);
+        form.cmdReset_Click();
+        everyPass.stop();
+        everyPass.disconnect();
+
+        EXPECT_EQ(seam.prompts(), c.prompts);
+        for (int i = 0; i < seam.boxes().size(); ++i) {
+            EXPECT_EQ(seam.boxes()[i].title, "Orbisk");
+            EXPECT_EQ(seam.boxes()[i].buttons, i + 1 < seam.boxes().size() ? orbisk::MsgBoxButtons::RetryCancel
+                                                                          : orbisk::MsgBoxButtons::OKOnly);
+        }
+        EXPECT_TRUE(form.isVisible());
+        for (QWidget* w : {static_cast<QWidget*>(form.cmdReset), static_cast<QWidget*>(form.cmdQuitReset),
+                           static_cast<QWidget*>(form.SSTab1)})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(form.PBar1->value(), 0);
+        EXPECT_EQ(form.fraProgress->title(), "Progress");
+        EXPECT_TRUE(env.errorLog().isEmpty()) << "the writes report nothing themselves";
+    }
 }
 
 TEST_F(ConnectWindow, ManualConnectOnAMissingPortFailsAtOnceAndKeepsTheChoiceInMemory)

@@ -4,6 +4,7 @@
 #include "connect.h"
 #include "cwnumedit.h"
 #include "desktop_env.h"
+#include "emulator_clock.h"
 #include "frame.h"
 #include "main_window.h"
 #include "mscomm.h"
@@ -27,7 +28,6 @@
 #include <memory>
 #include <sstream>
 #include <unistd.h>
-#include <cstdlib>
 
 using orbisk::MsgBoxResult;
 using orbisk::shared;
@@ -66,18 +66,12 @@ protected:
         args.insert(args.end(), {"--log", logPath(com), "--eeprom", eepromPath(com)});
         auto sim = std::make_unique<orbtest::OrbsimProcess>();
         ASSERT_TRUE(sim->start(env.portsDir(), com, args)) << sim->error();
+        clock.watch(sim->pid());
         sims[com] = std::move(sim);
     }
     void stopSims()
     {
         for (auto& s : sims) s.second->stop();
-    }
-    void TearDown() override
-    {
-        if (HasFailure()) {
-            stopSims();
-            std::system(("mkdir -p /tmp/rev2/fail && cp -r " + files.path() + " /tmp/rev2/fail/").c_str());
-        }
     }
     std::string logPath(int com) const { return files.file("log" + std::to_string(com) + ".txt"); }
     std::string eepromPath(int com) const { return files.file("eeprom" + std::to_string(com) + ".txt"); }
@@ -125,6 +119,9 @@ protected:
 
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
+    // The program's 100 ms waits count only time in which the emulators were
+    // idle: a loaded machine must not make a reply miss its window.
+    orbtest::EmulatorClock clock;
     orbtest::TempDir files{"orbconnect"};
     std::map<int, std::unique_ptr<orbtest::OrbsimProcess>> sims;
     MDIForm1 frame;
@@ -308,18 +305,16 @@ TEST_F(ConnectE2E, DisplayItemStopsAStreamingSensor)
     MSComm probe;
     probe.setCommPort(3);
     probe.setSettings("38400,n,8,1");
-    auto bytesWithin = [&](int ms) {
-        probe.setPortOpen(true);
-        orbtest::runEventLoop(ms);
-        const int n = probe.InBufferCount();
-        probe.setPortOpen(false);
-        return n;
-    };
-    ASSERT_GT(bytesWithin(200), 0) << "streaming before";
+    probe.setPortOpen(true);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return probe.InBufferCount() > 0; })) << "streaming before";
+    probe.setPortOpen(false);
 
     main->mnuDisplay->setEnabled(true);
     main->mnuVectors->trigger();
-    EXPECT_EQ(bytesWithin(300), 0) << "silent after";
+    probe.setPortOpen(true);
+    orbtest::runEventLoop(300);
+    EXPECT_EQ(probe.InBufferCount(), 0) << "silent after";
+    probe.setPortOpen(false);
     EXPECT_TRUE(seam.boxes().isEmpty());
     EXPECT_FALSE(main->MSComm1->PortOpen());
 

@@ -17,6 +17,17 @@ namespace {
 
 const QDateTime kWhen(QDate(2008, 6, 3), QTime(14, 5, 9));
 
+// The record of failure 8018 "T" in mnuSample_Click on the SensorBits window
+// at kWhen, each line ended.
+const char kRecord[] =
+    "Date: 03/06/2008 02:05:09 pm\r\n"
+    "Number: 8018\r\n"
+    "Source: mnuSample_Click\r\n"
+    "Screen: SensorBits\r\n"
+    "Description: T\r\n"
+    "Application: orbdesk\r\n"
+    "Version: 2.0.5\r\n";
+
 class ErrorLogger : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,17 +43,7 @@ protected:
 TEST_F(ErrorLogger, AppendsTheRecordByteForByte)
 {
     General::SimpleErrorHandler(8018, "mnuSample_Click", "SensorBits", "T");
-    const QByteArray record =
-        "----------\r\n"
-        "Date: 03/06/2008 02:05:09 pm\r\n"
-        "Number: 8018\r\n"
-        "Source: mnuSample_Click\r\n"
-        "Screen: SensorBits\r\n"
-        "Description: T\r\n"
-        "Application: orbdesk\r\n"
-        "Version: 2.0.5\r\n"
-        "----------\r\n"
-        "\r\n";
+    const QByteArray record = QByteArray("----------\r\n") + kRecord + "----------\r\n\r\n";
     EXPECT_EQ(env.errorLog(), record);
 
     clock.wallTime = QDateTime(QDate(2008, 12, 31), QTime(0, 7, 8));
@@ -67,20 +68,14 @@ TEST_F(ErrorLogger, ShowsTheRecordInARetryCancelBox)
     ASSERT_EQ(seam.boxes().size(), 1);
     const orbtest::ShownBox& box = seam.boxes()[0];
     EXPECT_EQ(box.prompt,
-              "The error shown below has occurred!\r\n"
-              "The data being generated at this time may have been corrupted.\r\n"
-              "Please correct the error or contact Talvane for customer support.\r\n"
-              "\r\n"
-              "Date: 03/06/2008 02:05:09 pm\r\n"
-              "Number: 8018\r\n"
-              "Source: mnuSample_Click\r\n"
-              "Screen: SensorBits\r\n"
-              "Description: T\r\n"
-              "Application: orbdesk\r\n"
-              "Version: 2.0.5\r\n"
-              "\r\n"
-              "RETRY will allow application to continue.\r\n"
-              "CANCEL will terminate application.\r\n");
+              QString("The error shown below has occurred!\r\n"
+                      "The data being generated at this time may have been corrupted.\r\n"
+                      "Please correct the error or contact Talvane for customer support.\r\n"
+                      "\r\n") +
+                  kRecord +
+                  "\r\n"
+                  "RETRY will allow application to continue.\r\n"
+                  "CANCEL will terminate application.\r\n");
     EXPECT_EQ(box.title, "Orbisk");
     EXPECT_EQ(box.buttons, orbisk::MsgBoxButtons::RetryCancel);
     EXPECT_EQ(box.icon, orbisk::MsgBoxIcon::None);
