@@ -20,7 +20,6 @@ inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}
 inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec3 operator*(double s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
 inline double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline double norm(Vec3 a) { return std::sqrt(dot(a, a)); }
 
 // Row-major 3 x 3 matrix: m[row][column].
 struct Mat3 {
@@ -74,8 +73,6 @@ inline Quat operator*(Quat a, Quat b)
             a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
 }
-
-inline Quat conj(Quat q) { return {q.w, -q.x, -q.y, -q.z}; }
 
 inline Quat normalized(Quat q)
 {

@@ -100,10 +100,8 @@ public:
 
     Measurements measure(double t);
 
-    // Volatile state, visible for tests and the log.
+    // Volatile state, visible for tests.
     uint8_t selfTestShift() const { return selfTest_; }
-    std::array<uint16_t, 3> currentGains() const { return gains_; }
-    bool hardIronCollected() const { return collected_; }
     Mat3 tareMatrix() const;
 
     // Counts of a physical vector component through a gain scale:

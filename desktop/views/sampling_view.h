@@ -130,7 +130,6 @@ public:
 
     // The view's saving.
     bool saving() const { return saving_; }
-    QString dataFile() const { return dataFile_; }
     double lastSavedTicks() const { return lastSavedTicks_; }
 
 public slots:

@@ -24,8 +24,10 @@ struct BoxRow {
     const char* label;
 };
 
+// A frame of text boxes, one a row, in the order given; `built` receives them
+// in that order.
 QGroupBox* buildFrame(Vectors* view, const char* name, const char* caption,
-                      const std::initializer_list<BoxRow>& boxes, CWButton* led)
+                      const std::initializer_list<BoxRow>& boxes, CWButton* led, QList<QLineEdit*>& built)
 {
     auto* frame = new QGroupBox(QLatin1String(caption), view);
     frame->setObjectName(QLatin1String(name));
@@ -39,6 +41,7 @@ QGroupBox* buildFrame(Vectors* view, const char* name, const char* caption,
         // Opaque: a changed value repaints the box alone, not the frame behind it.
         edit->setAutoFillBackground(true);
         view->*(b.box) = edit;
+        built << edit;
         grid->addWidget(edit, row, 0);
         grid->addWidget(new QLabel(QLatin1String(b.label), frame), row, 1);
         ++row;
@@ -68,7 +71,7 @@ Vectors::Vectors(QWidget* parent) : SamplingView(SamplingViewParams::fromTable(Q
                           {&Vectors::txtCompAngRateZ, "txtCompAngRateZ", "Compensated Angular Rate Z"},
                           {&Vectors::txtTimerTicks, "txtTimerTicks", "Timer Ticks"},
                           {&Vectors::txtCS, "txtCS", "Check Sum"}},
-                         LED);
+                         LED, gyroBoxes_);
     fraInstant = buildFrame(this, "fraInstant", "Instantaneous Vectors",
                             {{&Vectors::txtHeaderI, "txtHeaderI", "Header"},
                              {&Vectors::txtMagX, "txtMagX", "Instantaneous Magnetic Field X"},
@@ -82,7 +85,7 @@ Vectors::Vectors(QWidget* parent) : SamplingView(SamplingViewParams::fromTable(Q
                              {&Vectors::txtAngRateZ, "txtAngRateZ", "Instantaneous Angular Rate Z"},
                              {&Vectors::txtTimerTicksI, "txtTimerTicksI", "Timer Ticks"},
                              {&Vectors::txtCSI, "txtCSI", "Check Sum"}},
-                            LEDI);
+                            LEDI, instantBoxes_);
     setModeFrames(fraGyro, fraInstant);
 
     auto* frames = new QHBoxLayout;
@@ -91,19 +94,6 @@ Vectors::Vectors(QWidget* parent) : SamplingView(SamplingViewParams::fromTable(Q
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(frames);
     layout->addWidget(lblWarning);
-}
-
-QList<QLineEdit*> Vectors::gyroBoxes() const
-{
-    return {txtHeader,     txtStabMagFieldX, txtStabMagFieldY, txtStabMagFieldZ,
-            txtStabAccelX, txtStabAccelY,    txtStabAccelZ,    txtCompAngRateX,
-            txtCompAngRateY, txtCompAngRateZ, txtTimerTicks,   txtCS};
-}
-
-QList<QLineEdit*> Vectors::instantBoxes() const
-{
-    return {txtHeaderI, txtMagX,     txtMagY,     txtMagZ,     txtAccX,        txtAccY,
-            txtAccZ,    txtAngRateX, txtAngRateY, txtAngRateZ, txtTimerTicksI, txtCSI};
 }
 
 namespace {
@@ -125,7 +115,7 @@ bool decodeVectors(Frame frame, Vector3Set& mag, Vector3Set& acc, Vector3Set& ra
 }
 
 void showFrame(const QList<QLineEdit*>& boxes, double header, const Vector3Set& a, const Vector3Set& b,
-          const Vector3Set& c, double ticks, double checksum)
+               const Vector3Set& c, double ticks, double checksum)
 {
     const double values[12] = {header, a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z, ticks, checksum};
     // A box whose text stays is left alone: laying out a text box again
@@ -152,12 +142,12 @@ bool Vectors::DecodeInstantVectorsReply()
 
 void Vectors::ClearGyroFields()
 {
-    for (QLineEdit* box : gyroBoxes()) box->clear();
+    for (QLineEdit* box : gyroBoxes_) box->clear();
 }
 
 void Vectors::ClearInstantFields()
 {
-    for (QLineEdit* box : instantBoxes()) box->clear();
+    for (QLineEdit* box : instantBoxes_) box->clear();
 }
 
 bool Vectors::decodeReply(int mode)
@@ -169,11 +159,11 @@ void Vectors::updateDisplay(int mode)
 {
     const SharedState& s = shared();
     if (mode == 0)
-        showFrame(gyroBoxes(), s.ReplyHeader, s.StabMagField, s.StabAccel, s.CompAngRate, s.ReplyTicks,
-             s.ReplyChecksum);
+        showFrame(gyroBoxes_, s.ReplyHeader, s.StabMagField, s.StabAccel, s.CompAngRate, s.ReplyTicks,
+                  s.ReplyChecksum);
     else
-        showFrame(instantBoxes(), s.InstantReplyHeader, s.InstantMagField, s.InstantAccel, s.InstantAngRate,
-             s.InstantReplyTicks, s.InstantReplyChecksum);
+        showFrame(instantBoxes_, s.InstantReplyHeader, s.InstantMagField, s.InstantAccel, s.InstantAngRate,
+                  s.InstantReplyTicks, s.InstantReplyChecksum);
 }
 
 void Vectors::resetDisplays(int)

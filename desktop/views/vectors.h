@@ -57,6 +57,7 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    QList<QLineEdit*> gyroBoxes() const;
-    QList<QLineEdit*> instantBoxes() const;
+    // The twelve boxes of each frame, top to bottom.
+    QList<QLineEdit*> gyroBoxes_;
+    QList<QLineEdit*> instantBoxes_;
 };

@@ -1,7 +1,7 @@
 // Sensor command functions against a line this test answers itself, so each
 // conversion can be checked on chosen words.
 #include "orbk.h"
-#include "ptyline.h"
+#include "line_support.h"
 #include "tempdir.h"
 
 #include <cmath>

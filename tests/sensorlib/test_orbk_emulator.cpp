@@ -2,7 +2,7 @@
 // failure paths the emulator can be told to produce, and the EEPROM commands.
 #include "orbk.h"
 #include "orbsim_process.h"
-#include "ptyline.h"
+#include "line_support.h"
 #include "tempdir.h"
 
 #include <csignal>

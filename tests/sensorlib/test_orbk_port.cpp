@@ -1,6 +1,6 @@
 // The termios port layer against a pseudo-terminal this test drives itself.
 #include "orbk.h"
-#include "ptyline.h"
+#include "line_support.h"
 #include "tempdir.h"
 
 #include <atomic>
@@ -319,8 +319,15 @@ void fillOutput(const std::string &slave)
     cfmakeraw(&t);
     tcsetattr(fd, TCSANOW, &t);
     unsigned char chunk[1024] = {};
-    while (write(fd, chunk, sizeof chunk) > 0) {}
-    while (write(fd, chunk, 1) > 0) {}
+    // The kernel hands what was written on to the master's read buffer in
+    // the background, which makes room again: fill until pauses free none.
+    for (int quietPauses = 0; quietPauses < 3;) {
+        bool wrote = false;
+        while (write(fd, chunk, sizeof chunk) > 0) wrote = true;
+        while (write(fd, chunk, 1) > 0) wrote = true;
+        quietPauses = wrote ? 0 : quietPauses + 1;
+        usleep(10000);
+    }
     close(fd);
 }
 

@@ -1,6 +1,6 @@
 // Command lines the tools refuse, and ports that cannot be opened: whole
 // transcripts, no sensor needed.
-#include "ptyline.h"
+#include "line_support.h"
 #include "run_tool.h"
 #include "tempdir.h"
 

@@ -2,7 +2,7 @@
 // output built from the words the emulator is told to send.
 #include "orbk.h"
 #include "orbsim_process.h"
-#include "ptyline.h"
+#include "line_support.h"
 #include "run_tool.h"
 #include "tempdir.h"
 

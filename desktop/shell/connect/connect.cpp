@@ -5,6 +5,7 @@
 #include "communication.h"
 #include "cwnumedit.h"
 #include "desktop_eeprom.h"
+#include "form_parts.h"
 #include "general.h"
 #include "main_window.h"
 #include "mscomm.h"
@@ -27,6 +28,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using FormParts::button;
+using FormParts::named;
 using orbisk::AppError;
 using orbisk::MsgBox;
 using orbisk::MsgBoxButtons;
@@ -68,20 +71,11 @@ void sendByte(MSComm& comm, unsigned char command)
     comm.Output(shared().ReplyBytes);
 }
 
-QPushButton* button(QWidget* tab, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QLatin1String(caption), tab);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 // A frame captioned "Progress" holding a bar 0..16.
 QGroupBox* progressFrame(QWidget* tab, const char* name, const char* barName, QProgressBar** bar)
 {
-    auto* frame = new QGroupBox(QStringLiteral("Progress"), tab);
-    frame->setObjectName(QLatin1String(name));
-    *bar = new QProgressBar(frame);
-    (*bar)->setObjectName(QLatin1String(barName));
+    auto* frame = named(new QGroupBox(QStringLiteral("Progress"), tab), name);
+    *bar = named(new QProgressBar(frame), barName);
     (*bar)->setRange(0, kLastPort);
     (*bar)->setValue(0);
     (*bar)->setTextVisible(false);
@@ -128,11 +122,9 @@ Connect::Connect(Main* main, QWidget* parent) : QDialog(parent), main_(main)
     setWindowTitle(QStringLiteral("Connect"));
     setModal(true);
 
-    MSComm1 = new MSComm(this);
-    MSComm1->setObjectName(QStringLiteral("MSComm1"));
+    MSComm1 = named(new MSComm(this), "MSComm1");
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1 = named(new QTabWidget(this), "SSTab1");
     auto* autoTab = new QWidget;
     auto* manualTab = new QWidget;
     auto* resetTab = new QWidget;
@@ -176,8 +168,7 @@ void Connect::addResultBoxes(QGroupBox* frame, const ResultBoxes& boxes, const Q
 void Connect::buildAutoTab(QWidget* tab)
 {
     fraProgress = progressFrame(tab, "fraProgress", "PBar", &PBar);
-    fraParameters = new QGroupBox(tab);
-    fraParameters->setObjectName(QStringLiteral("fraParameters"));
+    fraParameters = named(new QGroupBox(tab), "fraParameters");
     addResultBoxes(fraParameters, kAutoResults, QString());
     cmdConnectAuto = button(tab, "cmdConnectAuto", "Connect");
     cmdQuitAuto = button(tab, "cmdQuitAuto", "Quit");
@@ -190,28 +181,21 @@ void Connect::buildAutoTab(QWidget* tab)
 
 void Connect::buildManualTab(QWidget* tab)
 {
-    fraPort = new QGroupBox(QStringLiteral("Select Serial Port"), tab);
-    fraPort->setObjectName(QStringLiteral("fraPort"));
-    NumEditCommPort = new CWNumEdit(fraPort);
-    NumEditCommPort->setObjectName(QStringLiteral("NumEditCommPort"));
+    fraPort = named(new QGroupBox(QStringLiteral("Select Serial Port"), tab), "fraPort");
+    NumEditCommPort = named(new CWNumEdit(fraPort), "NumEditCommPort");
     NumEditCommPort->setRange(1, kLastPort);
     NumEditCommPort->setIncrement(1);
     NumEditCommPort->setValue(1);
     (new QVBoxLayout(fraPort))->addWidget(NumEditCommPort);
 
-    fraBaud = new QGroupBox(QStringLiteral("Select Baud Rate"), tab);
-    fraBaud->setObjectName(QStringLiteral("fraBaud"));
-    optBaud19200 = new QRadioButton(QStringLiteral("19200"), fraBaud);
-    optBaud19200->setObjectName(QStringLiteral("optBaud19200"));
-    optBaud38400 = new QRadioButton(QStringLiteral("38400 (Default)"), fraBaud);
-    optBaud38400->setObjectName(QStringLiteral("optBaud38400"));
-    optBaud115200 = new QRadioButton(QStringLiteral("115200"), fraBaud);
-    optBaud115200->setObjectName(QStringLiteral("optBaud115200"));
+    fraBaud = named(new QGroupBox(QStringLiteral("Select Baud Rate"), tab), "fraBaud");
+    optBaud19200 = named(new QRadioButton(QStringLiteral("19200"), fraBaud), "optBaud19200");
+    optBaud38400 = named(new QRadioButton(QStringLiteral("38400 (Default)"), fraBaud), "optBaud38400");
+    optBaud115200 = named(new QRadioButton(QStringLiteral("115200"), fraBaud), "optBaud115200");
     auto* baudLayout = new QVBoxLayout(fraBaud);
     for (QRadioButton* b : {optBaud19200, optBaud38400, optBaud115200}) baudLayout->addWidget(b);
 
-    Frame1 = new QGroupBox(tab);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1 = named(new QGroupBox(tab), "Frame1");
     addResultBoxes(Frame1, kManualResults, QStringLiteral("1"));
     cmdConnectManual = button(tab, "cmdConnectManual", "Connect");
     cmdQuit = button(tab, "cmdQuit", "Quit");
@@ -224,10 +208,8 @@ void Connect::buildManualTab(QWidget* tab)
 
 void Connect::buildResetTab(QWidget* tab)
 {
-    fraReset = new QGroupBox(tab);
-    fraReset->setObjectName(QStringLiteral("fraReset"));
-    lblReset = new QLabel(fraReset);
-    lblReset->setObjectName(QStringLiteral("lblReset"));
+    fraReset = named(new QGroupBox(tab), "fraReset");
+    lblReset = named(new QLabel(fraReset), "lblReset");
     lblReset->setWordWrap(true);
     (new QVBoxLayout(fraReset))->addWidget(lblReset);
     fraProgress1 = progressFrame(tab, "fraProgress1", "PBar1", &PBar1);

@@ -252,39 +252,4 @@ bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const QString& pat
                     TimeText, path);
 }
 
-bool WriteSensorBitsToFile(const QString& TimeText)
-{
-    return WriteSensorBitsToFile(TimeText, shared().DataFileName);
-}
-
-bool WriteVectorsToFile(const QString& Mode, const QString& TimeText)
-{
-    return WriteVectorsToFile(Mode, TimeText, shared().DataFileName);
-}
-
-bool WriteQuaternionsToFile(const QString& Mode, const QString& TimeText)
-{
-    return WriteQuaternionsToFile(Mode, TimeText, shared().DataFileName);
-}
-
-bool WriteMatrixToFile(const QString& Mode, const QString& TimeText)
-{
-    return WriteMatrixToFile(Mode, TimeText, shared().DataFileName);
-}
-
-bool WriteAnglesToFile(const QString& Mode, const QString& TimeText)
-{
-    return WriteAnglesToFile(Mode, TimeText, shared().DataFileName);
-}
-
-bool WriteQuatVecsToFile(const QString& Mode, const QString& TimeText)
-{
-    return WriteQuatVecsToFile(Mode, TimeText, shared().DataFileName);
-}
-
-bool WriteAnglesAccRateVectorsToFile(const QString& TimeText)
-{
-    return WriteAnglesAccRateVectorsToFile(TimeText, shared().DataFileName);
-}
-
 } // namespace General

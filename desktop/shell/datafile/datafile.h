@@ -58,24 +58,16 @@ enum class DataFileResult {
 DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType);
 
 // The row writers. Each appends one row built from the shared value sets to
-// the file at `path` (a missing file is created, without header). The forms
-// without a path write to shared().DataFileName. A failure (no name, a
-// missing folder, a read-only file, a full disk) is reported with the
-// writer's name as source and "General" as screen, the row is lost and the
-// result is false; the caller then switches its saving off.
-bool WriteSensorBitsToFile(const QString& TimeText);
+// the file at `path` (a missing file is created, without header). A failure
+// (no name, a missing folder, a read-only file, a full disk) is reported with
+// the writer's name as source and "General" as screen, the row is lost and
+// the result is false; the caller then switches its saving off.
 bool WriteSensorBitsToFile(const QString& TimeText, const QString& path);
-bool WriteVectorsToFile(const QString& Mode, const QString& TimeText);
 bool WriteVectorsToFile(const QString& Mode, const QString& TimeText, const QString& path);
-bool WriteQuaternionsToFile(const QString& Mode, const QString& TimeText);
 bool WriteQuaternionsToFile(const QString& Mode, const QString& TimeText, const QString& path);
-bool WriteMatrixToFile(const QString& Mode, const QString& TimeText);
 bool WriteMatrixToFile(const QString& Mode, const QString& TimeText, const QString& path);
-bool WriteAnglesToFile(const QString& Mode, const QString& TimeText);
 bool WriteAnglesToFile(const QString& Mode, const QString& TimeText, const QString& path);
-bool WriteQuatVecsToFile(const QString& Mode, const QString& TimeText);
 bool WriteQuatVecsToFile(const QString& Mode, const QString& TimeText, const QString& path);
-bool WriteAnglesAccRateVectorsToFile(const QString& TimeText);
 bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const QString& path);
 
 // The row writer of a data type (Mode is not used by "Sensor Bits" and

@@ -1,6 +1,7 @@
 #include "set_write_rate.h"
 
 #include "cwnumedit.h"
+#include "form_parts.h"
 #include "shared_state.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using FormParts::named;
 using orbisk::shared;
 
 SetWriteRate::SetWriteRate(QWidget* parent) : QDialog(parent)
@@ -18,38 +20,28 @@ SetWriteRate::SetWriteRate(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("SetWriteRate"));
     setWindowTitle(QStringLiteral("Set Data Acquisition Sampling Rate"));
 
-    Frame1 = new QGroupBox(QStringLiteral("Select"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    chkUnrestricted = new QCheckBox(QStringLiteral("Maximum (default)"), Frame1);
-    chkUnrestricted->setObjectName(QStringLiteral("chkUnrestricted"));
+    Frame1 = named(new QGroupBox(QStringLiteral("Select"), this), "Frame1");
+    chkUnrestricted = named(new QCheckBox(QStringLiteral("Maximum (default)"), Frame1), "chkUnrestricted");
     auto* frameLayout = new QVBoxLayout(Frame1);
     frameLayout->addWidget(chkUnrestricted);
 
-    NumEditRate = new CWNumEdit(this);
-    NumEditRate->setObjectName(QStringLiteral("NumEditRate"));
+    NumEditRate = named(new CWNumEdit(this), "NumEditRate");
     NumEditRate->setRange(0.01, 157);
     NumEditRate->setIncrement(1);
     NumEditRate->setValue(10);
-    Label1 = new QLabel(QStringLiteral("Samples per Second"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = named(new QLabel(QStringLiteral("Samples per Second"), this), "Label1");
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = FormParts::button(this, "cmdOK", "OK");
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = FormParts::button(this, "cmdCancel", "Cancel");
 
     auto* rateRow = new QHBoxLayout;
     rateRow->addWidget(NumEditRate);
     rateRow->addWidget(Label1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(rateRow);
-    layout->addLayout(buttons);
+    layout->addLayout(FormParts::buttonRow({cmdOK, cmdCancel}));
 
     // The box's reaction also runs when the program sets it.
     connect(chkUnrestricted, &QCheckBox::toggled, this, &SetWriteRate::chkUnrestricted_Click);

@@ -2,6 +2,7 @@
 
 #include "app_error.h"
 #include "communication.h"
+#include "desktop_eeprom.h"
 #include "general.h"
 #include "mscomm.h"
 #include "orbisk_protocol.h"
@@ -95,9 +96,7 @@ void runPolledModeSwitch(MSComm* control)
     MSComm& comm = control ? *control : own;
     try {
         Communication::OpenCommPort(comm, QStringLiteral("Main"));
-        comm.Output(polledModeWrite());
-        Communication::WaitMilliseconds(100);
-        comm.Input();
+        DesktopEEPROM::PolledModeSwitch(comm);
         Communication::CloseCommPort(comm, QStringLiteral("Main"));
     } catch (const orbisk::AppError& e) {
         General::SimpleErrorHandler(e, QStringLiteral("SetToPolledMode"), Screen::ActiveFormCaption());

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "pty_line.h"
+
 #include <QByteArray>
 #include <string>
-#include <termios.h>
 
 namespace orbtest {
 
@@ -13,17 +14,14 @@ namespace orbtest {
 // program closes the port.
 class PtyPort {
 public:
-    PtyPort(const std::string& portDir, int com);
-    ~PtyPort();
-    PtyPort(const PtyPort&) = delete;
-    PtyPort& operator=(const PtyPort&) = delete;
+    PtyPort(const std::string& portDir, int com) : line_(portDir, com, true) {}
 
-    bool ok() const { return master_ >= 0; }
+    bool ok() const { return line_.ok(); }
     // The linked name (DIR/COMn) and the real device (/dev/pts/N).
-    const std::string& linkPath() const { return link_; }
-    const std::string& devicePath() const { return device_; }
+    const std::string& linkPath() const { return line_.link(); }
+    const std::string& devicePath() const { return line_.slavePath(); }
     // Another name for the same device: DIR/COMm.
-    bool addLink(int com) const;
+    bool addLink(int com) const { return line_.addLink(com); }
 
     // Sends bytes to the program.
     void send(const QByteArray& bytes) const;
@@ -31,14 +29,10 @@ public:
     // collecting until 20 ms pass without more.
     QByteArray receive(int timeoutMs = 500) const;
     // The line settings the program set on the port.
-    termios lineSettings() const;
+    termios lineSettings() const { return line_.lineSettings(); }
 
 private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string dir_;
-    std::string link_;
-    std::string device_;
+    PtyLine line_;
 };
 
 } // namespace orbtest

@@ -5,6 +5,7 @@
 #include "general.h"
 #include "scripted_seam.h"
 #include "shared_state.h"
+#include "view_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,6 @@
 using orbisk::shared;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class DataFile : public ::testing::Test {
 protected:
@@ -86,7 +81,7 @@ TEST_F(DataFile, CreateAsksWithTheSaveDialogAndWritesTheHeader)
 
     EXPECT_EQ(shared().DataFileName, path);
     EXPECT_EQ(dialog.FileName(), path);
-    EXPECT_EQ(readAll(path), QByteArray("Talvane Orbisk Data File Version 2.0.5\r\n"
+    EXPECT_EQ(viewtest::readFile(path), QByteArray("Talvane Orbisk Data File Version 2.0.5\r\n"
                                         "Date file created: 6/3/08\r\n"
                                         "Time file created: 2:05:09 PM\r\n"
                                         "Angles\r\n"
@@ -100,8 +95,8 @@ TEST_F(DataFile, CreateReplacesAnExistingFile)
     orbtest::writeFile(path.toStdString(), "old rows\r\nmore\r\n");
     seam.saveAs(path);
     ASSERT_EQ(General::CreateDataFile(dialog, "Quaternions"), General::DataFileResult::Created);
-    EXPECT_TRUE(readAll(path).startsWith("Talvane Orbisk Data File Version 2.0.5\r\n"));
-    EXPECT_FALSE(readAll(path).contains("old rows"));
+    EXPECT_TRUE(viewtest::readFile(path).startsWith("Talvane Orbisk Data File Version 2.0.5\r\n"));
+    EXPECT_FALSE(viewtest::readFile(path).contains("old rows"));
 }
 
 TEST_F(DataFile, CancelWritesNothingAndKeepsTheFileName)
@@ -179,11 +174,10 @@ TEST_F(DataFile, RowWritersAppendToTheirFile)
 {
     fillSets();
     const QString path = dataPath("rows.csv");
-    shared().DataFileName = path;
-    EXPECT_TRUE(General::WriteAnglesToFile("Gyro", ".01"));
+    EXPECT_TRUE(General::WriteAnglesToFile("Gyro", ".01", path));
     EXPECT_TRUE(General::WriteAnglesToFile("Instant", ".02", path));
     EXPECT_TRUE(General::WriteDataRow("Sensor Bits", "Gyro", ".03", path));
-    EXPECT_EQ(readAll(path), QByteArray(".01, 12.5,-.5, 0, 512\r\n"
+    EXPECT_EQ(viewtest::readFile(path), QByteArray(".01, 12.5,-.5, 0, 512\r\n"
                                         ".02, 12.5,-.5, 0, 32768\r\n"
                                         ".03, 65535, 65534, 65533, 65532, 65531, 65530, 65529, "
                                         "65528, 65527, 512\r\n"));
@@ -192,7 +186,7 @@ TEST_F(DataFile, RowWritersAppendToTheirFile)
     // holding only rows.
     QFile::remove(path);
     EXPECT_TRUE(General::WriteAnglesToFile("Gyro", "1.5", path));
-    EXPECT_EQ(readAll(path), QByteArray("1.5, 12.5,-.5, 0, 512\r\n"));
+    EXPECT_EQ(viewtest::readFile(path), QByteArray("1.5, 12.5,-.5, 0, 512\r\n"));
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
@@ -219,8 +213,7 @@ TEST_F(DataFile, AFailingRowWriterReportsWithItsNameAndReturnsFalse)
             << c.type;
     }
     seam.clear();
-    shared().DataFileName.clear();
-    EXPECT_FALSE(General::WriteVectorsToFile("Gyro", ".5"));   // no file chosen yet
+    EXPECT_FALSE(General::WriteVectorsToFile("Gyro", ".5", QString()));   // no file chosen yet
     EXPECT_EQ(seam.boxes().size(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "communication.h"
 #include "cwbutton.h"
 #include "desktop_env.h"
+#include "emulator_clock.h"
 #include "general.h"
 #include "mscomm.h"
 #include "orbsim_process.h"
@@ -64,6 +65,7 @@ protected:
                                      std::string(InstantWords), std::string("--still")})
             extra.push_back(a);
         ASSERT_TRUE(sim.start(env.portsDir(), 1, extra)) << sim.error();
+        clock.watch(sim.pid());
     }
     std::string logPath() const { return env.homePath("orbsim.log").toStdString(); }
     std::string controlPath() const { return env.homePath("orbsim.control").toStdString(); }
@@ -123,6 +125,9 @@ protected:
 
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
+    // The view's waits count only time in which the emulator was idle, so a
+    // loaded machine does not make a reply miss its window.
+    orbtest::EmulatorClock clock;
     orbtest::OrbsimProcess sim;
     QList<QPointer<Vectors>> views;
 };
@@ -282,8 +287,8 @@ TEST_F(VectorsE2E, TenRowsASecondAcrossTheTicksWrap)
 TEST_F(VectorsE2E, DataFileByteForByte)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    orbtest::FakeClock clock;
-    clock.wallTime = QDateTime(QDate(2008, 6, 3), QTime(14, 5, 9));
+    orbtest::FakeClock fakeClock;
+    fakeClock.wallTime = QDateTime(QDate(2008, 6, 3), QTime(14, 5, 9));
     startSim();
     Vectors* v = newView();
     const QString path = dataPath("vectors.csv");

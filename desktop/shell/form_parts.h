@@ -5,7 +5,7 @@
 #include <QString>
 #include <initializer_list>
 
-// Small pieces the dialogs build their forms from.
+// Small pieces the windows build their forms from.
 namespace FormParts {
 
 // A control carries the name the program and its tests know it by.
