@@ -5,6 +5,7 @@
 #include "portname.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
 #include <QStringList>
 #include <cerrno>
@@ -152,13 +153,21 @@ void MSComm::open()
     // What waited before the open belongs to nobody.
     port_.clear(QSerialPort::Input);
     port_.clearError();
+    termios tio;
+    if (::tcgetattr(fd, &tio) == 0) {
+        restVmin_ = tio.c_cc[VMIN];
+        restVtime_ = tio.c_cc[VTIME];
+    }
+    wakeCount_ = 0;
 }
 
 void MSComm::close()
 {
     if (!port_.isOpen()) return;
+    // QSerialPort puts back the line settings it found at the open.
     port_.close();
     port_.clearError();
+    wakeCount_ = 0;
 }
 
 void MSComm::requireOpen() const
@@ -176,6 +185,43 @@ void MSComm::setRThreshold(int n)
 {
     if (n < 0) throw invalidValue();
     rThreshold_ = n;
+    armWakeUp(false);
+}
+
+// Wake-ups and VMIN. QSerialPort's read notifier reads whenever poll() calls
+// the port readable, which with VMIN m > 0 and VTIME 0 is when m bytes wait.
+// A notification can go stale: the event loop has polled, then a handler
+// dispatched before the notifier takes the bytes (Input, InBufferCount, the
+// read inside Output's wait). A stale read under VMIN > 0 fails with EAGAIN,
+// which QSerialPort takes for a lost device and stops reading for good; under
+// the port's own setting (VMIN 0) it reads nothing, harmlessly. Hence: every
+// read outside the notifier drops VMIN to the port's own setting, and a raise
+// from there happens only inside the notifier's own read, when nothing stale
+// can be pending. Between raised values any change is safe.
+void MSComm::armWakeUp(bool fromNotifier)
+{
+    if (!port_.isOpen()) return;
+    if (rThreshold_ <= 0) {
+        setWakeCount(0);
+        return;
+    }
+    if (wakeCount_ == 0 && !fromNotifier) return;
+    // While an event waits, its handler's read sets the count anew. Once n
+    // bytes wait, the next byte counts again (a handler that left them hears
+    // of more).
+    const qint64 missing = eventQueued_ ? rThreshold_ : rThreshold_ - port_.bytesAvailable();
+    setWakeCount(int(std::clamp<qint64>(missing, 1, 255)));
+}
+
+void MSComm::setWakeCount(int count)
+{
+    if (count == wakeCount_ || !port_.isOpen()) return;
+    const int fd = int(port_.handle());
+    termios tio;
+    if (::tcgetattr(fd, &tio) != 0) return;
+    tio.c_cc[VMIN] = count > 0 ? cc_t(count) : restVmin_;
+    tio.c_cc[VTIME] = count > 0 ? 0 : restVtime_;
+    if (::tcsetattr(fd, TCSANOW, &tio) == 0) wakeCount_ = count;
 }
 
 void MSComm::pull()
@@ -184,11 +230,15 @@ void MSComm::pull()
     // what waits in the system now. The readyRead this emits must not raise
     // an event of its own.
     const int fd = int(port_.handle());
+    int waiting = 0;
+    if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+    // A read outside the notifier (see armWakeUp); under a raised VMIN poll()
+    // would not even report fewer bytes.
+    setWakeCount(0);
     pulling_ = true;
     for (int round = 0; round < 64; ++round) {
-        int waiting = 0;
-        if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) break;
         if (!port_.waitForReadyRead(0)) break;
+        if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) break;
     }
     pulling_ = false;
 }
@@ -205,6 +255,8 @@ void MSComm::setInBufferCount(int n)
     requireOpen();
     if (n != 0) throw invalidValue();
     pull();
+    // The flush takes bytes outside the notifier too.
+    setWakeCount(0);
     port_.clear(QSerialPort::Input);
 }
 
@@ -212,7 +264,9 @@ QByteArray MSComm::Input()
 {
     requireOpen();
     pull();
-    return inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+    const QByteArray bytes = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+    armWakeUp(false);
+    return bytes;
 }
 
 void MSComm::Output(const QByteArray& bytes)
@@ -223,26 +277,40 @@ void MSComm::Output(const QByteArray& bytes)
         throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
     // write() only queues until the event loop runs; send now.
     port_.flush();
+    // The wait also reads what arrives meanwhile (see onReadyRead).
+    inOutput_ = true;
     for (int round = 0; round < 50 && port_.bytesToWrite() > 0; ++round)
         port_.waitForBytesWritten(100);
+    inOutput_ = false;
     if (port_.bytesToWrite() > 0)
         throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
 }
 
 void MSComm::onReadyRead()
 {
-    if (pulling_ || eventQueued_ || rThreshold_ <= 0) return;
-    if (port_.bytesAvailable() < rThreshold_) return;
-    eventQueued_ = true;
-    QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+    if (pulling_) return;
+    // Output's wait read outside the notifier.
+    if (inOutput_) setWakeCount(0);
+    if (!eventQueued_ && rThreshold_ > 0 && port_.bytesAvailable() >= rThreshold_) {
+        eventQueued_ = true;
+        QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+    }
+    if (!inOutput_) armWakeUp(true);
 }
 
 void MSComm::dispatchOnComm()
 {
     eventQueued_ = false;
-    if (!port_.isOpen() || rThreshold_ <= 0 || port_.bytesAvailable() < rThreshold_) return;
-    orbisk::HandlerRun run(this, "OnComm");
-    if (run.skip()) return;
-    commEvent_ = comEvReceive;
-    emit OnComm();
+    if (!port_.isOpen()) return;
+    const QPointer<MSComm> alive(this);
+    if (rThreshold_ > 0 && port_.bytesAvailable() >= rThreshold_) {
+        orbisk::HandlerRun run(this, "OnComm");
+        if (!run.skip()) {
+            commEvent_ = comEvReceive;
+            emit OnComm();
+        }
+    }
+    // The count the waiting event left; also after a handler that took
+    // nothing (or a skipped one): the next byte must count again.
+    if (alive) armWakeUp(false);
 }

@@ -30,6 +30,10 @@
 //   name "OnComm"): skipped while an earlier one of this control waits in the
 //   error logger's box.
 // - Opening clears whatever waited in the input before.
+// - With RThreshold n > 0 the line discipline holds the wake-up back until
+//   the bytes still missing to n have arrived (termios VMIN, VTIME 0; at
+//   most 255), so a reply that comes in pieces wakes the program once. Input
+//   and InBufferCount still take in a shorter piece.
 class MSComm : public QObject {
     Q_OBJECT
 public:
@@ -102,6 +106,8 @@ private:
     void pull();
     void onReadyRead();
     void dispatchOnComm();
+    void armWakeUp(bool fromNotifier);
+    void setWakeCount(int count);
 
     QSerialPort port_;
     int commPort_ = 1;
@@ -111,5 +117,10 @@ private:
     QString parityReplace_ = QStringLiteral("?");
     int commEvent_ = 0;
     bool pulling_ = false;
+    bool inOutput_ = false;
     bool eventQueued_ = false;
+    // VMIN now on the port; 0 = the port's own setting (restVmin_, restVtime_).
+    int wakeCount_ = 0;
+    unsigned char restVmin_ = 0;
+    unsigned char restVtime_ = 0;
 };

@@ -49,6 +49,33 @@ TEST_F(MSCommOrbsim, OneEventForAnElevenByteReplyAtThresholdEleven)
     EXPECT_TRUE(validEulerReply(reply)) << reply.toHex().constData();
 }
 
+TEST(MSCommOrbsimPaced, RepliesInPiecesRaiseOneEventEach)
+{
+    // Paced, the emulator delivers a reply in pieces as a line does; the
+    // threshold holds each reply together.
+    orbtest::DesktopEnv env;
+    orbtest::OrbsimProcess sim;
+    ASSERT_TRUE(sim.start(env.portsDir(), 1, {})) << sim.error();
+    MSComm comm;
+    comm.setCommPort(1);
+    comm.setSettings("38400,n,8,1");
+    const QByteArray request(1, char(ORB_CMD_STAB_EULER));
+    int events = 0;
+    int valid = 0;
+    QObject::connect(&comm, &MSComm::OnComm, [&] {
+        ++events;
+        if (validEulerReply(comm.Input())) ++valid;
+        if (events < 20) comm.Output(request);
+    });
+    comm.setRThreshold(11);
+    comm.setPortOpen(true);
+    comm.Output(request);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 20; }, 5000)) << events;
+    orbtest::runEventLoop(50);
+    EXPECT_EQ(events, 20);
+    EXPECT_EQ(valid, 20);
+}
+
 TEST_F(MSCommOrbsim, ReplyIsReadAfterOutputAndABusyWait)
 {
     comm.setPortOpen(true);

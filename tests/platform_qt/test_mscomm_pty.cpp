@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,27 @@ protected:
             eventCounts << comm.InBufferCount();
             if (readInHandler) received = comm.Input();
         });
+    }
+
+    // Bytes that wait in the device, not yet taken in by the program.
+    int waitingInDevice() const
+    {
+        const int fd = ::open(pty.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        int waiting = -1;
+        if (fd >= 0) ::ioctl(fd, FIONREAD, &waiting);
+        if (fd >= 0) ::close(fd);
+        return waiting;
+    }
+    int wakeCount() const { return pty.lineSettings().c_cc[VMIN]; }
+    // Opens with threshold 11 and a handler that reads; one reply has come.
+    void openReceiving()
+    {
+        countEvents(true);
+        comm.setRThreshold(11);
+        comm.setPortOpen(true);
+        pty.send(kReply);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return events == 1; }, 1000));
+        received.clear();
     }
 
     orbtest::DesktopEnv env;
@@ -120,6 +142,94 @@ TEST_F(MSCommPty, EachReplyRaisesItsOwnEvent)
     }
     orbtest::runEventLoop(50);
     EXPECT_EQ(events, 3);
+}
+
+TEST_F(MSCommPty, PiecesOfAReplyWaitInTheDeviceUntilItIsComplete)
+{
+    // The program is woken once per reply, not for every piece.
+    openReceiving();
+    EXPECT_EQ(wakeCount(), 11);
+    EXPECT_EQ(pty.lineSettings().c_cc[VTIME], 0);
+    pty.send(kReply.left(5));
+    orbtest::runEventLoop(60);
+    EXPECT_EQ(waitingInDevice(), 5);
+    EXPECT_EQ(events, 1);
+    pty.send(kReply.mid(5));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 1000));
+    EXPECT_EQ(received, kReply);
+    EXPECT_EQ(eventCounts.value(1), 11);
+}
+
+TEST_F(MSCommPty, WakeCountFollowsTheThreshold)
+{
+    comm.setPortOpen(true);
+    const int own = wakeCount();   // the port's own setting, threshold 0
+    comm.setPortOpen(false);
+    openReceiving();
+    struct Case {
+        int threshold;
+        int vmin;
+    };
+    const Case cases[] = {{5, 5}, {23, 23}, {255, 255}, {300, 255}, {0, own}};
+    for (const Case& c : cases) {
+        comm.setRThreshold(c.threshold);
+        EXPECT_EQ(wakeCount(), c.vmin) << c.threshold;
+    }
+    // Raised again from the port's own setting by the next reply.
+    comm.setRThreshold(11);
+    pty.send(kReply);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 1000));
+    EXPECT_EQ(received, kReply);
+    EXPECT_EQ(wakeCount(), 11);
+    // A handler that leaves the reply waiting hears of the next byte.
+    QObject::disconnect(&comm, &MSComm::OnComm, nullptr, nullptr);
+    QObject::connect(&comm, &MSComm::OnComm, [&] { ++events; });
+    pty.send(kReply);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 3; }, 1000));
+    pty.send(QByteArray("\x01", 1));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 4; }, 1000));
+    EXPECT_EQ(comm.InBufferCount(), 12);
+}
+
+TEST_F(MSCommPty, ShortReplyIsReadUnderAThreshold)
+{
+    openReceiving();
+    const QByteArray shortReply = kReply.left(4);
+    // A busy-wait exchange, and a piece that arrived while the loop ran.
+    for (bool loopRan : {false, true}) {
+        comm.Output(QByteArray("\x0e", 1));
+        ASSERT_EQ(pty.receive(200).size(), 1);
+        pty.send(shortReply);
+        if (loopRan) orbtest::runEventLoop(50);
+        else Communication::WaitMilliseconds(50);
+        EXPECT_EQ(comm.InBufferCount(), 4) << loopRan;
+        EXPECT_EQ(comm.Input(), shortReply) << loopRan;
+        EXPECT_EQ(comm.InBufferCount(), 0);
+    }
+    EXPECT_EQ(events, 1);
+    pty.send(kReply);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 1000));
+    EXPECT_EQ(received, kReply);
+}
+
+TEST_F(MSCommPty, ReplyTakenBeforeItsWakeUpLeavesReceivingWorking)
+{
+    // The event loop has polled the port readable, then a handler that runs
+    // first takes the reply: the port's own wake-up then finds nothing, which
+    // must not stop it from reading.
+    openReceiving();
+    pty.send(kReply);
+    ::usleep(30000);
+    QByteArray taken;
+    QMetaObject::invokeMethod(&comm, [&] { taken = comm.Input(); }, Qt::QueuedConnection);
+    orbtest::runEventLoop(50);
+    EXPECT_EQ(taken, kReply);
+    EXPECT_EQ(events, 1);
+    for (int i = 2; i <= 3; ++i) {
+        pty.send(kReply);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 1000)) << i;
+        EXPECT_EQ(received, kReply);
+    }
 }
 
 TEST_F(MSCommPty, ThresholdZeroRaisesNothing)
