@@ -1,7 +1,7 @@
-#include "control.h"
+#include "emulator/control.h"
 
-#include "sensor.h"
-#include "textutil.h"
+#include "emulator/sensor.h"
+#include "emulator/textutil.h"
 
 namespace orbsim {
 

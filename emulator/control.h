@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "faults.h"
+#include "emulator/faults.h"
 
 namespace orbsim {
 

@@ -1,12 +1,12 @@
-#include "eeprom.h"
+#include "emulator/eeprom.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
-#include "eeprom_field_table.h"
-#include "textutil.h"
+#include "desktop/config/fieldtable/eeprom_field_table.h"
+#include "emulator/textutil.h"
 
 namespace orbsim {
 

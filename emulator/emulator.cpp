@@ -1,4 +1,4 @@
-#include "emulator.h"
+#include "emulator/emulator.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "orbisk_protocol.h"
+#include "protocol/orbisk_protocol.h"
 
 namespace orbsim {
 

@@ -13,13 +13,13 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "clock.h"
-#include "control.h"
-#include "faults.h"
-#include "options.h"
-#include "pty_port.h"
-#include "request_parser.h"
-#include "sensor.h"
+#include "emulator/clock.h"
+#include "emulator/control.h"
+#include "emulator/faults.h"
+#include "emulator/options.h"
+#include "emulator/pty_port.h"
+#include "emulator/request_parser.h"
+#include "emulator/sensor.h"
 
 namespace orbsim {
 

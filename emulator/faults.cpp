@@ -1,6 +1,6 @@
-#include "faults.h"
+#include "emulator/faults.h"
 
-#include "textutil.h"
+#include "emulator/textutil.h"
 
 namespace orbsim {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sensor.h"
+#include "emulator/sensor.h"
 
 namespace orbsim {
 

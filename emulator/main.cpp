@@ -7,7 +7,7 @@
 #include <sys/prctl.h>
 #include <string>
 
-#include "emulator.h"
+#include "emulator/emulator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "motion.h"
+#include "emulator/motion.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #ifndef ORBSIM_MOTION_H
 #define ORBSIM_MOTION_H
 
-#include "orbsim_math.h"
+#include "emulator/orbsim_math.h"
 
 namespace orbsim {
 

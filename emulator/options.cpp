@@ -1,10 +1,10 @@
-#include "options.h"
+#include "emulator/options.h"
 
 #include <cstdlib>
 
-#include "control.h"
-#include "orbisk_protocol.h"
-#include "textutil.h"
+#include "emulator/control.h"
+#include "protocol/orbisk_protocol.h"
+#include "emulator/textutil.h"
 
 namespace orbsim {
 

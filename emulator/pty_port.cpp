@@ -1,4 +1,4 @@
-#include "pty_port.h"
+#include "emulator/pty_port.h"
 
 #include <cerrno>
 #include <cstdint>

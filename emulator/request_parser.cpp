@@ -1,6 +1,6 @@
-#include "request_parser.h"
+#include "emulator/request_parser.h"
 
-#include "orbisk_protocol.h"
+#include "protocol/orbisk_protocol.h"
 
 namespace orbsim {
 

@@ -1,10 +1,10 @@
-#include "sensor.h"
+#include "emulator/sensor.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "motion.h"
-#include "orbisk_protocol.h"
+#include "emulator/motion.h"
+#include "protocol/orbisk_protocol.h"
 
 namespace orbsim {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "eeprom.h"
-#include "orbsim_math.h"
+#include "emulator/eeprom.h"
+#include "emulator/orbsim_math.h"
 
 namespace orbsim {
 

@@ -1,7 +1,7 @@
 // Keyboard poll for the console tools: a key on standard input, without
 // waiting. A terminal is switched to single keys without echo on first use
 // and put back at exit or on SIGINT/SIGTERM; a pipe or file is read as it is.
-#include "orbk.h"
+#include "sensorlib/orbk.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,8 +1,8 @@
 // Serial port layer on termios: raw mode, exclusive open with flock, and the
 // read/write timeouts done with poll deadlines (VTIME only counts in 100 ms).
-#include "orbk.h"
+#include "sensorlib/orbk.h"
 
-#include "portname.h"
+#include "platform/core/portname.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Device binding, the exchange routine and one function per sensor command.
-#include "orbk.h"
+#include "sensorlib/orbk.h"
 
-#include "orbisk_protocol.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <cstdio>
 #include <cstring>

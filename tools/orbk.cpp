@@ -1,6 +1,6 @@
 // Command test: every data command of one sensor once, then one EEPROM read.
-#include "orbk.h"
-#include "toolkit.h"
+#include "sensorlib/orbk.h"
+#include "tools/toolkit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Baud-rate changer: writes the code of a new line rate into EEPROM word 44.
 // The sensor takes it up after its power has been cycled.
-#include "orbk.h"
-#include "orbisk_protocol.h"
-#include "toolkit.h"
+#include "sensorlib/orbk.h"
+#include "protocol/orbisk_protocol.h"
+#include "tools/toolkit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Two-sensor poller: the stabilized quaternion with vectors of one or two
 // sensors, over and over, until the key s.
-#include "orbk.h"
-#include "toolkit.h"
+#include "sensorlib/orbk.h"
+#include "tools/toolkit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Read-timing loop: 100 instantaneous-matrix reads timed in whole seconds.
-#include "orbk.h"
-#include "toolkit.h"
+#include "sensorlib/orbk.h"
+#include "tools/toolkit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "toolkit.h"
+#include "tools/toolkit.h"
 
-#include "orbk.h"
+#include "sensorlib/orbk.h"
 
 #include <climits>
 #include <cstdio>

@@ -9,13 +9,13 @@
 // values change from reply to reply.
 //
 //   bench_vectors [seconds per figure, default 5]
-#include "clock.h"
-#include "general.h"
-#include "orbsim_process.h"
-#include "seam.h"
-#include "shared_state.h"
-#include "tempdir.h"
-#include "vectors.h"
+#include "platform/qt/clock.h"
+#include "desktop/shell/general.h"
+#include "tests/support/orbsim_process.h"
+#include "platform/qt/seam.h"
+#include "desktop/shell/shared_state.h"
+#include "tests/support/tempdir.h"
+#include "desktop/views/vectors.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

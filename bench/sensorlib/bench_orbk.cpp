@@ -3,9 +3,9 @@
 // and unpaced, each beside the wire-time limit baud / 10 / bytes.
 //
 //   bench_orbk [seconds per figure, default 3]
-#include "orbk.h"
-#include "orbsim_process.h"
-#include "tempdir.h"
+#include "sensorlib/orbk.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/support/tempdir.h"
 
 #include <algorithm>
 #include <chrono>

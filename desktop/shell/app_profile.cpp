@@ -1,6 +1,6 @@
-#include "app_profile.h"
+#include "desktop/shell/app_profile.h"
 
-#include "seam.h"
+#include "platform/qt/seam.h"
 
 #ifndef ORBISK_VERSION_MAJOR
 #define ORBISK_VERSION_MAJOR 2

@@ -1,10 +1,10 @@
-#include "communication.h"
+#include "desktop/shell/communication.h"
 
-#include "app_error.h"
-#include "clock.h"
-#include "general.h"
-#include "mscomm.h"
-#include "shared_state.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/clock.h"
+#include "desktop/shell/general.h"
+#include "platform/qt/mscomm.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QObject>
 #include <chrono>

@@ -1,15 +1,15 @@
-#include "frame.h"
+#include "desktop/shell/frame.h"
 
-#include "app_error.h"
-#include "app_profile.h"
-#include "clock.h"
-#include "general.h"
-#include "number_text.h"
-#include "program_folder.h"
-#include "seam.h"
-#include "settings_store.h"
-#include "shared_state.h"
-#include "single_instance.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/app_profile.h"
+#include "platform/qt/clock.h"
+#include "desktop/shell/general.h"
+#include "desktop/shell/number_text.h"
+#include "platform/qt/program_folder.h"
+#include "platform/qt/seam.h"
+#include "platform/qt/settings_store.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/single_instance.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,15 +1,15 @@
-#include "general.h"
+#include "desktop/shell/general.h"
 
-#include "app_error.h"
-#include "app_profile.h"
-#include "clock.h"
-#include "frame.h"
-#include "handler_run.h"
-#include "number_text.h"
-#include "program_folder.h"
-#include "seam.h"
-#include "shared_state.h"
-#include "textfile.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/app_profile.h"
+#include "platform/qt/clock.h"
+#include "desktop/shell/frame.h"
+#include "platform/qt/handler_run.h"
+#include "desktop/shell/number_text.h"
+#include "platform/qt/program_folder.h"
+#include "platform/qt/seam.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/textfile.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "number_text.h"
+#include "desktop/shell/number_text.h"
 
-#include "app_error.h"
+#include "platform/qt/app_error.h"
 
 #include <QLocale>
 #include <charconv>

@@ -1,10 +1,10 @@
 // orbdesk: the RS-232 desktop application.
-#include "app_profile.h"
-#include "connect.h"
-#include "frame.h"
-#include "main_window.h"
-#include "register_dialogs.h"
-#include "register_views.h"
+#include "desktop/shell/app_profile.h"
+#include "desktop/shell/connect/connect.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/main/main_window.h"
+#include "desktop/shell/dialogs/register_dialogs.h"
+#include "desktop/views/register_views.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "shared_state.h"
+#include "desktop/shell/shared_state.h"
 
 namespace orbisk {
 

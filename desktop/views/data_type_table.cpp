@@ -1,6 +1,6 @@
-#include "data_type_table.h"
+#include "desktop/views/data_type_table.h"
 
-#include "orbisk_protocol.h"
+#include "protocol/orbisk_protocol.h"
 
 namespace orbisk::views {
 

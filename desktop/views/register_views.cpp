@@ -1,8 +1,8 @@
-#include "register_views.h"
+#include "desktop/views/register_views.h"
 
-#include "main_window.h"
-#include "set_write_rate.h"
-#include "vectors.h"
+#include "desktop/shell/main/main_window.h"
+#include "desktop/shell/writerate/set_write_rate.h"
+#include "desktop/views/vectors.h"
 
 void registerViewWindows(Main& main)
 {

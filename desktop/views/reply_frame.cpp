@@ -1,9 +1,9 @@
-#include "reply_frame.h"
+#include "desktop/views/reply_frame.h"
 
-#include "communication.h"
-#include "number_text.h"
-#include "orbisk_protocol.h"
-#include "shared_state.h"
+#include "desktop/shell/communication.h"
+#include "desktop/shell/number_text.h"
+#include "protocol/orbisk_protocol.h"
+#include "desktop/shell/shared_state.h"
 
 namespace orbisk::views {
 

@@ -5,7 +5,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "reply_frame.h"
+#include "desktop/views/reply_frame.h"
 
 class CWButton;
 class CommonDialog;

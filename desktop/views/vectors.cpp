@@ -1,8 +1,8 @@
-#include "vectors.h"
+#include "desktop/views/vectors.h"
 
-#include "cwbutton.h"
-#include "number_text.h"
-#include "shared_state.h"
+#include "platform/controls/cwbutton.h"
+#include "desktop/shell/number_text.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

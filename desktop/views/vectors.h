@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sampling_view.h"
+#include "desktop/views/sampling_view.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "air.h"
+#include "platform/controls/air.h"
 
 #include <QBoxLayout>
 #include <QPainter>

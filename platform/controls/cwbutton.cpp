@@ -1,4 +1,4 @@
-#include "cwbutton.h"
+#include "platform/controls/cwbutton.h"
 
 #include <QPainter>
 

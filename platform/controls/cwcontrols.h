@@ -1,9 +1,9 @@
 #pragma once
 
 // All display controls.
-#include "air.h"
-#include "cwbutton.h"
-#include "cwgraph.h"
-#include "cwknob.h"
-#include "cwnumedit.h"
-#include "cwslide.h"
+#include "platform/controls/air.h"
+#include "platform/controls/cwbutton.h"
+#include "platform/controls/cwgraph.h"
+#include "platform/controls/cwknob.h"
+#include "platform/controls/cwnumedit.h"
+#include "platform/controls/cwslide.h"

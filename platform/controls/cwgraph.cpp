@@ -1,4 +1,4 @@
-#include "cwgraph.h"
+#include "platform/controls/cwgraph.h"
 
 #include <QBoxLayout>
 #include <QTimer>

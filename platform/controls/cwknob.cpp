@@ -1,5 +1,5 @@
-#include "cwknob.h"
-#include "cwvalue_p.h"
+#include "platform/controls/cwknob.h"
+#include "platform/controls/cwvalue_p.h"
 
 #include <QBoxLayout>
 #include <qwt_dial.h>

@@ -1,5 +1,5 @@
-#include "cwnumedit.h"
-#include "cwvalue_p.h"
+#include "platform/controls/cwnumedit.h"
+#include "platform/controls/cwvalue_p.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,5 +1,5 @@
-#include "cwslide.h"
-#include "cwvalue_p.h"
+#include "platform/controls/cwslide.h"
+#include "platform/controls/cwvalue_p.h"
 
 #include <QBoxLayout>
 #include <qwt_slider.h>

@@ -1,4 +1,4 @@
-#include "portname.h"
+#include "platform/core/portname.h"
 
 #include <cstdio>
 #include <cstdlib>

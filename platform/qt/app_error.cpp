@@ -1,4 +1,4 @@
-#include "app_error.h"
+#include "platform/qt/app_error.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "platform/qt/clock.h"
 
 #include <chrono>
 

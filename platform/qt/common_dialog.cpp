@@ -1,7 +1,7 @@
-#include "common_dialog.h"
+#include "platform/qt/common_dialog.h"
 
-#include "app_error.h"
-#include "seam.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/seam.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "handler_run.h"
+#include "platform/qt/handler_run.h"
 
-#include "seam.h"
+#include "platform/qt/seam.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "mscomm.h"
+#include "platform/qt/mscomm.h"
 
-#include "app_error.h"
-#include "handler_run.h"
-#include "portname.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/handler_run.h"
+#include "platform/core/portname.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "seam.h"
+#include "platform/qt/seam.h"
 
 #include <QApplication>
 #include <QDesktopServices>

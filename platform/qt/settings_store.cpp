@@ -1,4 +1,4 @@
-#include "settings_store.h"
+#include "platform/qt/settings_store.h"
 
 #include <QDir>
 #include <QSettings>

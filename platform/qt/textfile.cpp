@@ -1,6 +1,6 @@
-#include "textfile.h"
+#include "platform/qt/textfile.h"
 
-#include "app_error.h"
+#include "platform/qt/app_error.h"
 
 #include <QFile>
 #include <QTextCodec>

@@ -1,6 +1,6 @@
-#include "timer.h"
+#include "platform/qt/timer.h"
 
-#include "handler_run.h"
+#include "platform/qt/handler_run.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "cwknob.h"
+#include "platform/controls/cwknob.h"
 
 #include <qwt_dial.h>
 

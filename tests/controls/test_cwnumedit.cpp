@@ -1,4 +1,4 @@
-#include "cwnumedit.h"
+#include "platform/controls/cwnumedit.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>

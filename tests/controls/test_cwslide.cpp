@@ -1,4 +1,4 @@
-#include "cwslide.h"
+#include "platform/controls/cwslide.h"
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "air.h"
-#include "cwbutton.h"
+#include "platform/controls/air.h"
+#include "platform/controls/cwbutton.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

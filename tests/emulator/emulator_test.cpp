@@ -6,10 +6,10 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "emulator.h"
-#include "orbisk_protocol.h"
-#include "port_client.h"
-#include "tempdir.h"
+#include "emulator/emulator.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/emulator/port_client.h"
+#include "tests/support/tempdir.h"
 
 using namespace orbsim;
 using orbtest::Bytes;

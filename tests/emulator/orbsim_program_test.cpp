@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "orbisk_protocol.h"
-#include "orbsim_process.h"
-#include "port_client.h"
-#include "tempdir.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/emulator/port_client.h"
+#include "tests/support/tempdir.h"
 
 using orbtest::Bytes;
 using orbtest::checksumOk;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "orbisk_protocol.h"
-#include "orbsim_process.h"
-#include "port_client.h"
-#include "tempdir.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/emulator/port_client.h"
+#include "tests/support/tempdir.h"
 
 using orbtest::Bytes;
 using orbtest::checksumOk;

@@ -4,15 +4,15 @@
 
 #include <random>
 
-#include "control.h"
-#include "eeprom.h"
-#include "eeprom_field_table.h"
-#include "faults.h"
-#include "options.h"
-#include "orbisk_protocol.h"
-#include "port_client.h"
-#include "request_parser.h"
-#include "sensor.h"
+#include "emulator/control.h"
+#include "emulator/eeprom.h"
+#include "desktop/config/fieldtable/eeprom_field_table.h"
+#include "emulator/faults.h"
+#include "emulator/options.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/emulator/port_client.h"
+#include "emulator/request_parser.h"
+#include "emulator/sensor.h"
 
 using namespace orbsim;
 using orbtest::checksumOk;

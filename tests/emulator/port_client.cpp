@@ -1,4 +1,4 @@
-#include "port_client.h"
+#include "tests/emulator/port_client.h"
 
 #include <cerrno>
 #include <chrono>

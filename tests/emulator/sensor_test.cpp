@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "orbisk_protocol.h"
-#include "port_client.h"
-#include "sensor.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/emulator/port_client.h"
+#include "emulator/sensor.h"
 
 using orbsim::Sensor;
 using orbsim::SensorOptions;

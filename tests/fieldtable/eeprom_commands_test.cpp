@@ -1,8 +1,8 @@
-#include "eeprom_commands.h"
+#include "desktop/shell/eeprom/eeprom_commands.h"
 
 #include <gtest/gtest.h>
 
-#include "orbisk_protocol.h"
+#include "protocol/orbisk_protocol.h"
 
 using orbisk::Bytes;
 using orbisk::EEPROMReadCheck;

@@ -1,4 +1,4 @@
-#include "eeprom_field_table.h"
+#include "desktop/config/fieldtable/eeprom_field_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "portname.h"
-#include "tempdir.h"
+#include "platform/core/portname.h"
+#include "tests/support/tempdir.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "emulator_clock.h"
+#include "tests/platform_qt/emulator_clock.h"
 
 #include <algorithm>
 #include <cstdio>

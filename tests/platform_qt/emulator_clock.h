@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "platform/qt/clock.h"
 
 #include <sys/types.h>
 #include <vector>

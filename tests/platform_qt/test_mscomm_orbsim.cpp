@@ -1,11 +1,11 @@
 // The serial-port control against the sensor emulator.
-#include "app_error.h"
-#include "communication.h"
-#include "desktop_env.h"
-#include "emulator_clock.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "orbsim_process.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/communication.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "tests/platform_qt/emulator_clock.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/support/orbsim_process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Settings store, single-instance lock, seam, save dialog, guarded handler
 // runs, window timers, text files; the test clock that waits for emulators.
-#include "app_error.h"
-#include "common_dialog.h"
-#include "desktop_env.h"
-#include "emulator_clock.h"
-#include "handler_run.h"
-#include "scripted_seam.h"
-#include "settings_store.h"
-#include "single_instance.h"
-#include "textfile.h"
-#include "timer.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/common_dialog.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "tests/platform_qt/emulator_clock.h"
+#include "platform/qt/handler_run.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "platform/qt/settings_store.h"
+#include "platform/qt/single_instance.h"
+#include "platform/qt/textfile.h"
+#include "platform/qt/timer.h"
 
 #include <QDir>
 #include <QFile>

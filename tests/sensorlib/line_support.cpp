@@ -1,4 +1,4 @@
-#include "line_support.h"
+#include "tests/sensorlib/line_support.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Helpers of the library and tool tests: the far end of a line (PtyLine),
 // reply frames, the port folder in the environment, captured output.
 #pragma once
-#include "pty_line.h"
+#include "tests/support/pty_line.h"
 
 #include <functional>
 #include <string>

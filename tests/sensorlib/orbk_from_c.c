@@ -1,6 +1,6 @@
 /* The library header compiled as C: the serial-number reply's checksum and a
  * status text, reached through the C declarations. */
-#include "orbk.h"
+#include "sensorlib/orbk.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
 // Sensor command functions against a line this test answers itself, so each
 // conversion can be checked on chosen words.
-#include "orbk.h"
-#include "line_support.h"
-#include "tempdir.h"
+#include "sensorlib/orbk.h"
+#include "tests/sensorlib/line_support.h"
+#include "tests/support/tempdir.h"
 
 #include <cmath>
 #include <cstring>

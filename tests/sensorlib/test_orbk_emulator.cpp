@@ -1,9 +1,9 @@
 // The library against the emulator: conversions of chosen words, the
 // failure paths the emulator can be told to produce, and the EEPROM commands.
-#include "orbk.h"
-#include "orbsim_process.h"
-#include "line_support.h"
-#include "tempdir.h"
+#include "sensorlib/orbk.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/sensorlib/line_support.h"
+#include "tests/support/tempdir.h"
 
 #include <csignal>
 #include <cstring>

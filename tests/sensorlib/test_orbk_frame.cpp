@@ -1,5 +1,5 @@
 // Reply frame readers, status texts and device binding: no line needed.
-#include "orbk.h"
+#include "sensorlib/orbk.h"
 
 #include <climits>
 #include <gtest/gtest.h>

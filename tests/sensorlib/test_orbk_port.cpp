@@ -1,7 +1,7 @@
 // The termios port layer against a pseudo-terminal this test drives itself.
-#include "orbk.h"
-#include "line_support.h"
-#include "tempdir.h"
+#include "sensorlib/orbk.h"
+#include "tests/sensorlib/line_support.h"
+#include "tests/support/tempdir.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "orbsim_process.h"
+#include "tests/support/orbsim_process.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,8 +1,8 @@
 // Command lines the tools refuse, and ports that cannot be opened: whole
 // transcripts, no sensor needed.
-#include "line_support.h"
-#include "run_tool.h"
-#include "tempdir.h"
+#include "tests/sensorlib/line_support.h"
+#include "tests/tools/run_tool.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The console tools against the emulator: whole transcripts of standard
 // output built from the words the emulator is told to send.
-#include "orbk.h"
-#include "orbsim_process.h"
-#include "line_support.h"
-#include "run_tool.h"
-#include "tempdir.h"
+#include "sensorlib/orbk.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/sensorlib/line_support.h"
+#include "tests/tools/run_tool.h"
+#include "tests/support/tempdir.h"
 
 #include <csignal>
 #include <cstdio>

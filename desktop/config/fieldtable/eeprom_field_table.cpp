@@ -1,8 +1,8 @@
-#include "eeprom_field_table.h"
+#include "desktop/config/fieldtable/eeprom_field_table.h"
 
 #include <stdexcept>
 
-#include "orbisk_protocol.h"
+#include "protocol/orbisk_protocol.h"
 
 namespace orbisk {
 

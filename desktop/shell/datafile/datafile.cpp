@@ -1,13 +1,13 @@
-#include "datafile.h"
+#include "desktop/shell/datafile/datafile.h"
 
-#include "app_error.h"
-#include "clock.h"
-#include "common_dialog.h"
-#include "general.h"
-#include "number_text.h"
-#include "program_folder.h"
-#include "shared_state.h"
-#include "textfile.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/clock.h"
+#include "platform/qt/common_dialog.h"
+#include "desktop/shell/general.h"
+#include "desktop/shell/number_text.h"
+#include "platform/qt/program_folder.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/textfile.h"
 
 #include <QLocale>
 #include <QVector>

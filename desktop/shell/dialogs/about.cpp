@@ -1,7 +1,7 @@
-#include "about.h"
+#include "desktop/shell/dialogs/about.h"
 
-#include "form_parts.h"
-#include "shared_state.h"
+#include "desktop/shell/form_parts.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QFont>
 #include <QHBoxLayout>

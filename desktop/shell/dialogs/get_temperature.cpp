@@ -1,15 +1,15 @@
-#include "get_temperature.h"
+#include "desktop/shell/dialogs/get_temperature.h"
 
-#include "app_error.h"
-#include "communication.h"
-#include "cwslide.h"
-#include "form_parts.h"
-#include "general.h"
-#include "mscomm.h"
-#include "number_text.h"
-#include "orbisk_protocol.h"
-#include "seam.h"
-#include "shared_state.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/communication.h"
+#include "platform/controls/cwslide.h"
+#include "desktop/shell/form_parts.h"
+#include "desktop/shell/general.h"
+#include "platform/qt/mscomm.h"
+#include "desktop/shell/number_text.h"
+#include "protocol/orbisk_protocol.h"
+#include "platform/qt/seam.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

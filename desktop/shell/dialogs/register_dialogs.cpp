@@ -1,11 +1,11 @@
-#include "register_dialogs.h"
+#include "desktop/shell/dialogs/register_dialogs.h"
 
-#include "about.h"
-#include "get_temperature.h"
-#include "main_window.h"
-#include "set_mode.h"
-#include "tare.h"
-#include "version_serial.h"
+#include "desktop/shell/dialogs/about.h"
+#include "desktop/shell/dialogs/get_temperature.h"
+#include "desktop/shell/main/main_window.h"
+#include "desktop/shell/dialogs/set_mode.h"
+#include "desktop/shell/tare/tare.h"
+#include "desktop/shell/dialogs/version_serial.h"
 
 #include <QAction>
 #include <QLabel>

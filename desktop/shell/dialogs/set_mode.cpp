@@ -1,14 +1,14 @@
-#include "set_mode.h"
+#include "desktop/shell/dialogs/set_mode.h"
 
-#include "app_error.h"
-#include "communication.h"
-#include "eeprom_commands.h"
-#include "form_parts.h"
-#include "general.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "seam.h"
-#include "shared_state.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/communication.h"
+#include "desktop/shell/eeprom/eeprom_commands.h"
+#include "desktop/shell/form_parts.h"
+#include "desktop/shell/general.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "platform/qt/seam.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
-#include "version_serial.h"
+#include "desktop/shell/dialogs/version_serial.h"
 
-#include "form_parts.h"
-#include "number_text.h"
-#include "shared_state.h"
+#include "desktop/shell/form_parts.h"
+#include "desktop/shell/number_text.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "eeprom_commands.h"
+#include "desktop/shell/eeprom/eeprom_commands.h"
 
-#include "orbisk_protocol.h"
+#include "protocol/orbisk_protocol.h"
 
 namespace orbisk {
 

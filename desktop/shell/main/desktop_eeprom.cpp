@@ -1,9 +1,9 @@
-#include "desktop_eeprom.h"
+#include "desktop/shell/main/desktop_eeprom.h"
 
-#include "communication.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "shared_state.h"
+#include "desktop/shell/communication.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "desktop/shell/shared_state.h"
 
 using orbisk::shared;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eeprom_commands.h"
+#include "desktop/shell/eeprom/eeprom_commands.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "desktop/shell/tare/progress.h"
 
 #include <QGroupBox>
 #include <QProgressBar>

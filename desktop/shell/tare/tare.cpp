@@ -1,15 +1,15 @@
-#include "tare.h"
+#include "desktop/shell/tare/tare.h"
 
-#include "app_error.h"
-#include "communication.h"
-#include "general.h"
-#include "handler_run.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "progress.h"
-#include "seam.h"
-#include "shared_state.h"
-#include "timer.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/communication.h"
+#include "desktop/shell/general.h"
+#include "platform/qt/handler_run.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "desktop/shell/tare/progress.h"
+#include "platform/qt/seam.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/timer.h"
 
 #include <QAction>
 #include <QGroupBox>

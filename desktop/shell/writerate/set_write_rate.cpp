@@ -1,8 +1,8 @@
-#include "set_write_rate.h"
+#include "desktop/shell/writerate/set_write_rate.h"
 
-#include "cwnumedit.h"
-#include "form_parts.h"
-#include "shared_state.h"
+#include "platform/controls/cwnumedit.h"
+#include "desktop/shell/form_parts.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

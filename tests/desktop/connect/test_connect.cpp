@@ -1,16 +1,16 @@
 // The connection window without a sensor: its reply tests, firmware text,
 // window load, the progress it shows, and the searches and resets that find
 // no sensor.
-#include "connect.h"
-#include "cwnumedit.h"
-#include "desktop_env.h"
-#include "desktop_eeprom.h"
-#include "main_window.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "pty_port.h"
-#include "scripted_seam.h"
-#include "shared_state.h"
+#include "desktop/shell/connect/connect.h"
+#include "platform/controls/cwnumedit.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/main/desktop_eeprom.h"
+#include "desktop/shell/main/main_window.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/desktop/support/pty_port.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QFile>
 #include <QFormLayout>

@@ -1,18 +1,18 @@
 // The connection window and the main window against the emulator: the
 // automatic search, the manual connection, the reset, the information block,
 // and the polled-mode switch of a Display item.
-#include "connect.h"
-#include "cwnumedit.h"
-#include "desktop_env.h"
-#include "emulator_clock.h"
-#include "frame.h"
-#include "main_window.h"
-#include "mscomm.h"
-#include "orbsim_process.h"
-#include "pty_port.h"
-#include "scripted_seam.h"
-#include "shared_state.h"
-#include "tempdir.h"
+#include "desktop/shell/connect/connect.h"
+#include "platform/controls/cwnumedit.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "tests/platform_qt/emulator_clock.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/main/main_window.h"
+#include "platform/qt/mscomm.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/desktop/support/pty_port.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/shared_state.h"
+#include "tests/support/tempdir.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The main window: menus and captions, the frame's menu bar, the polled-mode
 // switch before the sensor windows, one instance per modeless window, the
 // advanced-mode gesture, the hard-iron gate, Help and Exit.
-#include "desktop_env.h"
-#include "frame.h"
-#include "main_window.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "pty_port.h"
-#include "scripted_seam.h"
-#include "shared_state.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/main/main_window.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/desktop/support/pty_port.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QAction>
 #include <QFile>

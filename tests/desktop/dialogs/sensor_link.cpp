@@ -1,13 +1,13 @@
-#include "sensor_link.h"
+#include "tests/desktop/dialogs/sensor_link.h"
 
-#include "app_error.h"
-#include "communication.h"
-#include "desktop_eeprom.h"
-#include "general.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "shared_state.h"
-#include "tempdir.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/communication.h"
+#include "desktop/shell/main/desktop_eeprom.h"
+#include "desktop/shell/general.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "desktop/shell/shared_state.h"
+#include "tests/support/tempdir.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

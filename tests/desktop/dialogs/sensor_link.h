@@ -1,9 +1,9 @@
 #pragma once
 
-#include "desktop_env.h"
-#include "orbsim_process.h"
-#include "pty_port.h"
-#include "scripted_seam.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/desktop/support/pty_port.h"
+#include "tests/desktop/support/scripted_seam.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mscomm.h"
-#include "progress.h"
-#include "sensor_link.h"
-#include "tare.h"
+#include "platform/qt/mscomm.h"
+#include "desktop/shell/tare/progress.h"
+#include "tests/desktop/dialogs/sensor_link.h"
+#include "desktop/shell/tare/tare.h"
 
 #include <QAction>
 #include <QGroupBox>

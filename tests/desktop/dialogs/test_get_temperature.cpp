@@ -1,11 +1,11 @@
 // The temperature dialog: one 0x07 request per Get, five scales and a slide.
-#include "cwslide.h"
-#include "get_temperature.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "pty_port.h"
-#include "sensor_link.h"
-#include "shared_state.h"
+#include "platform/controls/cwslide.h"
+#include "desktop/shell/dialogs/get_temperature.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/desktop/support/pty_port.h"
+#include "tests/desktop/dialogs/sensor_link.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // The operating-mode dialog: writes EEPROM word 132 and reports what the
 // sensor answered.
-#include "communication.h"
-#include "mscomm.h"
-#include "orbisk_protocol.h"
-#include "sensor_link.h"
-#include "set_mode.h"
+#include "desktop/shell/communication.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/desktop/dialogs/sensor_link.h"
+#include "desktop/shell/dialogs/set_mode.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // Tare runs against a port the test answers itself, with short timer ticks.
-#include "orbisk_protocol.h"
-#include "pty_port.h"
-#include "shared_state.h"
-#include "tare_fixture.h"
-#include "timer.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/desktop/support/pty_port.h"
+#include "desktop/shell/shared_state.h"
+#include "tests/desktop/dialogs/tare_fixture.h"
+#include "platform/qt/timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tare and remove tare against the emulator, at the real one-second ticks.
-#include "orbisk_protocol.h"
-#include "tare_fixture.h"
-#include "timer.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/desktop/dialogs/tare_fixture.h"
+#include "platform/qt/timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The firmware-and-serial window and the About box: they show what the
 // program knows and send nothing.
-#include "about.h"
-#include "app_profile.h"
-#include "general.h"
-#include "sensor_link.h"
-#include "shared_state.h"
-#include "version_serial.h"
+#include "desktop/shell/dialogs/about.h"
+#include "desktop/shell/app_profile.h"
+#include "desktop/shell/general.h"
+#include "tests/desktop/dialogs/sensor_link.h"
+#include "desktop/shell/shared_state.h"
+#include "desktop/shell/dialogs/version_serial.h"
 
 #include <QLabel>
 #include <QLineEdit>

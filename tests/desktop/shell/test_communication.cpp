@@ -1,10 +1,10 @@
 // The port helpers of the module Communication.
-#include "communication.h"
-#include "desktop_env.h"
-#include "mscomm.h"
-#include "pty_port.h"
-#include "scripted_seam.h"
-#include "shared_state.h"
+#include "desktop/shell/communication.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "platform/qt/mscomm.h"
+#include "tests/desktop/support/pty_port.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,10 +1,10 @@
 // The module General: error logger, version text, elapsed time.
-#include "app_error.h"
-#include "app_profile.h"
-#include "desktop_env.h"
-#include "general.h"
-#include "scripted_seam.h"
-#include "shared_state.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/app_profile.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/general.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QDir>
 #include <QFile>

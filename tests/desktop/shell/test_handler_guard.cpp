@@ -1,11 +1,11 @@
 // A timer or receive handler that fails again while its own error box is
 // still open does not run again under that box.
-#include "desktop_env.h"
-#include "general.h"
-#include "mscomm.h"
-#include "pty_port.h"
-#include "scripted_seam.h"
-#include "timer.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/general.h"
+#include "platform/qt/mscomm.h"
+#include "tests/desktop/support/pty_port.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "platform/qt/timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The number texts and roundings.
-#include "app_error.h"
-#include "number_text.h"
+#include "platform/qt/app_error.h"
+#include "desktop/shell/number_text.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The frame's load step: single instance, saved port settings, folders.
-#include "app_profile.h"
-#include "desktop_env.h"
-#include "frame.h"
-#include "general.h"
-#include "main_window.h"
-#include "scripted_seam.h"
-#include "shared_state.h"
-#include "single_instance.h"
+#include "desktop/shell/app_profile.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/general.h"
+#include "desktop/shell/main/main_window.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/single_instance.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "desktop_env.h"
+#include "tests/desktop/support/desktop_env.h"
 
-#include "app_profile.h"
-#include "seam.h"
-#include "settings_store.h"
-#include "shared_state.h"
+#include "desktop/shell/app_profile.h"
+#include "platform/qt/seam.h"
+#include "platform/qt/settings_store.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QCoreApplication>
 #include <QDir>

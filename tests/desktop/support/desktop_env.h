@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock.h"
-#include "tempdir.h"
+#include "platform/qt/clock.h"
+#include "tests/support/tempdir.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "pty_port.h"
+#include "tests/desktop/support/pty_port.h"
 
 namespace orbtest {
 

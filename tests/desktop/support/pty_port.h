@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pty_line.h"
+#include "tests/support/pty_line.h"
 
 #include <QByteArray>
 #include <string>

@@ -1,6 +1,6 @@
-#include "scripted_seam.h"
+#include "tests/desktop/support/scripted_seam.h"
 
-#include "desktop_env.h"
+#include "tests/desktop/support/desktop_env.h"
 
 namespace orbtest {
 

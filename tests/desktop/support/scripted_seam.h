@@ -1,6 +1,6 @@
 #pragma once
 
-#include "seam.h"
+#include "platform/qt/seam.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
 // The data-file writer: save dialog, header lines, row writers.
-#include "common_dialog.h"
-#include "datafile.h"
-#include "desktop_env.h"
-#include "general.h"
-#include "scripted_seam.h"
-#include "shared_state.h"
-#include "view_test_support.h"
+#include "platform/qt/common_dialog.h"
+#include "desktop/shell/datafile/datafile.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/general.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/shared_state.h"
+#include "tests/desktop/views/view_test_support.h"
 
 #include <QDir>
 #include <QFile>

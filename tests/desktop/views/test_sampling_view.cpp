@@ -2,18 +2,18 @@
 // playing the sensor on a pseudo-terminal: menus, stop, the save gate, the
 // watchdog's whole-second rule and the faults mended (a start whose port does
 // not open, a data file that cannot be created or written).
-#include "communication.h"
-#include "cwbutton.h"
-#include "desktop_env.h"
-#include "frame.h"
-#include "general.h"
-#include "mscomm.h"
-#include "pty_port.h"
-#include "scripted_seam.h"
-#include "shared_state.h"
-#include "timer.h"
-#include "vectors.h"
-#include "view_test_support.h"
+#include "desktop/shell/communication.h"
+#include "platform/controls/cwbutton.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/general.h"
+#include "platform/qt/mscomm.h"
+#include "tests/desktop/support/pty_port.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/timer.h"
+#include "desktop/views/vectors.h"
+#include "tests/desktop/views/view_test_support.h"
 
 #include <QAction>
 #include <QCoreApplication>

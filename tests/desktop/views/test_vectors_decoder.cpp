@@ -1,9 +1,9 @@
 // The Vectors view's decoders and the decoder frame under them.
-#include "data_type_table.h"
-#include "desktop_env.h"
-#include "shared_state.h"
-#include "vectors.h"
-#include "view_test_support.h"
+#include "desktop/views/data_type_table.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/shared_state.h"
+#include "desktop/views/vectors.h"
+#include "tests/desktop/views/view_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The Vectors view against the emulator: values in both modes, rejected and
 // missing replies, the write rate across the ticks wrap, the data file byte
 // for byte, Capture Bias, Return, and two views saving at once.
-#include "communication.h"
-#include "cwbutton.h"
-#include "desktop_env.h"
-#include "emulator_clock.h"
-#include "general.h"
-#include "mscomm.h"
-#include "orbsim_process.h"
-#include "scripted_seam.h"
-#include "set_write_rate.h"
-#include "shared_state.h"
-#include "vectors.h"
-#include "view_test_support.h"
+#include "desktop/shell/communication.h"
+#include "platform/controls/cwbutton.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "tests/platform_qt/emulator_clock.h"
+#include "desktop/shell/general.h"
+#include "platform/qt/mscomm.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/writerate/set_write_rate.h"
+#include "desktop/shell/shared_state.h"
+#include "desktop/views/vectors.h"
+#include "tests/desktop/views/view_test_support.h"
 
-#include "cwnumedit.h"
+#include "platform/controls/cwnumedit.h"
 
 #include <QAction>
 #include <QCheckBox>

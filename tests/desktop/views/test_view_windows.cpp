@@ -1,15 +1,15 @@
 // The views behind the main window's items: Display > Vectors and Tools >
 // Set Data Acquisition Sampling Rate.
-#include "cwnumedit.h"
-#include "desktop_env.h"
-#include "frame.h"
-#include "main_window.h"
-#include "pty_port.h"
-#include "register_views.h"
-#include "scripted_seam.h"
-#include "set_write_rate.h"
-#include "shared_state.h"
-#include "vectors.h"
+#include "platform/controls/cwnumedit.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/main/main_window.h"
+#include "tests/desktop/support/pty_port.h"
+#include "desktop/views/register_views.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "desktop/shell/writerate/set_write_rate.h"
+#include "desktop/shell/shared_state.h"
+#include "desktop/views/vectors.h"
 
 #include <QAction>
 #include <QApplication>

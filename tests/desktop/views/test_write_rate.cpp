@@ -1,8 +1,8 @@
 // The write-rate dialog.
-#include "cwnumedit.h"
-#include "desktop_env.h"
-#include "set_write_rate.h"
-#include "shared_state.h"
+#include "platform/controls/cwnumedit.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/writerate/set_write_rate.h"
+#include "desktop/shell/shared_state.h"
 
 #include <QCheckBox>
 #include <gtest/gtest.h>
