@@ -148,6 +148,7 @@ void EEPROMmap::build()
     info->addRow(QStringLiteral("Remarks"), txtRemarks);
     info->addRow(QStringLiteral("Minimum Limit"), txtMin);
     info->addRow(QStringLiteral("Maximum Limit"), txtMax);
+    fraEEPROM->setMinimumWidth(420);
 
     fraPB = new QGroupBox(QStringLiteral("Progress"), this);
     fraPB->setObjectName(QStringLiteral("fraPB"));
@@ -239,6 +240,7 @@ void EEPROMmap::NumEdit_MouseOver(int index)
     setCursor(Qt::PointingHandCursor);
     txtEAdd->setText(QString::number(2 * index));
     txtEEPROMName->setText(shared().EEPROMFieldNames[std::size_t(index)]);
+    txtEEPROMName->setCursorPosition(0);   // long names show from their start
     txtRemarks->setText(table_.userModifiable(index) ? QStringLiteral("User may modify.")
                                                      : QStringLiteral("User may not modify."));
     txtMin->setText(NumberText::Plain(NumEdit[index]->Minimum()));
