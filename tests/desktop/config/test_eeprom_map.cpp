@@ -11,6 +11,7 @@
 #include "tests/desktop/support/scripted_seam.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -37,7 +38,6 @@ class ScriptedWalk : public EEPROMWordWalk {
 public:
     QMap<int, unsigned> words;
     QSet<int> cancelled;
-    bool portFails = false;
     QList<QPair<int, double>> written;
     QList<int> progress;
     QVector<int> lastAddresses;
@@ -49,27 +49,23 @@ public:
     {
         lastAddresses = addresses;
         if (during) during();
-        if (!portFails) {
-            for (int a : addresses) {
-                if (!cancelled.contains(a)) steps.store(a, words.value(a));
-                if (a != addresses.last()) steps.progress(a), progress << a;
-            }
+        for (int a : addresses) {
+            if (!cancelled.contains(a)) steps.store(a, words.value(a));
+            if (a != addresses.last()) steps.progress(a), progress << a;
         }
-        steps.ended(portFails ? Outcome::PortFailed : Outcome::Completed);
+        steps.ended(Outcome::Completed);
         return true;
     }
     bool startWrite(const QVector<int>& addresses, WriteSteps steps) override
     {
         lastAddresses = addresses;
         if (during) during();
-        if (!portFails) {
-            for (int a : addresses) {
-                written << qMakePair(a, steps.value(a));
-                steps.sent(a);
-                if (a != addresses.last()) steps.progress(a), progress << a;
-            }
+        for (int a : addresses) {
+            written << qMakePair(a, steps.value(a));
+            steps.sent(a);
+            if (a != addresses.last()) steps.progress(a), progress << a;
         }
-        steps.ended(portFails ? Outcome::PortFailed : Outcome::Completed);
+        steps.ended(Outcome::Completed);
         return true;
     }
     void stop() override { ++stops; }
@@ -340,23 +336,6 @@ TEST(EEPROMmap, ShowMaxThenWriteSendsEveryChangedFieldInIndexOrder)
     EXPECT_TRUE(f.map->isMarked(13));
 }
 
-TEST(EEPROMmap, APortThatDoesNotOpenRestoresTheControlsWithoutMessages)
-{
-    MapFixture f;
-    f.walk->portFails = true;
-    f.field(13)->setValue(5);
-    for (void (EEPROMmap::*click)() : {&EEPROMmap::mnuRead_Click, &EEPROMmap::mnuWrite_Click}) {
-        (f.map.get()->*click)();
-        EXPECT_TRUE(f.seam.boxes().isEmpty());
-        EXPECT_TRUE(f.map->mnuRead->isEnabled());
-        EXPECT_TRUE(f.map->mnuViewMatrix->isEnabled());
-        EXPECT_TRUE(f.map->fraEEPROMAddresses1->isEnabled());
-        EXPECT_FALSE(f.map->Reading);
-        EXPECT_EQ(f.map->fraPB->title(), "Progress");
-    }
-    EXPECT_EQ(f.storedSettings(), "none");
-}
-
 TEST(EEPROMmap, LogIsByteExactAndKeepsTheEarlierValueOfACancelledWord)
 {
     MapFixture f(true);
@@ -452,4 +431,31 @@ TEST(ViewMatrix, ShowsTheChosenMatrixRowByRowAndStartsOnTheFirstOption)
     ViewMatrix again(fields);
     EXPECT_TRUE(again.Option1->isChecked());
     EXPECT_EQ(again.fraMatrix->title(), "Accelerometer Orthogonality Matrix");
+}
+
+TEST(EEPROMmapPort, APortThatDoesNotOpenIsReportedOnceAndTheMapIsUsableAgain)
+{
+    orbtest::DesktopEnv env;
+    env.makeFolders();
+    orbtest::ScriptedSeam seam;
+    orbisk::shared().CurrentCommPort = 9;   // no such port in the test's port folder
+    orbisk::shared().CurrentCommSettings = QStringLiteral("38400,n,8,1");
+    EEPROMmap map;
+    map.setAttribute(Qt::WA_DeleteOnClose, false);
+    map.NumEdit[13]->setValue(5);
+    // The write first: the read clears the marks at its start.
+    for (void (EEPROMmap::*click)() : {&EEPROMmap::mnuWrite_Click, &EEPROMmap::mnuRead_Click}) {
+        seam.clear();
+        (map.*click)();
+        orbtest::runEventLoop(300);
+        if (click == &EEPROMmap::mnuWrite_Click) EXPECT_TRUE(map.isMarked(13));   // nothing was written
+        EXPECT_FALSE(map.walk()->running());
+        EXPECT_EQ(seam.boxes().size(), 1);   // the port helper's error box, nothing more
+        EXPECT_TRUE(map.mnuRead->isEnabled());
+        EXPECT_TRUE(map.mnuWrite->isEnabled());
+        EXPECT_TRUE(map.fraEEPROMAddresses->isEnabled());
+        EXPECT_EQ(map.fraPB->title(), "Progress");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QString::fromLatin1(env.errorLog()).count("Source: OpenCommPort"), 2);
 }
