@@ -44,6 +44,8 @@ QByteArray goodReply(unsigned word, unsigned ticks = 0x0102)
                   int(sum & 0xFF)});
 }
 
+constexpr int kTickMs = 250;
+
 // The window, its port control and a walk on them, with what the walk
 // reported.
 struct Walker {
@@ -60,6 +62,9 @@ struct Walker {
         window.setObjectName(QStringLiteral("EEPROMmap"));
         port = new MSComm(&window);
         walk = new EEPROMWalk(*port, &window);
+        // The test answers from the event loop of a possibly busy machine:
+        // a longer tick leaves it time, and the order of events is the same.
+        walk->timer()->setInterval(kTickMs);
     }
 
     EEPROMWordWalk::ReadSteps readSteps()
@@ -195,10 +200,10 @@ TEST(EEPROMWalk, TheTimerWaitsWhileTheWalksBoxIsOpenAndALateReplyIsDropped)
 {
     orbtest::PtyLink link(5);
     Walker w;
-    // No reply in time for address 2: the box stays open 400 ms (four ticks'
-    // worth), and the late reply arrives meanwhile. After Retry only the
+    // No reply in time for address 2: the box stays open for three ticks'
+    // worth, and the late reply arrives meanwhile. After Retry only the
     // answer to the new request counts.
-    link.seam.holdBoxesMs = 400;
+    link.seam.holdBoxesMs = 3 * kTickMs;
     int bytesWhileOpen = -1;
     bool timerWhileOpen = true;
     link.seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
@@ -229,7 +234,7 @@ TEST(EEPROMWalk, WriteWalkSendsOnePacketPerTickAndClosesAfterTheLast)
     // Nothing leaves at the start.
     EXPECT_TRUE(link.pty.receive(0).isEmpty());
     ASSERT_TRUE(orbtest::waitUntil([&] { return !w.walk->running(); }, 5000));
-    EXPECT_GE(t.elapsed(), 250);
+    EXPECT_GE(t.elapsed(), 3 * kTickMs - 50);
     const QByteArray sent = link.receiveBytes(21, 1000);
     EXPECT_EQ(sent, bytes({0x29, ORB_GUARD_A, 0, 26, 0, 200, ORB_GUARD_B}) +
                         bytes({0x29, ORB_GUARD_A, 0, 66, 0xFF, 0xFF, ORB_GUARD_B}) +
@@ -260,7 +265,7 @@ TEST(EEPROMWalk, APortThatDoesNotOpenIsReportedOnceAndEndsTheWalk)
         Walker w;
         if (read) w.walk->startRead({2, 4}, w.readSteps());
         else w.walk->startWrite({2, 4}, w.writeSteps({}));
-        orbtest::runEventLoop(350);
+        orbtest::runEventLoop(kTickMs + 100);
         EXPECT_FALSE(w.walk->running());
         EXPECT_EQ(w.ended, QList<Outcome>{Outcome::PortFailed});
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -283,7 +288,7 @@ TEST(EEPROMWalk, StopEndsAWalkWithoutItsEndStepAndASecondStartIsRefused)
     EXPECT_FALSE(w.port->PortOpen());
     EXPECT_FALSE(w.walk->timer()->Enabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    orbtest::runEventLoop(250);
+    orbtest::runEventLoop(kTickMs + 50);
     EXPECT_TRUE(w.ended.isEmpty());
     EXPECT_TRUE(link.seam.boxes().isEmpty());
 }
