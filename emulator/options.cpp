@@ -55,6 +55,8 @@ std::string usageText(const std::string &program)
            "  --still               hold one attitude, with no noise, so replies keep their words\n"
            "  --words CMD=W1,W2,... fixed data words for CMD's replies (repeatable)\n"
            "  --control FILE        settings file, re-read whenever it changes\n"
+           "  --seed N              seed of the noise (default 1)\n"
+           "  --help                this text\n"
            "RS-485 network:\n"
            "  --network ADDRS       play nodes at these addresses (1..15, for example 1,4,9) on an RS-485\n"
            "                        line, 11 bits a byte; --eeprom FILE then means FILE.NODE per node\n"
@@ -62,9 +64,8 @@ std::string usageText(const std::string &program)
            "                        set an EEPROM word of one node at start (repeatable)\n"
            "  --strict-parity       drop requests whose bytes did not come with mark parity (the\n"
            "                        address byte of a short read: space)\n"
-           "  --seed N              seed of the noise (default 1)\n"
-           "  --help                this text\n"
-           "Prints \"ready COMn\" once the link exists. SIGTERM or SIGINT ends it, SIGHUP is a power cycle.\n";
+           "Prints \"ready COMn\" once the link exists. SIGTERM or SIGINT ends it, SIGHUP is a power cycle\n"
+           "(of every node: a new rate in word 44 or node address in word 64 takes effect then).\n";
 }
 
 ParseResult parseOptions(int argc, const char *const *argv, Config *config, std::string *error)

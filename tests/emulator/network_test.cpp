@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "protocol/orbisk_protocol.h"
@@ -57,14 +55,10 @@ protected:
 
     bool hangUpAndWait()
     {
-        std::string log = dir.file("log");
         sim.signal(SIGHUP);
         // The power cycle is done once the log says so.
         for (int i = 0; i < 500; ++i) {
-            std::ifstream in(log);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            if (ss.str().find("power cycle") != std::string::npos) return true;
+            if (orbtest::readFile(dir.file("log")).find("power cycle") != std::string::npos) return true;
             usleep(10000);
         }
         return false;
@@ -232,8 +226,5 @@ TEST_F(Network, EepromFilePerNode)
     EXPECT_TRUE(client.silentAfter({0x91, A, 0x86, 0x00, 0x2A, B}, 60));
     EXPECT_EQ(shortWord(1, ORB_ADDR_SERIAL_NUMBER), 42);
     EXPECT_EQ(sim.stop(), 0);
-    std::ifstream in(file + ".1");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_NE(ss.str().find("\n134 42\n"), std::string::npos);
+    EXPECT_NE(orbtest::readFile(file + ".1").find("\n134 42\n"), std::string::npos);
 }

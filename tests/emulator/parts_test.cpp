@@ -397,3 +397,35 @@ TEST(BadInput, RandomBytesAreSurvivedAndTheNextRequestIsAnswered)
     EXPECT_EQ(r->bytes.size(), 5u);
     EXPECT_TRUE(checksumOk(r->bytes));
 }
+
+TEST(BadInput, RandomBytesOnTheNetworkAreSurvivedAndTheNextRequestIsAnswered)
+{
+    std::mt19937 rng(54321);
+    auto bus = makeNetworkBus({1, 2, 3}, SensorOptions{});
+    bus->powerUp(0);
+    double t = 0;
+    std::vector<ParserEvent> events;
+    std::string note;
+    for (int i = 0; i < 100000; ++i) {
+        t += (rng() % 100 == 0) ? 1.1 : 0.0001;
+        events.clear();
+        bus->parser().feed(static_cast<uint8_t>(rng()), t, events);
+        for (const auto &e : events)
+            if (e.kind == ParserEvent::Request) bus->handle(e.bytes, 38400, t, &note);
+    }
+    // Random short writes may have moved a node's address or rate: power
+    // up with known words, then after a quiet gap a poll is understood.
+    for (Node &n : bus->nodes()) {
+        n.sensor.eeprom().setWord(ORB_ADDR_NODE_ADDRESS, static_cast<uint16_t>(n.id));
+        n.sensor.eeprom().setWord(ORB_ADDR_BAUD, ORB_BAUD_CODE_38400);
+    }
+    bus->powerUp(t);
+    t += 1.1;
+    events.clear();
+    bus->parser().feed(0xE2, t, events);
+    ASSERT_EQ(events.back().kind, ParserEvent::Request);
+    auto r = bus->handle(events.back().bytes, 38400, t, &note);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].node, 2);
+    EXPECT_TRUE(checksumOk(r[0].bytes));
+}
