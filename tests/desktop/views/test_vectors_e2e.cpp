@@ -177,6 +177,7 @@ TEST_F(VectorsE2E, RejectedRepliesAreAskedForAgain)
         control(std::string("words 2 1 1 1 1 1 1 1 1 1\nfault ") + c.fault + "\n");
         const int before = requests("02");
         ASSERT_TRUE(orbtest::waitUntil([&] { return requests("02") >= before + 2; }));
+        v->flushDisplay();   // a good reply before the fault may still wait to be shown
         const QString shownTicks = v->txtTimerTicks->text();
         ASSERT_TRUE(orbtest::waitUntil([&] { return requests("02") >= before + 7; }));
         EXPECT_EQ(v->LED->Value(), c.ledAfter);
