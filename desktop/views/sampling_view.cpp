@@ -1,5 +1,7 @@
 #include "desktop/views/sampling_view.h"
 
+#include "desktop/views/reply_clock.h"
+
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <limits>
 #include <stdexcept>
 
 namespace orbisk::views {
@@ -30,29 +31,6 @@ namespace {
 constexpr int WatchdogMs = 1000;
 constexpr int BiasWaitMs = 100;
 constexpr int SubscriptOutOfRange = 9;
-
-// The present time to the whole second. Every reply takes it; a local
-// date-time conversion asks the time-zone file each time, so the stamp of the
-// second in progress is kept and handed out again.
-QDateTime nowToTheSecond()
-{
-    static QDateTime stamp;
-    const QDateTime now = orbisk::clock().now();
-    const QTime t = now.time();
-    if (stamp.isValid() && stamp.timeSpec() == now.timeSpec() && stamp.date() == now.date()) {
-        const QTime s = stamp.time();
-        if (s.hour() == t.hour() && s.minute() == t.minute() && s.second() == t.second()) return stamp;
-    }
-    stamp = now.addMSecs(-t.msec());
-    return stamp;
-}
-
-// Whole seconds from t to the present; a time never set is long ago.
-qint64 wholeSecondsSince(const QDateTime& t)
-{
-    if (!t.isValid()) return std::numeric_limits<qint64>::max();
-    return t.secsTo(nowToTheSecond());
-}
 
 // A menu item the handler checks and unchecks itself: Qt's own toggle on a
 // click is undone before the handler runs, so the check mark means what the
@@ -327,7 +305,7 @@ void SamplingView::receiveStep(int mode)
     HandlerScope running(handlerDepth_);
     SharedState& s = shared();
     const SamplingViewParams::Mode& m = params_.modes[mode];
-    s.LastReplyTime = nowToTheSecond();
+    stampLastReplyTime();
     lblWarning->hide();
     try {
         QByteArray read;
@@ -429,7 +407,7 @@ void SamplingView::watchdogTick(int mode)
     // A handler of this view waits in its box: the silence is the box's, not
     // the sensor's.
     if (handlerDepth_ > 0) return;
-    if (orbisk::replies::watchdogRestartDue(wholeSecondsSince(shared().LastReplyTime))) {
+    if (watchdogRestartDue()) {
         c.timer->setEnabled(false);
         lblWarning->show();
         if (c.item->isChecked()) {
