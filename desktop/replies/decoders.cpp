@@ -17,6 +17,16 @@ Reply frameOf(const unsigned char* bytes, std::size_t size, int words)
     return r;
 }
 
+// Each word through `convert` when the checksum matched.
+template <typename Convert>
+Reply converted(const unsigned char* bytes, std::size_t size, int words, Convert convert)
+{
+    Reply r = frameOf(bytes, size, words);
+    if (r.ok)
+        for (int i = 0; i < words; ++i) r.values[size_t(i)] = convert(i, r.values[size_t(i)]);
+    return r;
+}
+
 } // namespace
 
 Reply readFrame(const unsigned char* bytes, std::size_t size, int words)
@@ -69,19 +79,13 @@ Reply decodeRawBits(const unsigned char* bytes, std::size_t size)
 
 Reply decodeVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains)
 {
-    Reply r = frameOf(bytes, size, VectorsWords);
-    if (!r.ok) return r;
     const double g[3] = {gains.mag, gains.accel, gains.gyro};
-    for (int i = 0; i < VectorsWords; ++i) r.values[size_t(i)] = vectorValue(r.values[size_t(i)], g[i / 3]);
-    return r;
+    return converted(bytes, size, VectorsWords, [&g](int i, double w) { return vectorValue(w, g[i / 3]); });
 }
 
 Reply decodeQuaternion(const unsigned char* bytes, std::size_t size)
 {
-    Reply r = frameOf(bytes, size, QuaternionWords);
-    if (!r.ok) return r;
-    for (int i = 0; i < QuaternionWords; ++i) r.values[size_t(i)] = quaternionValue(r.values[size_t(i)]);
-    return r;
+    return converted(bytes, size, QuaternionWords, [](int, double w) { return quaternionValue(w); });
 }
 
 Reply decodeMatrix(const unsigned char* bytes, std::size_t size)
@@ -107,35 +111,23 @@ Reply decodeMatrix(const unsigned char* bytes, std::size_t size)
 
 Reply decodeEulerAngles(const unsigned char* bytes, std::size_t size)
 {
-    Reply r = frameOf(bytes, size, EulerAnglesWords);
-    if (!r.ok) return r;
-    for (int i = 0; i < EulerAnglesWords; ++i) r.values[size_t(i)] = angleValue(r.values[size_t(i)]);
-    return r;
+    return converted(bytes, size, EulerAnglesWords, [](int, double w) { return angleValue(w); });
 }
 
 Reply decodeAnglesAccRate(const unsigned char* bytes, std::size_t size, const GainScales& gains)
 {
-    Reply r = frameOf(bytes, size, AnglesAccRateWords);
-    if (!r.ok) return r;
-    auto& v = r.values;
-    v[0] = angleValue(v[0]);
-    v[1] = angleValue(v[1]);
-    v[2] = angleValue(v[2], false);   // yaw runs 0..360
-    for (int i = 3; i < 6; ++i) v[size_t(i)] = vectorValue(v[size_t(i)], gains.accel, VectorDecimals);
-    for (int i = 6; i < 9; ++i)
-        v[size_t(i)] = vectorValue(v[size_t(i)], gains.gyro, AnglesAccRateRateDecimals);
-    return r;
+    return converted(bytes, size, AnglesAccRateWords, [&gains](int i, double w) {
+        if (i < 3) return angleValue(w, i != 2);   // yaw runs 0..360
+        if (i < 6) return vectorValue(w, gains.accel, VectorDecimals);
+        return vectorValue(w, gains.gyro, AnglesAccRateRateDecimals);
+    });
 }
 
 Reply decodeQuatVec(const unsigned char* bytes, std::size_t size, const GainScales& gains)
 {
-    Reply r = frameOf(bytes, size, QuatVecWords);
-    if (!r.ok) return r;
-    auto& v = r.values;
-    for (int i = 0; i < 4; ++i) v[size_t(i)] = quaternionValue(v[size_t(i)]);
     const double g[3] = {gains.mag, gains.accel, gains.gyro};
-    for (int i = 4; i < QuatVecWords; ++i) v[size_t(i)] = vectorValue(v[size_t(i)], g[(i - 4) / 3]);
-    return r;
+    return converted(bytes, size, QuatVecWords,
+                     [&g](int i, double w) { return i < 4 ? quaternionValue(w) : vectorValue(w, g[(i - 4) / 3]); });
 }
 
 Reply decodeNetworkVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains)

@@ -10,80 +10,62 @@ namespace orbisk::views {
 
 namespace {
 
-void add(QVector<double>& out, const Vector3Set& v)
-{
-    out << v.X << v.Y << v.Z;
-}
-
-void add(QVector<double>& out, const QuaternionSet& q)
-{
-    out << q.q0 << q.q1 << q.q2 << q.q3;
-}
-
 template <typename Set>
-void addAll(QVector<double>& out, const Set& set)
+void add(QVector<double>& out, const Set& set)
 {
     for (int i = 0; i < Set::size; ++i) out << set[i];
 }
 
-RowValues sensorBitsRow()
+// A row of the given sets, closed by the ticks of the mode's frame.
+template <bool Gyro, typename... Sets>
+RowValues row(const Sets&... sets)
 {
     RowValues r;
-    addAll(r.values, shared().RawSensorBits);
-    r.ticks = shared().ReplyTicks;
+    (add(r.values, sets), ...);
+    r.ticks = Gyro ? shared().ReplyTicks : shared().InstantReplyTicks;
     return r;
+}
+
+RowValues sensorBitsRow()
+{
+    return row<true>(shared().RawSensorBits);
 }
 
 template <bool Gyro>
 RowValues vectorsRow()
 {
     const SharedState& s = shared();
-    RowValues r;
-    add(r.values, Gyro ? s.StabMagField : s.InstantMagField);
-    add(r.values, Gyro ? s.StabAccel : s.InstantAccel);
-    add(r.values, Gyro ? s.CompAngRate : s.InstantAngRate);
-    r.ticks = Gyro ? s.ReplyTicks : s.InstantReplyTicks;
-    return r;
+    return Gyro ? row<true>(s.StabMagField, s.StabAccel, s.CompAngRate)
+                : row<false>(s.InstantMagField, s.InstantAccel, s.InstantAngRate);
 }
 
 template <bool Gyro>
 RowValues quaternionsRow()
 {
-    const SharedState& s = shared();
-    RowValues r;
-    add(r.values, Gyro ? s.StabQuaternion : s.InstantQuaternion);
-    r.ticks = Gyro ? s.ReplyTicks : s.InstantReplyTicks;
-    return r;
+    return row<Gyro>(Gyro ? shared().StabQuaternion : shared().InstantQuaternion);
 }
 
 template <bool Gyro>
 RowValues matrixRow()
 {
-    const SharedState& s = shared();
-    RowValues r;
-    addAll(r.values, Gyro ? s.StabMatrix : s.InstantMatrix);
-    r.ticks = Gyro ? s.ReplyTicks : s.InstantReplyTicks;
-    return r;
+    return row<Gyro>(Gyro ? shared().StabMatrix : shared().InstantMatrix);
 }
 
+// Pitch, Yaw, Roll: the file's order, not the reply's.
 template <bool Gyro>
 RowValues anglesRow()
 {
-    const SharedState& s = shared();
-    RowValues r;
-    r.values << s.EulerAngles.Pitch << s.EulerAngles.Yaw << s.EulerAngles.Roll;
-    r.ticks = Gyro ? s.ReplyTicks : s.InstantReplyTicks;
+    RowValues r = row<Gyro>();
+    const EulerAnglesSet& e = shared().EulerAngles;
+    r.values << e.Pitch << e.Yaw << e.Roll;
     return r;
 }
 
 RowValues anglesAccRateRow()
 {
     const SharedState& s = shared();
-    RowValues r;
-    r.values << s.EulerAngles.Roll << s.EulerAngles.Pitch << s.EulerAngles.Yaw;
-    add(r.values, s.InstantAccel);
-    add(r.values, s.CompAngRate);
-    r.ticks = s.ReplyTicks;
+    RowValues r = row<true>(s.InstantAccel, s.CompAngRate);
+    r.values = QVector<double>{s.EulerAngles.Roll, s.EulerAngles.Pitch, s.EulerAngles.Yaw} + r.values;
     return r;
 }
 
@@ -91,13 +73,8 @@ template <bool Gyro>
 RowValues quatVecRow()
 {
     const SharedState& s = shared();
-    RowValues r;
-    add(r.values, Gyro ? s.StabQuaternion : s.InstantQuaternion);
-    add(r.values, s.InstantMagField);
-    add(r.values, s.InstantAccel);
-    add(r.values, Gyro ? s.CompAngRate : s.InstantAngRate);
-    r.ticks = Gyro ? s.ReplyTicks : s.InstantReplyTicks;
-    return r;
+    return row<Gyro>(Gyro ? s.StabQuaternion : s.InstantQuaternion, s.InstantMagField, s.InstantAccel,
+                     Gyro ? s.CompAngRate : s.InstantAngRate);
 }
 
 QStringList columns(std::initializer_list<const char*> values)
