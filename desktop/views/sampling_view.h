@@ -64,7 +64,7 @@ struct SamplingViewParams {
 };
 
 // The sampling view skeleton. A view derives from it, passes its parameters, builds
-// its own displays (placing the indicators and lblWarning the skeleton made),
+// its own displays (placing the indicators, lblWarning and lblLostRows the skeleton made),
 // and gives its decoders, its display update and its reset at a stop:
 //
 //     class Angles : public orbisk::views::SamplingView {
