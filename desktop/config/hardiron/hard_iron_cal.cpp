@@ -366,12 +366,19 @@ void HardIronCal::MSComm2_OnComm()
     }
 }
 
-bool HardIronCal::DecodeCollectReply()
+// The reply in ReplyBytes, of exactly `length` bytes, into the reply frame;
+// when its checksum matches, its first `count` words scaled into out.
+bool HardIronCal::decodeScaled(int length, double* out, int count)
 {
     const QByteArray& r = shared().ReplyBytes;
-    if (r.size() != kCollectReplyLength || !takeFrame(r)) return false;
-    for (int i = 0; i < 9; ++i) Collected[i] = ScaledField(wordAt(r, 1 + 2 * i));
+    if (r.size() != length || !takeFrame(r)) return false;
+    for (int i = 0; i < count; ++i) out[i] = ScaledField(wordAt(r, 1 + 2 * i));
     return true;
+}
+
+bool HardIronCal::DecodeCollectReply()
+{
+    return decodeScaled(kCollectReplyLength, Collected, 9);
 }
 
 void HardIronCal::TimerSampling_Timer()
@@ -452,10 +459,7 @@ void HardIronCal::MSComm3_OnComm()
 
 bool HardIronCal::DecodeComputeReply()
 {
-    const QByteArray& r = shared().ReplyBytes;
-    if (r.size() != kComputeReplyLength || !takeFrame(r)) return false;
-    for (int i = 0; i < 3; ++i) Offsets[i] = ScaledField(wordAt(r, 1 + 2 * i));
-    return true;
+    return decodeScaled(kComputeReplyLength, Offsets, 3);
 }
 
 // ---- Fields and return ----

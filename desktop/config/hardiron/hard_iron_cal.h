@@ -120,6 +120,7 @@ private:
     void runningItems(QAction* running);
     void startCollect();
     void stopCollect();
+    bool decodeScaled(int length, double* out, int count);
 
     FormActivation* activation_;
     bool gateFailed_ = false;
