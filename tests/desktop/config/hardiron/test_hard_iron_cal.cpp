@@ -360,3 +360,57 @@ TEST(HardIronGate, NoGateWhileAnExchangeRunsAndExchangesKeepAFailedGate)
     EXPECT_EQ(link.seam.prompts().size(), 1);
     for (QAction* a : {w.mnuErase, w.mnuInit, w.mnuCollect, w.mnuCompute}) EXPECT_FALSE(a->isEnabled());
 }
+
+TEST(HardIronReplies, BadRepliesGiveTheirMessagesAndReturnToIdle)
+{
+    struct Case {
+        const char* fault;
+        bool compute;
+        bool erase;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"checksum@0x40", false, false, "Initialization failed checksum!"},
+        {"checksum@0x40", false, true, "Erase failed checksum!"},
+        {"extra@0x40", false, false, "Return bytes and/or header failed!"},
+        {"echo@0x40", false, true, "Return bytes and/or header failed!"},
+        {"checksum@0x42", true, false, "Compute Parameter failed checksum!"},
+        {"extra@0x42", true, false, "Return bytes and/or header failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--fault", c.fault}));
+        shared().MagGainScale = 2000;
+        shared().FirmwareVersionNumber = 3101;
+        HardIronCal w;
+        w.txtHardIronOffsetX->setText(QStringLiteral("stale"));
+        QAction* item = c.compute ? w.mnuCompute : c.erase ? w.mnuErase : w.mnuInit;
+        item->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !link.seam.prompts().isEmpty(); }));
+        EXPECT_EQ(link.seam.prompts(), QStringList{QLatin1String(c.message)});
+        EXPECT_TRUE(w.txtHardIronOffsetX->text().isEmpty());
+        EXPECT_FALSE(w.EraseFlag);
+        for (QAction* a : {w.mnuErase, w.mnuInit, w.mnuCollect, w.mnuCompute}) {
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_FALSE(a->isChecked());
+        }
+        for (MSComm* port : {w.MSComm1, w.MSComm3}) EXPECT_FALSE(port->PortOpen());
+    }
+}
+
+TEST(HardIronReplies, BadCollectRepliesTurnTheLightOffAndTheLoopGoesOn)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start({"--fault", "checksum:2@0x41"}));
+    shared().MagGainScale = 2000;
+    HardIronCal w;
+    QList<bool> lights;
+    QObject::connect(w.LED, &CWButton::ValueChanged, [&](bool lit) { lights << lit; });
+    w.mnuCollect->trigger();
+    ASSERT_TRUE(waitUntil([&] { return lights.count(false) >= 3 && lights.count(true) >= 3; }));
+    EXPECT_TRUE(w.mnuCollect->isChecked());
+    EXPECT_FALSE(w.txtMagFieldX->text().isEmpty());
+    w.mnuCollect->trigger();
+    EXPECT_TRUE(link.seam.prompts().isEmpty());
+}
