@@ -82,6 +82,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     auto box = [this](const char* name) {
         auto* t = named(new QLineEdit(this), name);
         t->setAlignment(Qt::AlignRight);
+        t->setMinimumWidth(90);
         return t;
     };
     auto row = [](QGridLayout* g, int r, const char* caption, QWidget* w) {
@@ -95,6 +96,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     NumEditMagZ->setRange(-5, 5);
     NumEditMagZ->setIncrement(0.01);
     NumEditMagZ->setValue(0.52);
+    NumEditMagZ->setMinimumWidth(90);
     auto* settings = new QGridLayout(fraSettings);
     row(settings, 0, "Calibration Type", cmbType);
     row(settings, 1, "Magnitude Z", NumEditMagZ);
