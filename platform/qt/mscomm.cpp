@@ -164,7 +164,9 @@ void MSComm::open()
 void MSComm::close()
 {
     if (!port_.isOpen()) return;
-    // QSerialPort puts back the line settings it found at the open.
+    // QSerialPort puts back the line settings it found at the open, at once:
+    // the bytes sent last must have left first.
+    ::tcdrain(int(port_.handle()));
     port_.close();
     port_.clearError();
     wakeCount_ = 0;
