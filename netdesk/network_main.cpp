@@ -4,15 +4,13 @@
 #include "desktop/shell/form_parts.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/main/main_window.h"
+#include "desktop/shell/main/menu_parts.h"
 #include "desktop/shell/shared_state.h"
 
 #include <QAction>
-#include <QFont>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPointer>
 #include <stdexcept>
 
@@ -28,51 +26,33 @@ NetworkMain::NetworkMain(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Main"));
     menuBar_ = formMenuBar(this);
 
-    auto label = [this](const char* name) { return FormParts::named(new QLabel(this), name); };
-    Picture2 = label("Picture2");
+    auto label = [this](const char* name, const char* text) {
+        return FormParts::named(new QLabel(QString::fromLatin1(text), this), name);
+    };
+    Picture2 = label("Picture2", "");
     Picture2->setPixmap(MainCommands::SensorPicture());
-    Picture2->installEventFilter(this);
-    Image2 = label("Image2");
+    MenuParts::onMouseDown(Picture2, [this](Qt::MouseButton b, Qt::KeyboardModifiers k, int x, int y) {
+        Picture2_MouseDown(b, k, x, y);
+    });
+    Image2 = label("Image2", "");
     Image2->setPixmap(MainCommands::LogoPicture());
-    Label1 = label("Label1");
-    Label1->setText(QStringLiteral("Orbisk Network Software"));
-    QFont big = Label1->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    Label1->setFont(big);
-    Label2 = label("Label2");
-    Label2->setText(QStringLiteral("for RS-485"));
-    Label3 = label("Label3");
-    Label3->setText(QStringLiteral("for firmware 3.1.00"));
-
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(Picture2, 0, 0, 4, 1, Qt::AlignCenter);
-    layout->addWidget(Label1, 0, 1);
-    layout->addWidget(Label2, 1, 1);
-    layout->addWidget(Label3, 2, 1);
-    layout->addWidget(Image2, 3, 1, Qt::AlignRight | Qt::AlignBottom);
-    for (QLabel* l : {Label1, Label2, Label3}) l->setAlignment(Qt::AlignCenter);
+    Label1 = label("Label1", "Orbisk Network Software");
+    Label2 = label("Label2", "for RS-485");
+    Label3 = label("Label3", "for firmware 3.1.00");
+    MenuParts::layOutFace(this, Picture2, Label1, Label2, Label3, Image2);
 
     auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = menuBar_->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        m->menuAction()->setObjectName(QLatin1String(name));
-        return m;
+        return MenuParts::menu(menuBar_, name, caption);
     };
     auto add = [this](QMenu* m, const char* name, const QString& caption, void (NetworkMain::*slot)()) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        a->setMenuRole(QAction::NoRole);
+        QAction* a = MenuParts::item(m, name, caption, items_);
         connect(a, &QAction::triggered, this, slot);
-        items_.insert(QLatin1String(name), a);
         return a;
     };
 
     mnuFile = menu("mnuFile", QStringLiteral("&File"));
     mnuConnect = add(mnuFile, "mnuConnect", QStringLiteral("&Connect"), &NetworkMain::mnuConnect_Click);
-    mnuSep = mnuFile->addSeparator();
-    mnuSep->setObjectName(QStringLiteral("mnuSep"));
-    items_.insert(QStringLiteral("mnuSep"), mnuSep);
+    mnuSep = MenuParts::separator(mnuFile, "mnuSep", items_);
     mnuExit = add(mnuFile, "mnuExit", QStringLiteral("E&xit"), &NetworkMain::mnuExit_Click);
 
     mnuTools = menu("mnuTools", QStringLiteral("&Tools"));
@@ -157,13 +137,4 @@ void NetworkMain::mnuAbout_Click()
 void NetworkMain::Picture2_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int /*x*/, int /*y*/)
 {
     if (MainCommands::IsAdvancedGesture(button, shift)) orbisk::shared().AdvancedMode = true;
-}
-
-bool NetworkMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Picture2 && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        Picture2_MouseDown(me->button(), me->modifiers(), me->pos().x(), me->pos().y());
-    }
-    return QWidget::eventFilter(watched, event);
 }

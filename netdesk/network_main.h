@@ -90,9 +90,6 @@ public slots:
     // the run. Nothing in this window changes.
     void Picture2_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void runItem(const QString& itemName);
 

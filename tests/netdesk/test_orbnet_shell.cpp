@@ -105,27 +105,29 @@ TEST_F(OrbnetShell, SecondCopyIsRefusedWithTheNetworkTitle)
     EXPECT_TRUE(seam.endRequested());
 }
 
-#ifdef ORBNET_PATH
-TEST_F(OrbnetShell, RunningProgramHoldsItsLockAcrossProcesses)
+TEST_F(OrbnetShell, EachRunningProgramHoldsItsOwnLockAcrossProcesses)
 {
-    QProcess orbnet;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert("QT_QPA_PLATFORM", "offscreen");
-    orbnet.setProcessEnvironment(pe);
-    orbnet.start(ORBNET_PATH, QStringList());
-    ASSERT_TRUE(orbnet.waitForStarted(5000));
-    // The load step has run once both folders exist.
-    EXPECT_TRUE(orbtest::waitUntil([&] { return QDir(env.homePath("Logs")).exists(); }, 10000));
+    // orbnet and orbdesk in one program folder: neither refuses the other,
+    // and each running copy would refuse a second one of its own.
+    QProcess orbnet, orbdesk;
+    ASSERT_TRUE(env.startProgram(orbnet, ORBNET_PATH));
+    ASSERT_TRUE(env.startProgram(orbdesk, ORBDESK_PATH));
+    orbtest::runEventLoop(200);
+    EXPECT_EQ(orbnet.state(), QProcess::Running);
+    EXPECT_EQ(orbdesk.state(), QProcess::Running);
 
-    orbisk::SingleInstance probe("OrbiskNetwork", env.home());
-    EXPECT_FALSE(probe.tryLock()) << "a second copy would be refused";
-    orbisk::SingleInstance orbdesk("Orbisk-RS232", env.home());
-    EXPECT_TRUE(orbdesk.tryLock()) << "orbdesk may run beside it";
+    orbisk::SingleInstance netProbe("OrbiskNetwork", env.home());
+    orbisk::SingleInstance deskProbe("Orbisk-RS232", env.home());
+    EXPECT_FALSE(netProbe.tryLock()) << "a second orbnet would be refused";
+    EXPECT_FALSE(deskProbe.tryLock()) << "a second orbdesk would be refused";
     orbnet.terminate();
     orbnet.waitForFinished(5000);
-    EXPECT_TRUE(probe.tryLock()) << "free once the program has gone";
+    EXPECT_TRUE(netProbe.tryLock()) << "free once orbnet has gone";
+    EXPECT_FALSE(deskProbe.tryLock());
+    orbdesk.terminate();
+    orbdesk.waitForFinished(5000);
+    EXPECT_TRUE(deskProbe.tryLock());
 }
-#endif
 
 // --- The main window ---
 

@@ -159,9 +159,6 @@ public slots:
     // advanced items for the rest of the run. Anything else does nothing.
     void picOrbisk_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QAction* addItem(QMenu* menu, const char* name, const QString& caption,
                      void (Main::*slot)());

@@ -6,7 +6,6 @@
 #include "desktop/shell/main/main_window.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/shared_state.h"
-#include "platform/qt/single_instance.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using orbisk::shared;
@@ -214,25 +212,5 @@ TEST_F(Startup, FormClosingItselfTakesItsChildWindowAlong)
     orbtest::runEventLoop(20);
     EXPECT_TRUE(frame.mdiArea()->subWindowList().isEmpty());
 }
-
-#ifdef ORBDESK_PATH
-TEST_F(Startup, RunningProgramHoldsTheLockAcrossProcesses)
-{
-    QProcess orbdesk;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert("QT_QPA_PLATFORM", "offscreen");
-    orbdesk.setProcessEnvironment(pe);
-    orbdesk.start(ORBDESK_PATH, QStringList());
-    ASSERT_TRUE(orbdesk.waitForStarted(5000));
-    // The load step has run once both folders exist.
-    EXPECT_TRUE(orbtest::waitUntil([&] { return QDir(env.homePath("Logs")).exists(); }, 10000));
-
-    orbisk::SingleInstance probe("Orbisk-RS232", env.home());
-    EXPECT_FALSE(probe.tryLock()) << "a second copy would be refused";
-    orbdesk.terminate();
-    orbdesk.waitForFinished(5000);
-    EXPECT_TRUE(probe.tryLock()) << "free once the program has gone";
-}
-#endif
 
 } // namespace

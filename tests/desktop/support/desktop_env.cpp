@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <cstdlib>
 
@@ -71,6 +72,17 @@ void runEventLoop(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool DesktopEnv::startProgram(QProcess& process, const QString& path) const
+{
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(pe);
+    process.start(path, QStringList());
+    if (!process.waitForStarted(5000)) return false;
+    return waitUntil([&] { return QDir(homePath("Data Files")).exists() && QDir(homePath("Logs")).exists(); },
+                     10000);
 }
 
 QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& handle)

@@ -9,6 +9,7 @@
 #include <string>
 
 class QAction;
+class QProcess;
 class QDialog;
 
 namespace orbtest {
@@ -39,6 +40,11 @@ public:
     // The running profile's settings store, section "Startup".
     void setSetting(const QString& key, const QString& value) const;
     QString setting(const QString& key, const QString& def = QString()) const;
+
+    // Starts a desktop program (offscreen) in this world and waits until its
+    // load step has run (both folders exist); false when it did not start or
+    // the folders did not come.
+    bool startProgram(QProcess& process, const QString& path) const;
 
 private:
     TempDir home_{"orbhome"};
