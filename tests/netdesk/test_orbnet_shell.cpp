@@ -110,8 +110,8 @@ TEST_F(OrbnetShell, EachRunningProgramHoldsItsOwnLockAcrossProcesses)
     // orbnet and orbdesk in one program folder: neither refuses the other,
     // and each running copy would refuse a second one of its own.
     QProcess orbnet, orbdesk;
-    ASSERT_TRUE(env.startProgram(orbnet, ORBNET_PATH));
-    ASSERT_TRUE(env.startProgram(orbdesk, ORBDESK_PATH));
+    ASSERT_TRUE(env.startProgram(orbnet, ORBNET_PATH, "OrbiskNetwork"));
+    ASSERT_TRUE(env.startProgram(orbdesk, ORBDESK_PATH, "Orbisk-RS232"));
     orbtest::runEventLoop(200);
     EXPECT_EQ(orbnet.state(), QProcess::Running);
     EXPECT_EQ(orbdesk.state(), QProcess::Running);

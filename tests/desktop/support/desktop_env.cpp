@@ -3,6 +3,7 @@
 #include "desktop/shell/app_profile.h"
 #include "platform/qt/seam.h"
 #include "platform/qt/settings_store.h"
+#include "platform/qt/single_instance.h"
 #include "desktop/shell/shared_state.h"
 
 #include <QAction>
@@ -74,15 +75,20 @@ void runEventLoop(int ms)
     loop.exec();
 }
 
-bool DesktopEnv::startProgram(QProcess& process, const QString& path) const
+bool DesktopEnv::startProgram(QProcess& process, const QString& path, const QString& settingsName) const
 {
+    const QString lock = orbisk::SingleInstance(settingsName, home()).lockPath();
     QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
     pe.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(pe);
     process.start(path, QStringList());
     if (!process.waitForStarted(5000)) return false;
-    return waitUntil([&] { return QDir(homePath("Data Files")).exists() && QDir(homePath("Logs")).exists(); },
-                     10000);
+    return waitUntil(
+        [&] {
+            return QFile::exists(lock) && QDir(homePath("Data Files")).exists() &&
+                   QDir(homePath("Logs")).exists();
+        },
+        10000);
 }
 
 QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& handle)

@@ -42,9 +42,10 @@ public:
     QString setting(const QString& key, const QString& def = QString()) const;
 
     // Starts a desktop program (offscreen) in this world and waits until its
-    // load step has run (both folders exist); false when it did not start or
-    // the folders did not come.
-    bool startProgram(QProcess& process, const QString& path) const;
+    // load step has run: it holds its single-instance lock (settingsName, this
+    // program folder) and both folders exist. False when it did not start or
+    // that did not come.
+    bool startProgram(QProcess& process, const QString& path, const QString& settingsName) const;
 
 private:
     TempDir home_{"orbhome"};
