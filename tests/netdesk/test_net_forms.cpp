@@ -1,6 +1,7 @@
 // The network request forms on a serial line whose far end is the test: the
 // addressed first byte, mark and space parity, the short EEPROM read and
 // write, the parity letters of the settings text.
+#include "desktop/shell/app_profile.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/communications.h"
 #include "platform/qt/app_error.h"
@@ -294,6 +295,7 @@ TEST_F(NetForms, SendOnAClosedPortIsTheCallersError)
 
 TEST_F(NetForms, FailedOpenIsLoggedAndNotPassedOn)
 {
+    orbisk::setProfile(orbisk::AppProfile::orbnet());
     shared().CurrentCommPort = 9;   // no such port
     QObject window;
     window.setObjectName("NetworkAngles");
@@ -301,6 +303,9 @@ TEST_F(NetForms, FailedOpenIsLoggedAndNotPassedOn)
     EXPECT_FALSE(comm.PortOpen());
     const QString log = QString::fromLatin1(env.errorLog());
     EXPECT_TRUE(log.contains("Source: OpenCommPort\r\nScreen: NetworkAngles\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Application: orbnet\r\n"));
+    ASSERT_EQ(seam.boxes().size(), 1);
+    EXPECT_EQ(seam.boxes()[0].title, "Orbisk RS-485 Network");
 }
 
 } // namespace
