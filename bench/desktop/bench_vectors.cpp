@@ -45,15 +45,23 @@ public:
     void endProgram() override {}
 };
 
-// Counts every reply the view shows; at Maximum every valid reply is shown.
+// Counts every valid reply handed to the display (at Maximum every valid
+// reply is) and the display updates actually drawn (at most one per display
+// interval).
 class CountingVectors : public Vectors {
 public:
     long shown = 0;
+    long drawn = 0;
 
 protected:
-    void updateDisplay(int mode) override
+    void captureDisplay(int mode) override
     {
         ++shown;
+        Vectors::captureDisplay(mode);
+    }
+    void updateDisplay(int mode) override
+    {
+        ++drawn;
         Vectors::updateDisplay(mode);
     }
 };
@@ -95,8 +103,8 @@ int main(int argc, char** argv)
     s.CurrentCommPort = 1;
     s.WriteIntervalTicks = 0;   // Maximum
 
-    std::printf("%-8s %-7s %-7s %11s %11s %9s %14s %15s %7s\n", "line", "saving", "window", "per second",
-                "wire limit", "of limit", "CPU per second", "CPU per sample", "rows");
+    std::printf("%-8s %-7s %-7s %11s %11s %9s %14s %15s %7s %9s\n", "line", "saving", "window", "per second",
+                "wire limit", "of limit", "CPU per second", "CPU per sample", "rows", "drawn/s");
     for (int baud : {38400, 115200}) {
         orbtest::TempDir ports("orbbench-ports");
         setenv("ORBISK_PORTS", ports.path().c_str(), 1);
@@ -123,6 +131,7 @@ int main(int argc, char** argv)
             view->mnuSampleGyro_Click();
             runFor(0.5);   // settle
             const long shown0 = view->shown;
+            const long drawn0 = view->drawn;
             const double cpu0 = cpuSeconds();
             QElapsedTimer wall;
             wall.start();
@@ -130,6 +139,7 @@ int main(int argc, char** argv)
             const double cpu = cpuSeconds() - cpu0;
             const double elapsed = wall.nsecsElapsed() / 1e9;
             const long shown = view->shown - shown0;
+            const long drawn = view->drawn - drawn0;
             view->mnuSampleGyro_Click();
             if (saving) {
                 QFile f(file);
@@ -139,9 +149,9 @@ int main(int argc, char** argv)
 
             const double rate = shown / elapsed;
             const double limit = baud / 10.0 / 24.0;
-            std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %13.1f%% %12.0f us %7ld\n", baud,
+            std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %13.1f%% %12.0f us %7ld %9.1f\n", baud,
                         saving ? "on" : "off", run.shown ? "shown" : "hidden", rate, limit, 100.0 * rate / limit,
-                        100.0 * cpu / elapsed, shown > 0 ? 1e6 * cpu / shown : 0.0, rows);
+                        100.0 * cpu / elapsed, shown > 0 ? 1e6 * cpu / shown : 0.0, rows, drawn / elapsed);
             std::fflush(stdout);
         }
         sim.stop();

@@ -14,15 +14,20 @@ using namespace orbisk;
 
 namespace Communication {
 
-void OpenCommPort(MSComm& control, const QString& windowName)
+void OpenCommPortOrThrow(MSComm& control)
 {
     if (control.PortOpen()) return;
+    const SharedState& s = shared();
+    control.setCommPort(s.CurrentCommPort);
+    control.setSettings(s.CurrentCommSettings);
+    control.setInputLen(0);
+    control.setPortOpen(true);
+}
+
+void OpenCommPort(MSComm& control, const QString& windowName)
+{
     try {
-        const SharedState& s = shared();
-        control.setCommPort(s.CurrentCommPort);
-        control.setSettings(s.CurrentCommSettings);
-        control.setInputLen(0);
-        control.setPortOpen(true);
+        OpenCommPortOrThrow(control);
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, QStringLiteral("OpenCommPort"), windowName);
     }

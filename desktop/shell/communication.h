@@ -21,6 +21,9 @@ namespace Communication {
 // QObject form takes the window's objectName().
 void OpenCommPort(MSComm& control, const QString& windowName);
 void OpenCommPort(MSComm& control, const QObject* window);
+// The same without the report: a failure is thrown (orbisk::AppError), for
+// callers that report it their own way.
+void OpenCommPortOrThrow(MSComm& control);
 
 // Closes the control when it is open; else does nothing. A failure is logged
 // with source "CloseCommPort" and not passed on.

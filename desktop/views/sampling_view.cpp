@@ -1,11 +1,12 @@
 #include "desktop/views/sampling_view.h"
 
+#include "desktop/views/reply_clock.h"
+
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
 #include "desktop/shell/communication.h"
 #include "platform/controls/cwbutton.h"
-#include "desktop/views/data_type_table.h"
 #include "desktop/shell/datafile/datafile.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
@@ -21,7 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <limits>
+#include <stdexcept>
 
 namespace orbisk::views {
 
@@ -30,29 +31,6 @@ namespace {
 constexpr int WatchdogMs = 1000;
 constexpr int BiasWaitMs = 100;
 constexpr int SubscriptOutOfRange = 9;
-
-// The present time to the whole second. Every reply takes it; a local
-// date-time conversion asks the time-zone file each time, so the stamp of the
-// second in progress is kept and handed out again.
-QDateTime nowToTheSecond()
-{
-    static QDateTime stamp;
-    const QDateTime now = orbisk::clock().now();
-    const QTime t = now.time();
-    if (stamp.isValid() && stamp.timeSpec() == now.timeSpec() && stamp.date() == now.date()) {
-        const QTime s = stamp.time();
-        if (s.hour() == t.hour() && s.minute() == t.minute() && s.second() == t.second()) return stamp;
-    }
-    stamp = now.addMSecs(-t.msec());
-    return stamp;
-}
-
-// Whole seconds from t to the present; a time never set is long ago.
-qint64 wholeSecondsSince(const QDateTime& t)
-{
-    if (!t.isValid()) return std::numeric_limits<qint64>::max();
-    return t.secsTo(nowToTheSecond());
-}
 
 // A menu item the handler checks and unchecks itself: Qt's own toggle on a
 // click is undone before the handler runs, so the check mark means what the
@@ -72,24 +50,32 @@ QAction* addItem(QMenu* menu, const QString& name, const QString& caption, bool 
 
 } // namespace
 
-SamplingViewParams SamplingViewParams::fromTable(const QString& view)
+SamplingViewParams SamplingViewParams::fromTable(DataType type)
 {
+    const DataTypeDesc& d = dataType(type);
     SamplingViewParams params;
-    const DataTypeEntry* e = dataTypeEntry(view);
-    if (!e) return params;
-    params.name = QLatin1String(e->view);
-    params.caption = QLatin1String(e->caption);
-    for (const DataTypeMode& m : e->modes)
-        params.modes.append({QLatin1String(m.caption), m.command, e->replyBytes});
-    params.dataFileType = e->dataFileType && e->save ? QLatin1String(e->dataFileType) : QString();
-    params.captureBias = e->captureBias;
+    params.name = QLatin1String(d.view);
+    params.caption = QLatin1String(d.caption);
+    for (const DataTypeMode& m : d.modes) {
+        Mode mode;
+        mode.caption = QLatin1String(m.caption);
+        mode.request = QByteArray(1, char(m.command));
+        mode.echo = m.command;
+        mode.replyLength = m.replyBytes();
+        mode.decode = m.decode;
+        mode.rowMode = m.rowMode ? QLatin1String(m.rowMode) : QString();
+        params.modes.append(mode);
+    }
+    params.dataFileType = d.dataFileType ? QLatin1String(d.dataFileType) : QString();
+    params.captureBias = d.captureBias;
     return params;
 }
 
 SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     : QWidget(parent), params_(params)
 {
-    Q_ASSERT(params_.modes.size() == 1 || params_.modes.size() == 2);
+    if (params_.modes.size() != 1 && params_.modes.size() != 2)
+        throw std::invalid_argument("a sampling view has one mode or two");
     setObjectName(params_.name);
     setWindowTitle(params_.caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -129,6 +115,14 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     lblWarning->setPalette(red);
     lblWarning->hide();
 
+    lblLostRows = new QLabel(this);
+    lblLostRows->setObjectName(QStringLiteral("lblLostRows"));
+    lblLostRows->setPalette(red);
+    lblLostRows->hide();
+
+    displayTimer_.setSingleShot(true);
+    connect(&displayTimer_, &QTimer::timeout, this, &SamplingView::flushDisplay);
+
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
 
@@ -155,64 +149,38 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     menu->addSeparator();
     mnuReturn = addItem(menu, QStringLiteral("mnuReturn"), QStringLiteral("&Return"), false, this,
                         &SamplingView::mnuReturn_Click);
+
+    if (twoModes) {
+        modes_[0] = {mnuSampleGyro, MSComm1, TimerSamplingGyro, LED, nullptr, Frame::Gyro,
+                     QStringLiteral("mnuSampleGyro_Click"), QStringLiteral("MSComm1_OnComm")};
+        modes_[1] = {mnuSampleInstant, MSComm2, TimerSamplingInstant, LEDI, nullptr, Frame::Instant,
+                     QStringLiteral("mnuSampleInstant_Click"), QStringLiteral("MSComm2_OnComm")};
+    } else {
+        modes_[0] = {mnuSample, MSComm1, TimerSampling, LED, nullptr, Frame::Gyro,
+                     QStringLiteral("mnuSample_Click"), QStringLiteral("MSComm1_OnComm")};
+    }
 }
 
 SamplingView::~SamplingView() = default;
 
 void SamplingView::setModeFrames(QWidget* gyroFrame, QWidget* instantFrame)
 {
-    frames_[0] = gyroFrame;
-    frames_[1] = instantFrame;
+    modes_[0].frame = gyroFrame;
+    modes_[1].frame = instantFrame;
 }
 
-QAction* SamplingView::modeItem(int mode) const
+const SamplingView::ModeControls& SamplingView::controls(int mode) const
 {
-    if (modeCount() == 1) return mnuSample;
-    return mode == 0 ? mnuSampleGyro : mnuSampleInstant;
-}
-
-MSComm* SamplingView::modePort(int mode) const
-{
-    return mode == 0 ? MSComm1 : MSComm2;
-}
-
-orbisk::Timer* SamplingView::modeTimer(int mode) const
-{
-    if (modeCount() == 1) return TimerSampling;
-    return mode == 0 ? TimerSamplingGyro : TimerSamplingInstant;
-}
-
-CWButton* SamplingView::modeIndicator(int mode) const
-{
-    return mode == 0 ? LED : LEDI;
-}
-
-Frame SamplingView::modeFrame(int mode) const
-{
-    return mode == 0 ? Frame::Gyro : Frame::Instant;
-}
-
-QString SamplingView::modeText(int mode) const
-{
-    return QLatin1String(mode == 0 ? General::ModeGyro : General::ModeInstant);
+    if (mode < 0 || mode >= modeCount())
+        throw std::out_of_range(params_.name.toStdString() + " has no sampling mode " + std::to_string(mode));
+    return modes_[mode];
 }
 
 int SamplingView::samplingMode() const
 {
     for (int m = 0; m < modeCount(); ++m)
-        if (modeItem(m)->isChecked()) return m;
+        if (modes_[m].item->isChecked()) return m;
     return -1;
-}
-
-QString SamplingView::clickSource(int mode) const
-{
-    if (modeCount() == 1) return QStringLiteral("mnuSample_Click");
-    return mode == 0 ? QStringLiteral("mnuSampleGyro_Click") : QStringLiteral("mnuSampleInstant_Click");
-}
-
-QString SamplingView::commSource(int mode) const
-{
-    return mode == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
 }
 
 void SamplingView::report(const AppError& error, const QString& source)
@@ -220,6 +188,20 @@ void SamplingView::report(const AppError& error, const QString& source)
     General::SimpleErrorHandler(error, source, Screen::ActiveFormCaption());
 }
 
+void SamplingView::reportFailure(const AppError& error, const QString& source)
+{
+    if (outage_) return;
+    outage_ = true;
+    report(error, source);
+}
+
+bool SamplingView::decodeReply(int mode)
+{
+    const auto decode = params_.modes[mode].decode;
+    return decode && decode();
+}
+
+void SamplingView::captureDisplay(int) {}
 void SamplingView::resetDisplays(int) {}
 void SamplingView::startBegins(int) {}
 void SamplingView::startSends(int) {}
@@ -234,69 +216,82 @@ void SamplingView::mnuSample_Click() { sampleClick(0); }
 
 void SamplingView::sampleClick(int mode)
 {
-    if (mode < 0 || mode >= modeCount()) return;
+    const ModeControls& c = controls(mode);
+    HandlerScope running(handlerDepth_);
     try {
-        if (modeItem(mode)->isChecked()) stop(mode);
+        if (c.item->isChecked()) stop(mode);
         else start(mode);
     } catch (const AppError& e) {
-        report(e, clickSource(mode));
+        reportFailure(e, c.clickSource);
     }
 }
 
 void SamplingView::setOtherModes(int mode, bool enabled)
 {
     if (mnuSave) mnuSave->setEnabled(enabled);
-    const int other = 1 - mode;
     if (modeCount() == 2) {
-        modeItem(other)->setEnabled(enabled);
-        if (frames_[other]) frames_[other]->setEnabled(enabled);
+        const ModeControls& other = modes_[1 - mode];
+        other.item->setEnabled(enabled);
+        if (other.frame) other.frame->setEnabled(enabled);
     }
 }
 
 void SamplingView::start(int mode)
 {
     SharedState& s = shared();
-    const SamplingViewParams::Mode& m = params_.modes[mode];
-    modeItem(mode)->setChecked(true);
+    const ModeControls& c = modes_[mode];
+    c.item->setChecked(true);
     setOtherModes(mode, false);
     startBegins(mode);
-    if (CWButton* led = modeIndicator(mode)) led->setValue(false);
-    MSComm* port = modePort(mode);
-    port->setRThreshold(m.replyLength);
-    Communication::OpenCommPort(*port, this);
-    if (!port->PortOpen()) {
-        // The port helper has reported it. Going on would only fail the send
-        // and let the watchdog raise the same boxes every second or two.
-        modeItem(mode)->setChecked(false);
-        setOtherModes(mode, true);
-        return;
-    }
-    modeTimer(mode)->setEnabled(true);
+    if (c.indicator) c.indicator->setValue(false);
+    c.port->setRThreshold(params_.modes[mode].replyLength);
+    openPort(mode);
+    c.timer->setEnabled(true);
     if (params_.elapsedTime) {
         s.CounterNow = orbisk::clock().counterNow();
         s.SampleStartCount = s.CounterNow;
     }
-    lastSavedTicks_ = 0;
+    gate_.reset();
+    if (!c.port->PortOpen()) {
+        // Reported once; the watchdog, running now, tries again every second.
+        lblWarning->show();
+        return;
+    }
     startSends(mode);
     sendCommand(mode);
 }
 
+void SamplingView::openPort(int mode)
+{
+    try {
+        Communication::OpenCommPortOrThrow(*modes_[mode].port);
+    } catch (const AppError& e) {
+        if (outage_) return;
+        outage_ = true;
+        General::SimpleErrorHandler(e, QStringLiteral("OpenCommPort"), objectName());
+    }
+}
+
 void SamplingView::stop(int mode)
 {
-    modeTimer(mode)->setEnabled(false);
-    Communication::CloseCommPort(*modePort(mode), this);
-    modeItem(mode)->setChecked(false);
+    const ModeControls& c = modes_[mode];
+    c.timer->setEnabled(false);
+    Communication::CloseCommPort(*c.port, this);
+    c.item->setChecked(false);
     setOtherModes(mode, true);
-    if (CWButton* led = modeIndicator(mode)) led->setValue(false);
-    lastSavedTicks_ = 0;
+    if (c.indicator) c.indicator->setValue(false);
+    gate_.reset();
+    // A reply of the run that ended is not shown after the stop.
+    displayTimer_.stop();
+    pendingDisplay_ = -1;
     resetDisplays(mode);
 }
 
 void SamplingView::sendCommand(int mode)
 {
     SharedState& s = shared();
-    s.ReplyBytes = QByteArray(1, char(params_.modes[mode].command));
-    modePort(mode)->Output(s.ReplyBytes);
+    s.ReplyBytes = params_.modes[mode].request;
+    modes_[mode].port->Output(s.ReplyBytes);
 }
 
 // ---- Receive step ----
@@ -306,16 +301,16 @@ void SamplingView::MSComm2_OnComm() { receiveStep(1); }
 
 void SamplingView::receiveStep(int mode)
 {
-    if (mode < 0 || mode >= modeCount()) return;
+    const ModeControls& c = controls(mode);
+    HandlerScope running(handlerDepth_);
     SharedState& s = shared();
     const SamplingViewParams::Mode& m = params_.modes[mode];
-    MSComm* port = modePort(mode);
-    s.LastReplyTime = nowToTheSecond();
+    stampLastReplyTime();
     lblWarning->hide();
     try {
         QByteArray read;
         try {
-            read = port->Input();
+            read = c.port->Input();
         } catch (const AppError& e) {
             // An event that was still pending when the mode stopped.
             if (params_.passOverPortNotOpen && e.number() == ErrorNumber::PortNotOpen) return;
@@ -323,44 +318,81 @@ void SamplingView::receiveStep(int mode)
         }
         s.ReplyBytes = read;
         if (read.isEmpty()) throw AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        outage_ = false;   // the sensor answers
         replyRead(mode, read);
-        if (read.size() != m.replyLength || quint8(read.at(0)) != m.command) {
+        if (read.size() != m.replyLength || quint8(read.at(0)) != m.echo) {
             if (params_.drainRejected) {
-                while (port->InBufferCount() != 0) s.ReplyBytes = port->Input();
+                while (c.port->InBufferCount() != 0) s.ReplyBytes = c.port->Input();
             }
             sendCommand(mode);
             return;
         }
         if (params_.elapsedTime)
             s.ElapsedTimeText = NumberText::TrimmedValue(General::ElapsedSeconds());
-        CWButton* led = modeIndicator(mode);
-        if (decodeReply(mode)) {
-            if (led) led->setValue(true);
-            if (params_.saveGate && saving_) saveGate(mode);
-            else updateDisplay(mode);
+        if (!decodeReply(mode)) {
             sendCommand(mode);
+            if (c.indicator) c.indicator->setValue(false);
+            return;
+        }
+        if (c.indicator) c.indicator->setValue(true);
+        // The next request leaves before this reply is written or shown: the
+        // sensor works on it meanwhile. Its reply is handled only after this
+        // step, so the shared sets still hold this reply below.
+        sendCommand(mode);
+        if (params_.saveGate && saving_) {
+            // While saving, the display follows the rows.
+            if (!gate_.admit(frameFields(c.replyFrame).ticks, s.WriteIntervalTicks)) return;
+            showReply(mode);
+            writeRow(mode);
         } else {
-            sendCommand(mode);
-            if (led) led->setValue(false);
+            showReply(mode);
         }
     } catch (const AppError& e) {
         receiveFails(mode);
-        report(e, commSource(mode));
+        reportFailure(e, c.commSource);
     }
 }
 
-void SamplingView::saveGate(int mode)
+void SamplingView::showReply(int mode)
 {
-    const double ticks = frameFields(modeFrame(mode)).ticks;
-    // The ticks word has wrapped since the last row.
-    if (ticks < lastSavedTicks_) lastSavedTicks_ -= 65536;
-    if (ticks - lastSavedTicks_ < shared().WriteIntervalTicks) return;
-    updateDisplay(mode);
-    // A failing writer has reported once; saving stops so that it does not
-    // report again for every row.
-    if (!General::WriteDataRow(params_.dataFileType, modeText(mode), shared().ElapsedTimeText, dataFile_))
-        savingOff();
-    lastSavedTicks_ = ticks;
+    captureDisplay(mode);
+    if (displayIntervalMs_ <= 0) {
+        updateDisplay(mode);
+        return;
+    }
+    pendingDisplay_ = mode;
+    if (!displayTimer_.isActive()) displayTimer_.start(displayIntervalMs_);
+}
+
+void SamplingView::flushDisplay()
+{
+    displayTimer_.stop();
+    const int mode = pendingDisplay_;
+    pendingDisplay_ = -1;
+    if (mode >= 0) updateDisplay(mode);
+}
+
+void SamplingView::writeRow(int mode)
+{
+    const SharedState& s = shared();
+    try {
+        General::AppendDataRow(params_.dataFileType, params_.modes[mode].rowMode, s.ElapsedTimeText, dataFile_);
+        if (lostRows_ > 0) {
+            lostRows_ = 0;
+            lblLostRows->hide();
+        }
+    } catch (const AppError& e) {
+        // The first lost row is reported; the ones after it are counted where
+        // the user sees them, until a row is written again.
+        const bool first = lostRows_ == 0;
+        ++lostRows_;
+        lblLostRows->setText(lostRows_ == 1 ? QStringLiteral("1 row not saved to the data file")
+                                            : QStringLiteral("%1 rows not saved to the data file").arg(lostRows_));
+        lblLostRows->show();
+        if (first)
+            General::SimpleErrorHandler(e, General::DataRowWriterName(params_.dataFileType),
+                                        QStringLiteral("General"));
+    }
 }
 
 // ---- Watchdog ----
@@ -371,11 +403,14 @@ void SamplingView::TimerSampling_Timer() { watchdogTick(0); }
 
 void SamplingView::watchdogTick(int mode)
 {
-    if (mode < 0 || mode >= modeCount()) return;
-    if (wholeSecondsSince(shared().LastReplyTime) > 1) {
-        modeTimer(mode)->setEnabled(false);
+    const ModeControls& c = controls(mode);
+    // A handler of this view waits in its box: the silence is the box's, not
+    // the sensor's.
+    if (handlerDepth_ > 0) return;
+    if (watchdogRestartDue()) {
+        c.timer->setEnabled(false);
         lblWarning->show();
-        if (modeItem(mode)->isChecked()) {
+        if (c.item->isChecked()) {
             sampleClick(mode);
             sampleClick(mode);
         } else {
@@ -391,10 +426,11 @@ void SamplingView::watchdogTick(int mode)
 void SamplingView::mnuCaptureBias_Click()
 {
     SharedState& s = shared();
+    HandlerScope running(handlerDepth_);
     try {
         const int mode = samplingMode();
         if (mode >= 0) {
-            MSComm* port = modePort(mode);
+            MSComm* port = modes_[mode].port;
             port->setRThreshold(0);
             Communication::WaitMilliseconds(BiasWaitMs);
             s.ReplyBytes = QByteArray(1, char(ORB_CMD_CAPTURE_BIAS));
@@ -418,12 +454,15 @@ void SamplingView::mnuCaptureBias_Click()
 void SamplingView::savingOff()
 {
     saving_ = false;
+    lostRows_ = 0;
+    lblLostRows->hide();
     if (mnuSave) mnuSave->setChecked(false);
 }
 
 void SamplingView::mnuSave_Click()
 {
     if (!mnuSave) return;
+    HandlerScope running(handlerDepth_);
     if (mnuSave->isChecked()) {
         savingOff();
         return;
@@ -432,6 +471,7 @@ void SamplingView::mnuSave_Click()
     if (General::CreateDataFile(*CommonDialog1, params_.dataFileType) == General::DataFileResult::Created) {
         dataFile_ = CommonDialog1->FileName();
         saving_ = true;
+        lostRows_ = 0;
     } else {
         savingOff();
     }
@@ -441,7 +481,7 @@ void SamplingView::mnuReturn_Click()
 {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     savingOff();
-    lastSavedTicks_ = 0;
+    gate_.reset();
     close();
 }
 
@@ -449,10 +489,11 @@ void SamplingView::closeEvent(QCloseEvent* event)
 {
     // Closing disposes of the timers and port controls: the port is free at
     // once, not only when the window is deleted.
+    displayTimer_.stop();
     for (int m = 0; m < modeCount(); ++m) {
-        modeTimer(m)->setEnabled(false);
+        modes_[m].timer->setEnabled(false);
         try {
-            modePort(m)->setPortOpen(false);
+            modes_[m].port->setPortOpen(false);
         } catch (const AppError&) {
         }
     }

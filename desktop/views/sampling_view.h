@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <QTimer>
 #include <QWidget>
 
-#include "desktop/views/reply_frame.h"
+#include "desktop/views/data_types.h"
+#include "desktop/replies/sampling_rules.h"
 
 class CWButton;
 class CommonDialog;
@@ -30,14 +32,17 @@ struct SamplingViewParams {
 
     struct Mode {
         QString caption;      // caption of the mode's menu item
-        quint8 command = 0;   // the command byte sent; the reply echoes it
+        QByteArray request;   // the bytes sent to ask for a reply
+        quint8 echo = 0;      // the first byte of an accepted reply
         int replyLength = 0;  // exact reply length, also the receive threshold
+        bool (*decode)() = nullptr;  // the decoder; nullptr: the view's decodeReply
+        QString rowMode;      // the row writer's mode text; empty: it takes none
     };
     // One mode: the single-mode names (mnuSample, MSComm1, TimerSampling,
     // LED; gyro frame). Two modes: the gyro-stabilized mode first
-    // (mnuSampleGyro, MSComm1, TimerSamplingGyro, LED, gyro frame, rows
-    // "Gyro"), then the instantaneous one (mnuSampleInstant, MSComm2,
-    // TimerSamplingInstant, LEDI, instantaneous frame, rows "Instant").
+    // (mnuSampleGyro, MSComm1, TimerSamplingGyro, LED, gyro frame), then the
+    // instantaneous one (mnuSampleInstant, MSComm2, TimerSamplingInstant,
+    // LEDI, instantaneous frame).
     QVector<Mode> modes;
 
     QString dataFileType;  // the data-file type text; empty: no Save item and no rows
@@ -53,20 +58,20 @@ struct SamplingViewParams {
     bool passOverPortNotOpen = false;  // the receive step ends silently on a closed port
     bool drainRejected = false;        // a rejected read drains the input before the resend
 
-    // Name, caption, modes, reply length, data-file type and Capture Bias
-    // from DataTypeTable.
-    static SamplingViewParams fromTable(const QString& view);
+    // Name, caption, modes (request = echo = the command), reply length,
+    // decoders, data-file type and Capture Bias from DataTypeTable.
+    static SamplingViewParams fromTable(DataType type);
 };
 
 // The sampling view skeleton. A view derives from it, passes its parameters, builds
-// its own displays (placing the indicators and lblWarning the skeleton made),
+// its own displays (placing the indicators, lblWarning and lblLostRows the skeleton made),
 // and gives its decoders, its display update and its reset at a stop:
 //
 //     class Angles : public orbisk::views::SamplingView {
 //     public:
-//         Angles() : SamplingView(SamplingViewParams::fromTable("Angles")) { ...dials, LED, LEDI... }
+//         Angles() : SamplingView(SamplingViewParams::fromTable(DataType::Angles)) { ...dials, LED, LEDI... }
 //     protected:
-//         bool decodeReply(int mode) override;      // DecodeGyroAnglesReply / ...Instant...
+//         void captureDisplay(int mode) override;   // keep what the dials will show
 //         void updateDisplay(int mode) override;    // the dials
 //         void resetDisplays(int) override;         // dials to 0
 //     };
@@ -77,8 +82,12 @@ struct SamplingViewParams {
 //
 // Mode numbers: 0 is the gyro-stabilized mode (or the only mode), 1 the
 // instantaneous mode. A mode samples exactly while its item is checked;
-// within a view at most one mode samples. Exactly one command is outstanding
-// while a mode samples: the next one leaves from the receive step.
+// within a view at most one mode samples. Exactly one request is outstanding
+// while a mode samples: the next one leaves from the receive step as soon as
+// a reply is accepted, before its row is written and before it is shown.
+// The displays show the latest reply to be shown at most once per display
+// interval (20 ms), so a fast line costs no more drawing than the eye takes
+// in; every row the save gate admits is written at once.
 //
 // Saving belongs to the view: its own switch (mnuSave), its own file and its
 // own last saved ticks. Rows of a view go only to the file its own Save
@@ -87,10 +96,18 @@ struct SamplingViewParams {
 // records the last file created in the shared DataFileName.)
 //
 // Failures of the handlers go to the error logger with the handler's name as
-// source and the active window's caption as screen. A start whose port does
-// not open has been reported by the port helper; the start then leaves the
-// mode stopped. A row writer that fails reports once and switches the view's
-// saving off; so does a data file that cannot be created.
+// source and the active window's caption as screen, once per outage: after a
+// failure is reported, the next ones stay quiet until the sensor answers
+// again. A start whose port does not open (reported by the port helper's
+// rules, source "OpenCommPort") keeps its mode checked and its watchdog
+// running: the watchdog retries every second and sampling resumes by itself,
+// saving into the same file, once the port opens. The watchdog restarts
+// nothing while a handler of the view waits in its error box.
+//
+// A row that cannot be written is lost, saving stays on and every due row is
+// tried again: the first failure is reported, and lblLostRows counts the
+// rows lost until a row is written again. A data file that cannot be created
+// is reported and leaves saving off.
 class SamplingView : public QWidget {
     Q_OBJECT
 public:
@@ -115,22 +132,39 @@ public:
     CWButton* LED = nullptr;
     CWButton* LEDI = nullptr;
     QLabel* lblWarning = nullptr;          // "Comm failure: attempting re-sample"
+    QLabel* lblLostRows = nullptr;         // rows not written since the last one that was
     CommonDialog* CommonDialog1 = nullptr;
 
-    // The controls of a mode (0 or 1).
+    // The controls of one mode.
+    struct ModeControls {
+        QAction* item = nullptr;
+        MSComm* port = nullptr;
+        orbisk::Timer* timer = nullptr;
+        CWButton* indicator = nullptr;   // nullptr: the view has none
+        QWidget* frame = nullptr;        // the frame of the mode's displays, if any
+        Frame replyFrame = Frame::Gyro;  // whose ticks the save gate counts
+        QString clickSource;             // error sources of its handlers
+        QString commSource;
+    };
     int modeCount() const { return params_.modes.size(); }
-    QAction* modeItem(int mode) const;
-    MSComm* modePort(int mode) const;
-    orbisk::Timer* modeTimer(int mode) const;
-    CWButton* modeIndicator(int mode) const;
-    Frame modeFrame(int mode) const;
-    QString modeText(int mode) const;   // "Gyro" or "Instant" for the row writer
+    // Throws std::out_of_range for a mode the view does not have.
+    const ModeControls& controls(int mode) const;
+    QAction* modeItem(int mode) const { return controls(mode).item; }
+    MSComm* modePort(int mode) const { return controls(mode).port; }
+    orbisk::Timer* modeTimer(int mode) const { return controls(mode).timer; }
+    CWButton* modeIndicator(int mode) const { return controls(mode).indicator; }
     // The mode that samples now, or -1.
     int samplingMode() const;
 
     // The view's saving.
     bool saving() const { return saving_; }
-    double lastSavedTicks() const { return lastSavedTicks_; }
+    double lastSavedTicks() const { return gate_.lastSavedTicks(); }
+    int lostRows() const { return lostRows_; }
+
+    // Milliseconds between two display updates; 0 shows every reply at once.
+    void setDisplayInterval(int ms) { displayIntervalMs_ = ms; }
+    // Shows a reply still waiting for the display interval now.
+    void flushDisplay();
 
 public slots:
     // Start when the mode's item is unchecked, stop when it is checked.
@@ -163,8 +197,12 @@ protected:
     // The mode's decoder: reads shared().ReplyBytes (exactly the reply length,
     // echo checked), fills the mode's frame and value sets; true when the
     // checksum matches and the values were converted. Traps its own failures.
-    virtual bool decodeReply(int mode) = 0;
-    // Shows the values of a mode's last valid reply.
+    // The default runs the mode's decoder of the parameters.
+    virtual bool decodeReply(int mode);
+    // A valid reply is to be shown: keep its values (the shared sets may
+    // change before the display is updated).
+    virtual void captureDisplay(int mode);
+    // Shows the values captured last for the mode.
     virtual void updateDisplay(int mode) = 0;
     // Last step of a stop: empty or reset the view's displays.
     virtual void resetDisplays(int stoppedMode);
@@ -180,27 +218,43 @@ protected:
     // Receive step: a failure is about to be reported.
     virtual void receiveFails(int mode);
 
-    // ReplyBytes := the mode's command byte; sent on the mode's port.
+    // ReplyBytes := the mode's request; sent on the mode's port.
     void sendCommand(int mode);
     // The error logger with the active window's caption as screen.
     static void report(const orbisk::AppError& error, const QString& source);
+    // The same, once per outage.
+    void reportFailure(const orbisk::AppError& error, const QString& source);
 
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void start(int mode);
     void stop(int mode);
+    void openPort(int mode);
     void setOtherModes(int mode, bool enabled);
-    void saveGate(int mode);
+    void showReply(int mode);
+    void writeRow(int mode);
     void savingOff();
-    QString clickSource(int mode) const;
-    QString commSource(int mode) const;
+
+    // Counts the handlers of the view now running: a watchdog tick that comes
+    // while one runs comes from under that handler's box.
+    struct HandlerScope {
+        explicit HandlerScope(int& depth) : depth_(depth) { ++depth_; }
+        ~HandlerScope() { --depth_; }
+        int& depth_;
+    };
 
     SamplingViewParams params_;
-    QWidget* frames_[2] = {nullptr, nullptr};
+    ModeControls modes_[2];
+    int handlerDepth_ = 0;
+    bool outage_ = false;        // a failure was reported and no reply came since
     bool saving_ = false;
     QString dataFile_;
-    double lastSavedTicks_ = 0;
+    orbisk::replies::SaveGate gate_;
+    int lostRows_ = 0;
+    QTimer displayTimer_;
+    int displayIntervalMs_ = 20;
+    int pendingDisplay_ = -1;    // the mode whose captured reply waits to be shown
 };
 
 } // namespace orbisk::views

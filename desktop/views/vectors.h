@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/views/sampling_view.h"
+#include "desktop/views/text_box_frame.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -44,7 +45,9 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders (reply in shared().ReplyBytes): true when the checksum matches.
+    // The decoders (reply in shared().ReplyBytes): true when the checksum
+    // matches. The same as orbisk::views::DecodeGyroVectorsReply and
+    // DecodeInstantVectorsReply, which need no window.
     bool DecodeGyroVectorsReply();
     bool DecodeInstantVectorsReply();
     // Empty the twelve text boxes of one frame.
@@ -52,12 +55,11 @@ public:
     void ClearInstantFields();
 
 protected:
-    bool decodeReply(int mode) override;
+    void captureDisplay(int mode) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 
 private:
-    // The twelve boxes of each frame, top to bottom.
-    QList<QLineEdit*> gyroBoxes_;
-    QList<QLineEdit*> instantBoxes_;
+    orbisk::views::TextBoxFrame gyro_;
+    orbisk::views::TextBoxFrame instant_;
 };

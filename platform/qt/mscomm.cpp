@@ -165,8 +165,7 @@ void MSComm::close()
 {
     if (!port_.isOpen()) return;
     // QSerialPort puts back the line settings it found at the open, at once:
-    // bytes still leaving would take them (a network request byte sent with
-    // mark parity just before a switch to space).
+    // the bytes sent last must have left first.
     ::tcdrain(int(port_.handle()));
     port_.close();
     port_.clearError();

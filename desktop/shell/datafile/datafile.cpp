@@ -7,10 +7,10 @@
 #include "desktop/shell/number_text.h"
 #include "platform/qt/program_folder.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/data_types.h"
 #include "platform/qt/textfile.h"
 
 #include <QLocale>
-#include <QVector>
 #include <exception>
 
 using namespace orbisk;
@@ -18,30 +18,6 @@ using namespace orbisk;
 namespace General {
 
 namespace {
-
-struct TypeColumns {
-    const char* type;
-    QStringList columns;
-};
-
-const QList<TypeColumns>& typeColumns()
-{
-    static const QList<TypeColumns> table = {
-        {DataTypeVectors,
-         {"MagX", "MagY", "MagZ", "AccX", "AccY", "AccZ", "AngRateX", "AngRateY", "AngRateZ"}},
-        {DataTypeQuaternions, {"Quat0", "Quat1", "Quat2", "Quat3"}},
-        {DataTypeMatrix, {"M11", "M21", "M31", "M12", "M22", "M32", "M13", "M23", "M33"}},
-        {DataTypeSensorBits,
-         {"Mag1", "Mag2", "Mag3", "Acc1", "Acc2", "Acc3", "AngRate1", "AngRate2", "AngRate3"}},
-        {DataTypeAngles, {"Pitch", "Yaw", "Roll"}},
-        {DataTypeQuatVecs,
-         {"Quat0", "Quat1", "Quat2", "Quat3", "MagX", "MagY", "MagZ", "AccX", "AccY", "AccZ",
-          "AngRateX", "AngRateY", "AngRateZ"}},
-        {DataTypeAnglesAccRateVector,
-         {"Roll", "Pitch", "Yaw", "AccX", "AccY", "AccZ", "AngRateX", "AngRateY", "AngRateZ"}},
-    };
-    return table;
-}
 
 // The time of day as the user's long time form without the time zone
 // ("2:05:09 PM", "14:05:09").
@@ -53,77 +29,23 @@ QString timeOfDayText(const QTime& t)
     return locale.toString(t, format.trimmed()).trimmed();
 }
 
-// What one row holds: the values in order, the ticks, and the text form.
-struct RowContent {
-    QVector<double> values;
-    double ticks = 0;
-    bool trimmed = false;
-    bool valid = false;   // false: the row is the time text alone
-};
-
-void add(QVector<double>& out, const Vector3Set& v)
+// The row of a data type and mode text; nullptr when there is none.
+const orbisk::views::DataTypeMode* rowMode(const orbisk::views::DataTypeDesc* type, const QString& mode)
 {
-    out << v.X << v.Y << v.Z;
-}
-
-void add(QVector<double>& out, const QuaternionSet& q)
-{
-    out << q.q0 << q.q1 << q.q2 << q.q3;
-}
-
-RowContent rowContent(const QString& type, const QString& mode)
-{
-    const SharedState& s = shared();
-    const bool gyro = mode == QLatin1String(ModeGyro);
-    const bool instant = mode == QLatin1String(ModeInstant);
-    RowContent r;
-    if (type == QLatin1String(DataTypeSensorBits)) {
-        for (int i = 0; i < RawSensorBitsSet::size; ++i) r.values << s.RawSensorBits[i];
-        r.ticks = s.ReplyTicks;
-        r.valid = true;
-        return r;
+    if (!type) return nullptr;
+    for (const orbisk::views::DataTypeMode& m : type->modes) {
+        if (!m.row) continue;
+        // Writers that take no mode text write their one mode.
+        if (!m.rowMode || mode == QLatin1String(m.rowMode)) return &m;
     }
-    if (type == QLatin1String(DataTypeAnglesAccRateVector)) {
-        r.values << s.EulerAngles.Roll << s.EulerAngles.Pitch << s.EulerAngles.Yaw;
-        add(r.values, s.InstantAccel);
-        add(r.values, s.CompAngRate);
-        r.ticks = s.ReplyTicks;
-        r.trimmed = true;
-        r.valid = true;
-        return r;
-    }
-    if (!gyro && !instant) return r;
-    r.ticks = gyro ? s.ReplyTicks : s.InstantReplyTicks;
-    r.valid = true;
-    if (type == QLatin1String(DataTypeVectors)) {
-        add(r.values, gyro ? s.StabMagField : s.InstantMagField);
-        add(r.values, gyro ? s.StabAccel : s.InstantAccel);
-        add(r.values, gyro ? s.CompAngRate : s.InstantAngRate);
-    } else if (type == QLatin1String(DataTypeQuaternions)) {
-        add(r.values, gyro ? s.StabQuaternion : s.InstantQuaternion);
-    } else if (type == QLatin1String(DataTypeMatrix)) {
-        const MatrixSet& m = gyro ? s.StabMatrix : s.InstantMatrix;
-        for (int i = 0; i < MatrixSet::size; ++i) r.values << m[i];
-    } else if (type == QLatin1String(DataTypeAngles)) {
-        r.values << s.EulerAngles.Pitch << s.EulerAngles.Yaw << s.EulerAngles.Roll;
-    } else if (type == QLatin1String(DataTypeQuatVecs)) {
-        add(r.values, gyro ? s.StabQuaternion : s.InstantQuaternion);
-        add(r.values, s.InstantMagField);
-        add(r.values, s.InstantAccel);
-        add(r.values, gyro ? s.CompAngRate : s.InstantAngRate);
-    } else {
-        r.valid = false;
-    }
-    return r;
+    return nullptr;
 }
 
 bool writeRow(const char* writerName, const QString& type, const QString& mode,
               const QString& timeText, const QString& path)
 {
     try {
-        if (path.isEmpty())
-            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
-        TextFile::append(path, TextFile::line(DataRowText(type, mode, timeText)));
+        AppendDataRow(type, mode, timeText, path);
         return true;
     } catch (const AppError& e) {
         SimpleErrorHandler(e, QLatin1String(writerName), QStringLiteral("General"));
@@ -135,12 +57,8 @@ bool writeRow(const char* writerName, const QString& type, const QString& mode,
 
 QStringList DataColumns(const QString& DataType)
 {
-    for (const TypeColumns& t : typeColumns()) {
-        if (DataType == QLatin1String(t.type))
-            return QStringList{QStringLiteral("Time(Seconds)")} + t.columns +
-                   QStringList{QStringLiteral("TimerTicks")};
-    }
-    return {};
+    const orbisk::views::DataTypeDesc* type = orbisk::views::dataTypeOfFile(DataType);
+    return type ? type->columns : QStringList();
 }
 
 QStringList DataFileHeader(const QString& DataType, const QDateTime& created)
@@ -192,28 +110,45 @@ DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataTy
 
 QString DataRowText(const QString& DataType, const QString& Mode, const QString& TimeText)
 {
-    const RowContent r = rowContent(DataType, Mode);
+    const orbisk::views::DataTypeDesc* type = orbisk::views::dataTypeOfFile(DataType);
+    const orbisk::views::DataTypeMode* mode = rowMode(type, Mode);
     QString row = TimeText;
-    if (!r.valid) return row;
-    const auto text = r.trimmed ? &NumberText::TrimmedValue : &NumberText::Value;
+    if (!mode) return row;
+    const orbisk::views::RowValues r = mode->row();
+    const auto text = type->trimmedRow ? &NumberText::TrimmedValue : &NumberText::Value;
     for (double v : r.values) row += QLatin1Char(',') + text(v);
     row += QLatin1Char(',') + text(r.ticks);
     return row;
 }
 
+void AppendDataRow(const QString& DataType, const QString& Mode, const QString& TimeText, const QString& path)
+{
+    if (path.isEmpty()) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+    TextFile::append(path, TextFile::line(DataRowText(DataType, Mode, TimeText)));
+}
+
+QString DataRowWriterName(const QString& DataType)
+{
+    static const char* const writers[][2] = {
+        {DataTypeSensorBits, "WriteSensorBitsToFile"},
+        {DataTypeVectors, "WriteVectorsToFile"},
+        {DataTypeQuaternions, "WriteQuaternionsToFile"},
+        {DataTypeMatrix, "WriteMatrixToFile"},
+        {DataTypeAngles, "WriteAnglesToFile"},
+        {DataTypeQuatVecs, "WriteQuatVecsToFile"},
+        {DataTypeAnglesAccRateVector, "WriteAnglesAccRateVectorsToFile"},
+    };
+    for (const auto& w : writers)
+        if (DataType == QLatin1String(w[0])) return QLatin1String(w[1]);
+    return QString();
+}
+
 bool WriteDataRow(const QString& DataType, const QString& Mode, const QString& TimeText,
                   const QString& path)
 {
-    if (DataType == QLatin1String(DataTypeSensorBits)) return WriteSensorBitsToFile(TimeText, path);
-    if (DataType == QLatin1String(DataTypeVectors)) return WriteVectorsToFile(Mode, TimeText, path);
-    if (DataType == QLatin1String(DataTypeQuaternions))
-        return WriteQuaternionsToFile(Mode, TimeText, path);
-    if (DataType == QLatin1String(DataTypeMatrix)) return WriteMatrixToFile(Mode, TimeText, path);
-    if (DataType == QLatin1String(DataTypeAngles)) return WriteAnglesToFile(Mode, TimeText, path);
-    if (DataType == QLatin1String(DataTypeQuatVecs)) return WriteQuatVecsToFile(Mode, TimeText, path);
-    if (DataType == QLatin1String(DataTypeAnglesAccRateVector))
-        return WriteAnglesAccRateVectorsToFile(TimeText, path);
-    return false;
+    const QString writer = DataRowWriterName(DataType);
+    if (writer.isEmpty()) return false;
+    return writeRow(writer.toLatin1().constData(), DataType, Mode, TimeText, path);
 }
 
 bool WriteSensorBitsToFile(const QString& TimeText, const QString& path)

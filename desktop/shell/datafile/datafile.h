@@ -61,7 +61,7 @@ DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataTy
 // the file at `path` (a missing file is created, without header). A failure
 // (no name, a missing folder, a read-only file, a full disk) is reported with
 // the writer's name as source and "General" as screen, the row is lost and
-// the result is false; the caller then switches its saving off.
+// the result is false.
 bool WriteSensorBitsToFile(const QString& TimeText, const QString& path);
 bool WriteVectorsToFile(const QString& Mode, const QString& TimeText, const QString& path);
 bool WriteQuaternionsToFile(const QString& Mode, const QString& TimeText, const QString& path);
@@ -69,6 +69,13 @@ bool WriteMatrixToFile(const QString& Mode, const QString& TimeText, const QStri
 bool WriteAnglesToFile(const QString& Mode, const QString& TimeText, const QString& path);
 bool WriteQuatVecsToFile(const QString& Mode, const QString& TimeText, const QString& path);
 bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const QString& path);
+
+// The row of DataRowText appended to the file at `path`; throws
+// orbisk::AppError when it cannot be written (nothing is reported).
+void AppendDataRow(const QString& DataType, const QString& Mode, const QString& TimeText, const QString& path);
+// The name of a data type's row writer ("WriteVectorsToFile"), the source of
+// its failure reports; empty for an unknown type.
+QString DataRowWriterName(const QString& DataType);
 
 // The row writer of a data type (Mode is not used by "Sensor Bits" and
 // "AnglesAccRateVector"); false for an unknown type, without a report.

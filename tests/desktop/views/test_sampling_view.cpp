@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 using orbisk::shared;
 using viewtest::reply;
@@ -92,6 +93,7 @@ protected:
         s.CounterFrequency = orbisk::clock().counterFrequency();
         s.MagGainScale = s.AccelGainScale = s.GyroGainScale = 2000;
         view = new Vectors;
+        view->setDisplayInterval(0);   // every reply shown at once
     }
     void TearDown() override { delete view.data(); }
 
@@ -344,7 +346,10 @@ TEST_F(Skeleton, DataFileThatCannotBeCreatedIsReportedOnceAndSavingStaysOff)
     EXPECT_EQ(view->txtTimerTicks->text(), "3");
 }
 
-TEST_F(Skeleton, RowWriterFailingMidRunReportsOnceAndStopsSaving)
+// A row that cannot be written is lost, but saving stays on: the first
+// failure is reported, the lost rows are counted in the view, and the next
+// row that can be written ends the count.
+TEST_F(Skeleton, RowsThatCannotBeWrittenAreReportedOnceCountedAndTriedAgain)
 {
     const QString folder = env.homePath("Data Files/run");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -353,18 +358,64 @@ TEST_F(Skeleton, RowWriterFailingMidRunReportsOnceAndStopsSaving)
     startGyro();
     ASSERT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
     ASSERT_EQ(viewtest::dataRows(path).size(), 1);
+    EXPECT_TRUE(view->lblLostRows->isHidden());
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
     for (quint16 t : {2, 3, 4}) ASSERT_EQ(exchange(gyro(t)), QByteArray(1, '\x02'));
     ASSERT_EQ(seam.boxes().size(), 1);
     EXPECT_TRUE(env.errorLog().contains("Source: WriteVectorsToFile\r\nScreen: General\r\n"));
-    EXPECT_FALSE(view->saving());
-    EXPECT_FALSE(view->mnuSave->isChecked());
-    // Sampling goes on, shown at every reply now.
+    EXPECT_TRUE(view->saving());
+    EXPECT_TRUE(view->mnuSave->isChecked());
+    EXPECT_EQ(view->lostRows(), 3);
+    EXPECT_FALSE(view->lblLostRows->isHidden());
+    EXPECT_EQ(view->lblLostRows->text(), "3 rows not saved to the data file");
     EXPECT_EQ(view->txtTimerTicks->text(), "4");
+
+    // The folder is back: the next due row is written and the note goes.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(exchange(gyro(5)), QByteArray(1, '\x02'));
+    EXPECT_TRUE(QString::fromLatin1(viewtest::readFile(path)).endsWith(", 5\r\n"));
+    EXPECT_EQ(view->lostRows(), 0);
+    EXPECT_TRUE(view->lblLostRows->isHidden());
+    EXPECT_EQ(seam.boxes().size(), 1);
 }
 
-TEST_F(Skeleton, StartOnAPortThatDoesNotOpenIsReportedOnceAndStaysStopped)
+// While the view's own error box is open, its watchdog restarts nothing:
+// the silence is the box's, not the sensor's.
+TEST_F(Skeleton, WatchdogWaitsWhileTheViewsBoxIsOpen)
+{
+    const QString folder = env.homePath("Data Files/gone");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    saveTo(folder + "/rows.csv");
+    startGyro();
+    ASSERT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    bool ticked = false, restarted = false;
+    seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+        shared().LastReplyTime = QDateTime();   // no reply for ages
+        view->TimerSamplingGyro_Timer();
+        ticked = true;
+        restarted = !view->lblWarning->isHidden() || view->txtTimerTicks->text().isEmpty() ||
+                    !view->TimerSamplingGyro->Enabled();
+    };
+    ASSERT_EQ(exchange(gyro(2)), QByteArray(1, '\x02'));
+    ASSERT_TRUE(ticked);
+    EXPECT_FALSE(restarted);
+    EXPECT_EQ(view->txtTimerTicks->text(), "2");
+    EXPECT_TRUE(pty.receive(50).isEmpty()) << "no second request from a restart";
+
+    // Once the box is answered the watchdog works again.
+    seam.whileBoxOpen = nullptr;
+    shared().LastReplyTime = QDateTime();
+    view->TimerSamplingGyro_Timer();
+    EXPECT_FALSE(view->lblWarning->isHidden());
+    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x02'));
+}
+
+// A port that does not open is reported once; the mode stays on and its
+// watchdog keeps trying, so sampling resumes by itself once the port is free.
+TEST_F(Skeleton, StartOnAPortThatDoesNotOpenIsReportedOnceAndResumesByItself)
 {
     MSComm holder;   // another window holds the port
     Communication::OpenCommPort(holder, "Main");
@@ -373,20 +424,83 @@ TEST_F(Skeleton, StartOnAPortThatDoesNotOpenIsReportedOnceAndStaysStopped)
     view->mnuSampleGyro_Click();
     ASSERT_EQ(seam.boxes().size(), 1);
     EXPECT_TRUE(env.errorLog().contains("Source: OpenCommPort\r\nScreen: Vectors\r\n"));
-    EXPECT_FALSE(view->mnuSampleGyro->isChecked());
-    EXPECT_TRUE(view->mnuSave->isEnabled());
-    EXPECT_TRUE(view->mnuSampleInstant->isEnabled());
-    EXPECT_TRUE(view->fraInstant->isEnabled());
-    EXPECT_FALSE(view->TimerSamplingGyro->Enabled());
+    EXPECT_TRUE(view->mnuSampleGyro->isChecked());
+    EXPECT_FALSE(view->mnuSave->isEnabled());
+    EXPECT_TRUE(view->TimerSamplingGyro->Enabled());
+    EXPECT_FALSE(view->lblWarning->isHidden());   // "attempting re-sample", as it does
 
-    // No watchdog keeps retrying behind the user's back.
+    // The watchdog retries without a box each time.
     orbtest::runEventLoop(2300);
     EXPECT_EQ(seam.boxes().size(), 1);
-
-    // Once the port is free, a start works.
-    holder.setPortOpen(false);
-    startGyro();
     EXPECT_TRUE(view->mnuSampleGyro->isChecked());
+
+    holder.setPortOpen(false);
+    QByteArray sent;
+    ASSERT_TRUE(orbtest::waitUntil([&] { sent += pty.receive(0); return sent.contains('\x02'); }, 5000));
+    EXPECT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
+    EXPECT_TRUE(view->lblWarning->isHidden());
+    EXPECT_EQ(view->txtTimerTicks->text(), "1");
+    EXPECT_EQ(seam.boxes().size(), 1);
+}
+
+// The port goes away while saving (a pulled cable) and comes back: one box
+// for the outage, and the rows go on in the same file.
+TEST_F(Skeleton, PortThatVanishesIsRetriedAndSavingGoesOnInTheSameFile)
+{
+    orbtest::FakeClock clock;
+    clock.wallTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0));
+    const QString path = dataPath("outage.csv");
+    saveTo(path);
+    startGyro();
+    ASSERT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
+
+    const std::string link = pty.linkPath();
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    for (int second = 3; second <= 6; ++second) {
+        clock.wallTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, second));
+        view->TimerSamplingGyro_Timer();
+        EXPECT_TRUE(view->mnuSampleGyro->isChecked());
+        EXPECT_FALSE(view->MSComm1->PortOpen());
+        EXPECT_FALSE(view->lblWarning->isHidden());
+    }
+    EXPECT_EQ(seam.boxes().size(), 1);
+
+    ASSERT_EQ(::symlink(pty.devicePath().c_str(), link.c_str()), 0);
+    clock.wallTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, 8));
+    view->TimerSamplingGyro_Timer();
+    QByteArray sent;
+    ASSERT_TRUE(orbtest::waitUntil([&] { sent += pty.receive(0); return sent.contains('\x02'); }, 3000));
+    EXPECT_EQ(exchange(gyro(2)), QByteArray(1, '\x02'));
+    EXPECT_TRUE(view->lblWarning->isHidden());
+    const QStringList rows = viewtest::dataRows(path);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].endsWith(", 2")) << rows[1].toStdString();
+    EXPECT_EQ(seam.boxes().size(), 1);
+
+    // A later outage is reported again.
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    clock.wallTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, 12));
+    view->TimerSamplingGyro_Timer();
+    EXPECT_EQ(seam.boxes().size(), 2);
+    ASSERT_EQ(::symlink(pty.devicePath().c_str(), link.c_str()), 0);
+}
+
+// Replies come faster than the display is drawn: every row is written, the
+// display ends with the latest reply, and a stop leaves nothing to show.
+TEST_F(Skeleton, DisplayShowsTheLatestReplyAtItsOwnPace)
+{
+    view->setDisplayInterval(20);
+    const QString path = dataPath("fast.csv");
+    saveTo(path);
+    startGyro();
+    for (quint16 t = 1; t <= 10; ++t) ASSERT_EQ(exchange(gyro(t)), QByteArray(1, '\x02'));
+    EXPECT_EQ(viewtest::dataRows(path).size(), 10);
+    EXPECT_TRUE(orbtest::waitUntil([&] { return view->txtTimerTicks->text() == "10"; }, 2000));
+
+    ASSERT_EQ(exchange(gyro(11)), QByteArray(1, '\x02'));
+    view->mnuSampleGyro_Click();
+    orbtest::runEventLoop(60);
+    EXPECT_TRUE(view->txtTimerTicks->text().isEmpty());
 }
 
 TEST_F(Skeleton, WatchdogRestartsAfterMoreThanOneWholeSecond)

@@ -1,5 +1,4 @@
 // The Vectors view's decoders and the decoder frame under them.
-#include "desktop/views/data_type_table.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "desktop/shell/shared_state.h"
 #include "desktop/views/vectors.h"
@@ -79,26 +78,6 @@ TEST_F(VectorsDecoder, ChecksumMismatchLeavesTheRawWords)
     // Too short for its words: false, nothing thrown.
     s.ReplyBytes = QByteArray("\x02\x00", 2);
     EXPECT_FALSE(view.DecodeGyroVectorsReply());
-}
-
-TEST_F(VectorsDecoder, DataTypeTableDescribesEveryView)
-{
-    const QStringList views = {"SensorBits",    "Vectors",       "Quaternions", "Matrices", "Angles",
-                               "AnglesAccRate", "ACInstruments", "QuatVec",     "SelfTest"};
-    ASSERT_EQ(int(orbisk::views::DataTypeTable().size()), views.size());
-    for (const QString& v : views) {
-        const orbisk::views::DataTypeEntry* e = orbisk::views::dataTypeEntry(v);
-        ASSERT_NE(e, nullptr) << v.toStdString();
-        EXPECT_FALSE(e->modes.empty());
-        // Views that save have a type and its writer; the others neither.
-        EXPECT_EQ(e->save, e->dataFileType != nullptr) << v.toStdString();
-        EXPECT_EQ(e->save, e->rowWriter != nullptr) << v.toStdString();
-    }
-    const orbisk::views::DataTypeEntry* vectors = orbisk::views::dataTypeEntry("Vectors");
-    EXPECT_EQ(vectors->modes[0].command, 0x02);
-    EXPECT_EQ(vectors->modes[1].command, 0x03);
-    EXPECT_EQ(vectors->replyBytes, 23);
-    EXPECT_EQ(orbisk::views::dataTypeEntry("Nothing"), nullptr);
 }
 
 } // namespace

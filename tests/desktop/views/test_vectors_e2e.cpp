@@ -177,6 +177,7 @@ TEST_F(VectorsE2E, RejectedRepliesAreAskedForAgain)
         control(std::string("words 2 1 1 1 1 1 1 1 1 1\nfault ") + c.fault + "\n");
         const int before = requests("02");
         ASSERT_TRUE(orbtest::waitUntil([&] { return requests("02") >= before + 2; }));
+        v->flushDisplay();   // a good reply before the fault may still wait to be shown
         const QString shownTicks = v->txtTimerTicks->text();
         ASSERT_TRUE(orbtest::waitUntil([&] { return requests("02") >= before + 7; }));
         EXPECT_EQ(v->LED->Value(), c.ledAfter);
@@ -343,6 +344,36 @@ TEST_F(VectorsE2E, CaptureBiasWhileSamplingAndWhileIdle)
     EXPECT_FALSE(v->MSComm1->PortOpen());
     EXPECT_TRUE(portIsFree());
     EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+// The emulator goes away while the view saves and comes back: one box for
+// the outage, sampling resumes by itself and the same file goes on with
+// whole rows.
+TEST_F(VectorsE2E, SavingResumesByItselfWhenTheSensorComesBack)
+{
+    startSim();
+    Vectors* v = newView();
+    const QString path = dataPath("outage.csv");
+    seam.saveAs(path);
+    v->mnuSave_Click();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= 3; }, 5000));
+
+    sim.stop();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 8000));
+    orbtest::runEventLoop(1500);   // the watchdog keeps trying meanwhile
+    EXPECT_TRUE(v->mnuSampleGyro->isChecked());
+    const int rowsBefore = viewtest::dataRows(path).size();
+
+    startSim();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= rowsBefore + 3; }, 10000));
+    EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }, 3000));
+    EXPECT_TRUE(v->saving());
+    EXPECT_EQ(seam.boxes().size(), 1);
+    const QRegularExpression whole(R"(^[0-9.]+(,[ -][0-9.]+){10}$)");
+    for (const QString& row : viewtest::dataRows(path))
+        EXPECT_TRUE(whole.match(row).hasMatch()) << row.toStdString();
+    v->mnuSampleGyro_Click();
 }
 
 TEST_F(VectorsE2E, ReturnWhileSamplingFreesThePort)

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class MSComm;
+class QWidget;
+
+namespace orbisk {
+class Timer;
+}
+
+// A walk over EEPROM words, one word per timer tick, as the configuration
+// windows use it: the EEPROM map (read and write), the analog-output window
+// (both), the calculation-cycle and vertical-gyro windows (read). orbnet's
+// map brings a walk of its own behind the same interface.
+//
+// Running a walk: the caller disables its own exchange menus and frames,
+// then calls startRead or startWrite. The walk sets the hourglass pointer,
+// opens the port, and from then on handles one word per tick. At the end it
+// stops its timer, closes the port, restores the pointer and calls `ended`,
+// in which the caller re-enables its controls and shows its messages.
+// Only one walk of an object runs at a time; a start while one runs is
+// refused (returns false, nothing called).
+class EEPROMWordWalk : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Completed,   // every address handled (read: stored or skipped with Cancel)
+        PortFailed,  // the port did not open; reported once by the port helper
+    };
+
+    struct ReadSteps {
+        // A word that passed the checks: the unsigned word (0..65535) read
+        // at byteAddress. A throw (orbisk::AppError) is logged and ends the
+        // tick only.
+        std::function<void(int byteAddress, unsigned word)> store;
+        // After an address that is not the last: the address just handled.
+        std::function<void(int byteAddress)> progress;
+        std::function<void(Outcome)> ended;
+    };
+
+    struct WriteSteps {
+        // The value to write at byteAddress: a word, or a signed field's
+        // value -32768..-1; rounded half to even before it is sent.
+        std::function<double(int byteAddress)> value;
+        // After the packet for byteAddress left.
+        std::function<void(int byteAddress)> sent;
+        // After a packet that is not the last: the address just written.
+        std::function<void(int byteAddress)> progress;
+        std::function<void(Outcome)> ended;
+    };
+
+    using QObject::QObject;
+
+    virtual bool startRead(const QVector<int>& byteAddresses, ReadSteps steps) = 0;
+    virtual bool startWrite(const QVector<int>& byteAddresses, WriteSteps steps) = 0;
+    // Ends a running walk where it is, without its end step: the timer stops,
+    // the port closes, the pointer comes back. A window that closes calls it.
+    virtual void stop() = 0;
+    virtual bool running() const = 0;
+};
+
+// orbdesk's walk: the checked 0x28 read and the 0x29 write on one port
+// control, a tick every 100 ms.
+//
+// Read tick: takes the input; checks header, length, checksum (an empty
+// input counts as a wrong length: the sensor did not answer in time); a
+// failure asks Retry (the same request again) or Cancel (the word is skipped,
+// the walk goes on). While that box is open the timer waits, and every
+// request first drops what is waiting, so no reply lands on another word; the
+// next tick comes a full interval after the answer. A good reply is stored,
+// then the walk advances and sends the next request.
+// Write tick: sends one packet and never reads a reply; the port closes in
+// the tick of the last packet, after the packet has left. An empty list ends
+// on the first tick.
+//
+// Failures of a tick (a closed port, a store that throws) go to the error
+// logger with the tick's source and end that tick only.
+class EEPROMWalk : public EEPROMWordWalk {
+    Q_OBJECT
+public:
+    struct Sources {
+        QString read = QStringLiteral("TimerRead_Timer");
+        QString write = QStringLiteral("TimerWrite_Timer");
+    };
+
+    // port: the window's own control; window: its owner (also the walk's
+    // parent), whose objectName the port helpers report.
+    EEPROMWalk(MSComm& port, QWidget* window);
+    EEPROMWalk(MSComm& port, QWidget* window, Sources sources);
+    ~EEPROMWalk() override;
+
+    bool startRead(const QVector<int>& byteAddresses, ReadSteps steps) override;
+    bool startWrite(const QVector<int>& byteAddresses, WriteSteps steps) override;
+    void stop() override;
+    bool running() const override { return kind_ != Kind::Idle; }
+
+    // The walk's timer (100 ms), enabled while a walk runs and no box is open.
+    orbisk::Timer* timer() const { return timer_; }
+    // The address under work, or -1 when idle.
+    int currentAddress() const;
+
+    static constexpr int kIntervalMs = 100;
+
+public slots:
+    void tick();
+
+private:
+    enum class Kind { Idle, Read, Write };
+
+    // Opens the port; false when the walk ended there (port failed) or the
+    // walk is gone.
+    bool begin(Kind kind, const QVector<int>& byteAddresses);
+    void readTick();
+    void writeTick();
+    // Moves on after an address; false when the walk ended.
+    bool advance();
+    void finish(Outcome outcome);
+    void release();
+    void sendRead();
+
+    QPointer<MSComm> port_;
+    QPointer<QWidget> window_;
+    Sources sources_;
+    orbisk::Timer* timer_;
+    Kind kind_ = Kind::Idle;
+    QVector<int> addresses_;
+    int position_ = 0;
+    bool cursorSet_ = false;
+    ReadSteps read_;
+    WriteSteps write_;
+};

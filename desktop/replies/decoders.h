@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+// Pure decoders of the sensor's sampling replies: bytes in, values out.
+//
+// A reply of 2n + 5 bytes carries a header byte, n big-endian data words, a
+// ticks word and a checksum word; the checksum is the header plus the n words
+// plus the ticks, modulo 65536. Every decoder reads the frame, keeps the n
+// words unsigned in `values` and converts them (in reply order) only when the
+// checksum matches. The callers check the length and the echo first.
+namespace orbisk::replies {
+
+constexpr int MaxWords = 13;
+
+struct Frame {
+    double header = 0;
+    double ticks = 0;
+    double checksum = 0;   // as received
+    double sum = 0;        // as computed
+    bool valid() const { return sum == checksum; }
+};
+
+struct Reply {
+    bool read = false;   // long enough for its words: frame and words were read
+    Frame frame;
+    int count = 0;       // data words
+    std::array<double, MaxWords> values{};   // raw words; converted when ok
+    double determinant = 0;                  // matrix replies: D of the scaled elements
+    bool ok = false;     // checksum matched and the conversion completed
+};
+
+struct GainScales {
+    double mag = 0;
+    double accel = 0;
+    double gyro = 0;
+};
+
+// Data words of each reply kind (2n + 5 bytes a reply).
+constexpr int RawBitsWords = 9;
+constexpr int VectorsWords = 9;
+constexpr int QuaternionWords = 4;
+constexpr int MatrixWords = 9;
+constexpr int EulerAnglesWords = 3;
+constexpr int AnglesAccRateWords = 9;
+constexpr int QuatVecWords = 13;
+constexpr int replyBytes(int words) { return 2 * words + 5; }
+
+// Decimals each value is rounded to (half to even).
+constexpr int VectorDecimals = 4;
+constexpr int QuaternionDecimals = 4;
+constexpr int MatrixDecimals = 4;
+constexpr int AngleDecimals = 1;
+constexpr int AnglesAccRateRateDecimals = 3;   // the angular rate of the 0x31 reply
+
+// Header, n unsigned words, ticks, received checksum, computed sum. A reply
+// too short for its words is not read (read = false).
+Reply readFrame(const unsigned char* bytes, std::size_t size, int words);
+
+// A word above 32767 becomes word - 65536.
+double signedWord(double word);
+// Signed word x gain scale / 32768000 (product first), rounded.
+double vectorValue(double word, double gainScale, int decimals = VectorDecimals);
+// Signed word / 8192, 4 decimals.
+double quaternionValue(double word);
+// Word (signed or not) x (360 / 65536) degrees, 1 decimal.
+double angleValue(double word, bool isSigned = true);
+// The network's form: signed word / (32768000 / gain scale), 4 decimals. A
+// gain scale of 0 has no quotient: false, `out` untouched.
+bool networkVectorValue(double word, double gainScale, double& out);
+
+// Nine unsigned counts: Mag1..3, Acc1..3, AngRate1..3; no conversion.
+Reply decodeRawBits(const unsigned char* bytes, std::size_t size);
+// Magnetic field, acceleration, angular rate X, Y, Z, each with its gain scale.
+Reply decodeVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains);
+// q0..q3.
+Reply decodeQuaternion(const unsigned char* bytes, std::size_t size);
+// M11, M21, M31, M12, M22, M32, M13, M23, M33 (column by column): each
+// element / 8192, all divided by the determinant of that matrix, then
+// rounded. D = 0 fails, leaving the elements / 8192 undivided.
+Reply decodeMatrix(const unsigned char* bytes, std::size_t size);
+// Roll, pitch, yaw (reply order), all signed.
+Reply decodeEulerAngles(const unsigned char* bytes, std::size_t size);
+// Roll, pitch (signed), yaw (unsigned, 0..360), acceleration X, Y, Z
+// (4 decimals), angular rate X, Y, Z (3 decimals).
+Reply decodeAnglesAccRate(const unsigned char* bytes, std::size_t size, const GainScales& gains);
+// q0..q3, magnetic field, acceleration, angular rate X, Y, Z.
+Reply decodeQuatVec(const unsigned char* bytes, std::size_t size, const GainScales& gains);
+// The network's vectors: as decodeVectors with networkVectorValue; a gain
+// scale of 0 fails there, the values before it converted, the rest raw.
+Reply decodeNetworkVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains);
+
+} // namespace orbisk::replies

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <initializer_list>
+
+class CWButton;
+class QGroupBox;
+class QLineEdit;
+class QWidget;
+
+namespace orbisk::views {
+
+// A frame of read-only text boxes, one a row with its caption to its right,
+// and optionally the mode's indicator in its lower right part. Text-box views
+// build their frames with it and show a reply through it.
+class TextBoxFrame {
+public:
+    struct Box {
+        const char* name;    // objectName ("txtHeader")
+        const char* label;   // caption beside it ("Header")
+    };
+
+    TextBoxFrame(QWidget* parent, const char* name, const char* caption, std::initializer_list<Box> boxes,
+                 CWButton* indicator = nullptr);
+
+    QGroupBox* frame() const { return frame_; }
+    const QList<QLineEdit*>& boxes() const { return boxes_; }
+
+    // Keeps the values to show, one per box in order (cheap: no text yet).
+    void capture(std::initializer_list<double> values);
+    // Shows the values captured last as plain decimal texts; a box whose
+    // text stays is left alone.
+    void show();
+    // Empties every box.
+    void clear();
+
+private:
+    QGroupBox* frame_;
+    QList<QLineEdit*> boxes_;
+    QList<double> values_;
+};
+
+} // namespace orbisk::views

@@ -1,0 +1,205 @@
+// The EEPROM map, its log, the matrix viewer and the walk against orbsim.
+#include "desktop/config/eeprommap/eeprom_map.h"
+#include "desktop/config/eeprommap/register_config.h"
+#include "desktop/config/eeprommap/view_matrix.h"
+
+#include "desktop/config/fieldtable/eeprom_field_table.h"
+#include "desktop/shell/main/main_window.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/controls/cwnumedit.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/desktop/dialogs/sensor_link.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using orbisk::MsgBoxResult;
+using orbtest::SensorLink;
+
+namespace {
+
+const char kBaudMessage[] =
+    "BAUD RATE changes will not take effect until 1) the program is exited/re-started and 2) the "
+    "Orbisk power is cycled!";
+const char kLength[] =
+    "Read EEPROM Error: packet length is <> 7 bytes! Click Retry to attempt re-read or Cancel to skip over.";
+const char kChecksum[] =
+    "Read EEPROM Error: checksum failed! Click Retry to attempt re-read or Cancel to skip over.";
+
+// The 128 words as the emulator holds them, unsigned.
+QVector<int> emulatorWords(const SensorLink& link)
+{
+    QVector<int> words;
+    for (int a = 0; a <= 254; a += 2) words << link.eepromWord(a);
+    return words;
+}
+
+// Runs a walk of the map to its end (a full read takes about 13 s).
+bool waitForWalk(EEPROMmap& map, int timeoutMs = 60000)
+{
+    orbtest::runEventLoop(10);
+    return orbtest::waitUntil([&] { return !map.walk()->running(); }, timeoutMs);
+}
+
+std::unique_ptr<EEPROMmap> openMap()
+{
+    auto map = std::make_unique<EEPROMmap>();
+    map->setAttribute(Qt::WA_DeleteOnClose, false);
+    map->show();
+    return map;
+}
+
+} // namespace
+
+TEST(EEPROMmapE2E, ReadMatchesTheSensorThenAWriteChangesExactlyTheEditedWords)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start({"--set", "56=1234", "--set", "142=-300", "--set", "172=-737"})) << link.sim.error();
+    auto map = openMap();
+    map->mnuRead_Click();
+    ASSERT_TRUE(waitForWalk(*map));
+    EXPECT_EQ(link.seam.prompts(), QStringList{"Read process has completed!"});
+    const QVector<int> before = emulatorWords(link);
+    ASSERT_EQ(before.size(), 128);
+    EXPECT_EQ(map->NumEdit[0]->Value(), 0);   // byte address 0 is never read
+    for (int i = 1; i < 128; ++i)
+        EXPECT_EQ(map->NumEdit[i]->Value(), orbisk::eepromWordToValue(2 * i, unsigned(before[i]))) << i;
+    EXPECT_EQ(map->NumEdit[86]->Value(), -737);
+    EXPECT_EQ(map->NumEdit[28]->Value(), 1234);   // outside its limits 0..0, shown as read
+    EXPECT_TRUE(link.errorLog().isEmpty());
+
+    // The viewer shows the map's fields: the tare matrix's M12 in row 1,
+    // column 2.
+    {
+        ViewMatrix viewer(map->fieldValues(), map.get());
+        viewer.Option5->click();
+        EXPECT_EQ(viewer.box(1, 2)->text(), "-300");
+        EXPECT_EQ(viewer.box(1, 1)->text(), "8192");
+    }
+
+    link.seam.clear();
+    orbisk::shared().GyroGainScale = 1;
+    orbisk::shared().AccelGainScale = 2;
+    orbisk::shared().MagGainScale = 3;
+    const int requestsBefore = link.requests().size();
+    map->NumEdit[13]->setValue(200);
+    map->NumEdit[22]->setValue(129);
+    map->mnuWrite_Click();
+    ASSERT_TRUE(waitForWalk(*map, 5000));
+    EXPECT_EQ(link.seam.prompts(), (QStringList{"Write process has completed!", kBaudMessage}));
+    ASSERT_TRUE(link.waitForEepromWord(44, 129));
+    const QVector<int> after = emulatorWords(link);
+    QList<int> changed;
+    for (int i = 0; i < 128; ++i)
+        if (after[i] != before[i]) changed << 2 * i;
+    EXPECT_EQ(changed, (QList<int>{26, 44}));
+    EXPECT_EQ(after[13], 200);
+    EXPECT_EQ(link.requests().size() - requestsBefore, 2);
+    EXPECT_EQ(link.env.setting("CurrentCommSettings"), "19200,n,8,1");
+    EXPECT_EQ(orbisk::shared().AccelGainScale, before[115]);
+    EXPECT_EQ(orbisk::shared().MagGainScale, before[116]);
+    EXPECT_EQ(orbisk::shared().GyroGainScale, before[65]);
+    EXPECT_EQ(orbisk::shared().AccelGainScale, 8500);
+    EXPECT_FALSE(map->MSComm1->PortOpen());
+    EXPECT_TRUE(link.errorLog().isEmpty());
+}
+
+TEST(EEPROMmapE2E, AWriteBeforeAnyReadLeavesScalesAndSettingsAlone)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start()) << link.sim.error();
+    link.env.setSetting("CurrentCommSettings", "115200,n,8,1");
+    orbisk::shared().GyroGainScale = 10000;
+    orbisk::shared().AccelGainScale = 8500;
+    orbisk::shared().MagGainScale = 2000;
+    auto map = openMap();
+    map->NumEdit[13]->setValue(300);
+    map->mnuWrite_Click();
+    ASSERT_TRUE(waitForWalk(*map, 5000));
+    EXPECT_TRUE(link.waitForEepromWord(26, 300));
+    EXPECT_EQ(link.seam.prompts(), QStringList{"Write process has completed!"});
+    EXPECT_EQ(link.env.setting("CurrentCommSettings"), "115200,n,8,1");
+    EXPECT_EQ(orbisk::shared().GyroGainScale, 10000);
+    EXPECT_EQ(orbisk::shared().AccelGainScale, 8500);
+    EXPECT_EQ(orbisk::shared().MagGainScale, 2000);
+}
+
+TEST(EEPROMmapE2E, LogWithACancelledChecksumFaultIsByteExact)
+{
+    SensorLink link;
+    // The 100th read reply (byte address 200) has a wrong checksum.
+    ASSERT_TRUE(link.start({"--fault", "checksum:100@0x28", "--set", "200=0", "--set", "66=-2"}))
+        << link.sim.error();
+    orbisk::shared().AdvancedMode = true;
+    orbtest::FakeClock clock;
+    clock.wallTime = QDateTime(QDate(2009, 3, 15), QTime(14, 30, 5));
+    auto map = openMap();
+    ASSERT_TRUE(map->mnuLog->isVisible());
+    map->NumEdit[100]->setValue(1);   // the value before the log
+    link.seam.answer(MsgBoxResult::Cancel);
+    map->mnuLog_Click();
+    ASSERT_TRUE(waitForWalk(*map));
+    EXPECT_EQ(link.seam.prompts(), (QStringList{kChecksum, "Log process has completed!"}));
+    const QVector<int> words = emulatorWords(link);
+    QByteArray want = "Orbisk EEPROM Log\r\nAddress,Value\r\n";
+    for (int i = 0; i < 128; ++i) {
+        const int value = i == 0 ? 0 : i == 100 ? 1 : orbisk::eepromWordToValue(2 * i, unsigned(words[i]));
+        want += QByteArray::number(2 * i) + "," + QByteArray::number(value) + "\r\n";
+    }
+    want += "\r\n";
+    EXPECT_TRUE(want.contains("\r\n66,-2\r\n"));
+    QFile file(link.env.homePath("Logs/EEPROM_log_03152009143005.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), want);
+    EXPECT_EQ(map->NumEdit[100]->Value(), 1);
+    EXPECT_TRUE(link.errorLog().isEmpty());
+}
+
+TEST(EEPROMmapE2E, ASilentSensorGivesTheWalksOwnRetryCancelNotTheErrorLogger)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start({"--silent"})) << link.sim.error();
+    QWidget window;
+    window.setObjectName(QStringLiteral("EEPROMmap"));
+    MSComm port(&window);
+    EEPROMWalk walk(port, &window);
+    QList<EEPROMWordWalk::Outcome> ended;
+    EEPROMWordWalk::ReadSteps steps;
+    int stored = 0;
+    steps.store = [&](int, unsigned) { ++stored; };
+    steps.ended = [&](EEPROMWordWalk::Outcome o) { ended << o; };
+    link.seam.answer(MsgBoxResult::Retry);
+    link.seam.answer(MsgBoxResult::Cancel);
+    link.seam.answer(MsgBoxResult::Cancel);
+    ASSERT_TRUE(walk.startRead({2, 4}, steps));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !walk.running(); }, 5000));
+    EXPECT_EQ(link.seam.prompts(), (QStringList{kLength, kLength, kLength}));
+    for (const orbtest::ShownBox& b : link.seam.boxes())
+        EXPECT_EQ(b.buttons, orbisk::MsgBoxButtons::RetryCancel);
+    EXPECT_EQ(ended, QList<EEPROMWordWalk::Outcome>{EEPROMWordWalk::Outcome::Completed});
+    EXPECT_EQ(stored, 0);
+    EXPECT_TRUE(link.errorLog().isEmpty());
+    EXPECT_FALSE(link.seam.endRequested());
+}
+
+TEST(EEPROMmapE2E, TheToolsItemOpensOneMapAfterThePolledModeSwitch)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start()) << link.sim.error();
+    Main main;
+    registerConfigWindows(main);
+    main.mnuEEPROMmap->trigger();
+    auto* map = qobject_cast<EEPROMmap*>(main.openWindow(QStringLiteral("mnuEEPROMmap")));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(link.requests().value(0), orbtest::polledModeWrite());
+    main.mnuEEPROMmap->trigger();
+    EXPECT_EQ(main.openWindow(QStringLiteral("mnuEEPROMmap")), map);
+    EXPECT_EQ(link.requests().size(), 2);   // the switch again, and no read
+    map->close();
+    orbtest::runEventLoop(20);
+    EXPECT_TRUE(link.errorLog().isEmpty());
+}

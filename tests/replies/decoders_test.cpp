@@ -1,0 +1,200 @@
+// The reply decoders: tables of bytes -> values.
+#include "desktop/replies/decoders.h"
+#include "desktop/replies/rounding.h"
+#include "tests/replies/reply_bytes.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace orbisk::replies;
+using replytest::frame;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::vector<double> valuesOf(const Reply& r)
+{
+    return std::vector<double>(r.values.begin(), r.values.begin() + r.count);
+}
+
+TEST(ReplyFrame, ReadsHeaderWordsTicksChecksumAndSum)
+{
+    const Bytes b = frame(0x05, {0x2000, 0, 0, 0}, 0x10);
+    const Reply r = readFrame(b.data(), b.size(), 4);
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.frame.header, 5);
+    EXPECT_EQ(valuesOf(r), (std::vector<double>{8192, 0, 0, 0}));
+    EXPECT_EQ(r.frame.ticks, 16);
+    EXPECT_EQ(r.frame.checksum, 0x2015);
+    EXPECT_EQ(r.frame.sum, 0x2015);
+    EXPECT_TRUE(r.frame.valid());
+
+    // The sum wraps at 65536.
+    const Bytes w = frame(0x0B, {0x6000, 0, 0, 0, 0x6000, 0, 0, 0, 0x6000}, 0);
+    EXPECT_EQ(readFrame(w.data(), w.size(), 9).frame.checksum, 0x200B);
+
+    // Too short for its words: nothing read.
+    EXPECT_FALSE(readFrame(b.data(), b.size() - 1, 4).read);
+    EXPECT_FALSE(readFrame(nullptr, 0, 4).read);
+}
+
+TEST(Rounding, HalfToEvenOnTheDecimalForm)
+{
+    const struct {
+        double x;
+        int decimals;
+        double r;
+    } cases[] = {{298.15, 1, 298.2}, {0.125, 2, 0.12}, {2.5, 0, 2},         {-0.03125, 4, -0.0312},
+                 {0.09375, 4, 0.0938}, {1.99993896484375, 4, 1.9999}, {-0.0, 2, 0}, {0.00001, 2, 0}};
+    for (const auto& c : cases) EXPECT_EQ(roundHalfEven(c.x, c.decimals), c.r) << c.x;
+    EXPECT_EQ(decimalForm(1.5e-5), "1.5E-05");
+    EXPECT_EQ(decimalForm(-0.0), "0");
+}
+
+struct Case {
+    const char* name;
+    Bytes bytes;
+    GainScales gains;
+    bool ok;
+    std::vector<double> values;
+};
+
+void check(const char* kind, Reply (*decode)(const unsigned char*, std::size_t, const GainScales&),
+           const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kind) + ": " + c.name);
+        const Reply r = decode(c.bytes.data(), c.bytes.size(), c.gains);
+        EXPECT_TRUE(r.read);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(valuesOf(r), c.values);
+    }
+}
+
+template <Reply (*F)(const unsigned char*, std::size_t)>
+Reply noGains(const unsigned char* b, std::size_t n, const GainScales&)
+{
+    return F(b, n);
+}
+
+TEST(Decoders, Vectors)
+{
+    check("vectors", decodeVectors,
+          {
+              {"gain 2000", frame(2, {0x4000, 0xC000, 0x8000, 0x7FFF, 0, 0, 0, 0, 0}, 7), {2000, 2000, 2000},
+               true, {1, -1, -2, 1.9999, 0, 0, 0, 0, 0}},
+              {"each vector its own gain",
+               frame(3, {0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0x4000, 0xC000}, 0x1234),
+               {1000, 2000, 4000}, true, {0.5, 0.5, 0.5, 1, 1, 1, 2, 2, -2}},
+              {"halves to even", frame(2, {0x0004, 0x000C, 0xFFFC, 1, 0, 0, 0xFFFF, 0, 0}, 0),
+               {2048, 1000, 65535}, true, {0.0002, 0.0008, -0.0002, 0, 0, 0, -0.002, 0, 0}},
+              {"checksum spoilt: raw words", frame(2, {0xC000, 1, 2, 3, 4, 5, 6, 7, 8}, 9, +1),
+               {2000, 2000, 2000}, false, {0xC000, 1, 2, 3, 4, 5, 6, 7, 8}},
+          });
+}
+
+TEST(Decoders, RawBitsStayUnsigned)
+{
+    check("raw bits", noGains<decodeRawBits>,
+          {
+              {"counts", frame(1, {0xFFFF, 0x8000, 3, 4, 5, 6, 7, 8, 9}, 1), {}, true,
+               {65535, 32768, 3, 4, 5, 6, 7, 8, 9}},
+              {"checksum spoilt", frame(1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1, -1), {}, false,
+               {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+          });
+}
+
+TEST(Decoders, Quaternion)
+{
+    check("quaternion", noGains<decodeQuaternion>,
+          {
+              {"unit", frame(5, {0x2000, 0, 0, 0}, 0x10), {}, true, {1, 0, 0, 0}},
+              {"extremes", frame(5, {0x7FFF, 0x8000, 0xFFFF, 0x0001}, 0), {}, true, {3.9999, -4, -0.0001, 0.0001}},
+              {"halves to even", frame(4, {0x0100, 0x0300, 0xFF00, 0x1000}, 0), {}, true,
+               {0.0312, 0.0938, -0.0312, 0.5}},
+              {"checksum spoilt", frame(5, {0x2000, 1, 2, 3}, 0, 1), {}, false, {0x2000, 1, 2, 3}},
+          });
+}
+
+TEST(Decoders, MatrixDividesByItsDeterminant)
+{
+    check("matrix", noGains<decodeMatrix>,
+          {
+              {"identity", frame(0x0B, {0x2000, 0, 0, 0, 0x2000, 0, 0, 0, 0x2000}, 0), {}, true,
+               {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+              {"diagonal 2, D = 8", frame(0x0B, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, 0), {}, true,
+               {0.25, 0, 0, 0, 0.25, 0, 0, 0, 0.25}},
+              {"diagonal 3, D = 27", frame(0x0A, {0x6000, 0, 0, 0, 0x6000, 0, 0, 0, 0x6000}, 0), {}, true,
+               {0.1111, 0, 0, 0, 0.1111, 0, 0, 0, 0.1111}},
+              {"30 degrees about the first axis",
+               frame(0x0B, {0x2000, 0, 0, 0, 0x1BB6, 0x1000, 0, 0xF000, 0x1BB6}, 0), {}, true,
+               {1.0001, 0, 0, 0, 0.8661, 0.5001, 0, -0.5001, 0.8661}},
+              {"90 degrees about the third axis", frame(0x0B, {0, 0x2000, 0, 0xE000, 0, 0, 0, 0, 0x2000}, 0), {},
+               true, {0, 1, 0, -1, 0, 0, 0, 0, 1}},
+              {"D = 0 fails, elements / 8192 only", frame(0x0B, {0x2000, 0x4000, 0, 0, 0, 0, 0, 0, 0}, 0), {},
+               false, {1, 2, 0, 0, 0, 0, 0, 0, 0}},
+              {"checksum spoilt", frame(0x0B, {0x2000, 0, 0, 0, 0x2000, 0, 0, 0, 0x2000}, 0, 1), {}, false,
+               {0x2000, 0, 0, 0, 0x2000, 0, 0, 0, 0x2000}},
+          });
+    const Bytes b = frame(0x0B, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, 0);
+    EXPECT_EQ(decodeMatrix(b.data(), b.size()).determinant, 8);
+}
+
+TEST(Decoders, EulerAngles)
+{
+    check("angles", noGains<decodeEulerAngles>,
+          {
+              {"extremes", frame(0x0E, {0x8000, 0x7FFF, 0x0001}, 0), {}, true, {-180, 180, 0}},
+              {"halves to even", frame(0x0D, {0x0800, 0x1800, 0xF800}, 0), {}, true, {11.2, 33.8, -11.2}},
+              {"checksum spoilt", frame(0x0E, {0x8000, 2, 3}, 0, 1), {}, false, {0x8000, 2, 3}},
+          });
+}
+
+TEST(Decoders, AnglesAccelerationAndRate)
+{
+    check("0x31", decodeAnglesAccRate,
+          {
+              {"yaw unsigned, rate 3 decimals",
+               frame(0x31, {0x8000, 0x8000, 0x8000, 0x7FFF, 0x8000, 0, 0x7FFF, 0x8000, 0}, 0), {0, 2000, 2000},
+               true, {-180, -180, 180, 1.9999, -2, 0, 2, -2, 0}},
+              {"yaw 0xFFFF is 360", frame(0x31, {0, 0, 0xFFFF, 0, 0, 0, 0, 0, 0}, 0), {0, 2000, 2000}, true,
+               {0, 0, 360, 0, 0, 0, 0, 0, 0}},
+              {"gain scale 0 gives 0", frame(0x31, {0, 0, 0, 0x7FFF, 0x8000, 1, 0x7FFF, 0x8000, 1}, 0), {0, 0, 0},
+               true, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+          });
+}
+
+TEST(Decoders, QuaternionAndVectors)
+{
+    // 18 + 8192 + 57344 + 4000 + 61536 + 100 + 4660 = 135850 -> 0x12AA.
+    const Bytes r12 = frame(0x12, {0x2000, 0xE000, 0, 0, 0x0FA0, 0, 0, 0, 0, 0xF060, 0x0064, 0, 0}, 0x1234);
+    ASSERT_EQ(r12[29], 0x12);
+    ASSERT_EQ(r12[30], 0xAA);
+    check("quatvec", decodeQuatVec,
+          {
+              {"0x12", r12, {8192, 8192, 8192}, true, {1, -1, 0, 0, 1, 0, 0, 0, 0, -1, 0.025, 0, 0}},
+              {"0x0C", frame(0x0C, {0x2000, 0xE000, 0, 0, 0x0FA0, 0, 0, 0, 0, 0xF060, 0x0064, 0, 0}, 0x1234),
+               {8192, 8192, 8192}, true, {1, -1, 0, 0, 1, 0, 0, 0, 0, -1, 0.025, 0, 0}},
+          });
+}
+
+TEST(Decoders, NetworkVectorsDivideByTheQuotientAndFailOnGainZero)
+{
+    check("network vectors", decodeNetworkVectors,
+          {
+              {"gain 4096: quotient 8000", frame(0x03, {0x1F40, 0xF060, 0, 0, 0, 0, 0, 0, 0}, 0), {4096, 1, 1},
+               true, {1, -0.5, 0, 0, 0, 0, 0, 0, 0}},
+              // Converted up to the first value whose gain is 0; the rest raw.
+              {"accel gain 0", frame(0x03, {0x1F40, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}, 0), {4096, 0, 1},
+               false, {1, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}},
+          });
+    double v = -7;
+    EXPECT_FALSE(networkVectorValue(0x4000, 0, v));
+    EXPECT_EQ(v, -7);
+    ASSERT_TRUE(networkVectorValue(0x4000, 2000, v));
+    EXPECT_EQ(v, 1);
+}
+
+} // namespace
