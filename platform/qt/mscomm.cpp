@@ -164,7 +164,10 @@ void MSComm::open()
 void MSComm::close()
 {
     if (!port_.isOpen()) return;
-    // QSerialPort puts back the line settings it found at the open.
+    // QSerialPort puts back the line settings it found at the open, at once:
+    // bytes still leaving would take them (a network request byte sent with
+    // mark parity just before a switch to space).
+    ::tcdrain(int(port_.handle()));
     port_.close();
     port_.clearError();
     wakeCount_ = 0;

@@ -409,4 +409,14 @@ bool IsAdvancedGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
     return button == Qt::MiddleButton && keys == (Qt::ShiftModifier | Qt::AltModifier);
 }
 
+QPixmap SensorPicture()
+{
+    return sensorPicture();
+}
+
+QPixmap LogoPicture()
+{
+    return logoPicture();
+}
+
 } // namespace MainCommands

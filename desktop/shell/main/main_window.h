@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -189,5 +190,9 @@ void Exit();
 // Whether a mouse press is the advanced-mode gesture: the middle button with
 // Shift and Alt held and no other modifier key.
 bool IsAdvancedGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+// The main window's pictures: the sensor and the maker's logo.
+QPixmap SensorPicture();
+QPixmap LogoPicture();
 
 } // namespace MainCommands

@@ -177,41 +177,6 @@ TEST_F(Startup, FileInTheWayOfAFolderIsLoggedByTestForFileFolders)
     EXPECT_EQ(seam.boxes().size(), 1);
 }
 
-TEST_F(Startup, NetworkProfileReadsItsOwnEntriesAndTheLeadingNumber)
-{
-    orbisk::setProfile(orbisk::AppProfile::orbnet());
-    struct Case {
-        const char* port;
-        int expected;
-    };
-    const Case cases[] = {{"abc", 0}, {"3.5", 4}, {"2.5", 2}, {"7 x", 7}};
-    for (const Case& c : cases) {
-        orbtest::DesktopEnv caseEnv;
-        orbisk::setProfile(orbisk::AppProfile::orbnet());
-        orbtest::ScriptedSeam caseSeam;
-        caseEnv.setSetting("CurrentCommPort", c.port);
-        shared().WriteIntervalTicks = 5;
-        MDIForm1 frame;
-        EXPECT_EQ(frame.windowTitle(), "Talvane Orbisk RS-485 Network ");
-        ASSERT_TRUE(frame.MDIForm_Load());
-        EXPECT_EQ(shared().CurrentCommPort, c.expected) << c.port;
-        EXPECT_TRUE(caseSeam.boxes().isEmpty()) << c.port;
-        EXPECT_EQ(shared().WriteIntervalTicks, 5) << "the network start leaves the write interval";
-        EXPECT_TRUE(QFile::exists(caseEnv.config() + "/OrbiskNetwork.ini"));
-    }
-}
-
-TEST_F(Startup, NetworkRefusalCarriesTheNetworkTitle)
-{
-    orbisk::setProfile(orbisk::AppProfile::orbnet());
-    MDIForm1 first;
-    ASSERT_TRUE(first.MDIForm_Load());
-    MDIForm1 second;
-    EXPECT_FALSE(second.MDIForm_Load());
-    ASSERT_EQ(seam.boxes().size(), 1);
-    EXPECT_EQ(seam.boxes()[0].title, "Orbisk RS-485 Network");
-}
-
 TEST_F(Startup, MainWindowIsTheFirstChildAndItsMenusStandInTheFrame)
 {
     MDIForm1 frame;

@@ -5,7 +5,10 @@
 #include "platform/qt/settings_store.h"
 #include "desktop/shell/shared_state.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -68,6 +71,25 @@ void runEventLoop(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& handle)
+{
+    QStringList seen;
+    QTimer poll;
+    bool busy = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (busy || !d || seen.contains(d->objectName())) return;
+        busy = true;
+        seen << d->objectName();
+        if (handle) handle(d);
+        if (d->isVisible()) d->reject();
+        busy = false;
+    });
+    poll.start(10);
+    item->trigger();
+    return seen;
 }
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs)

@@ -4,8 +4,12 @@
 #include "tests/support/tempdir.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
+
+class QAction;
+class QDialog;
 
 namespace orbtest {
 
@@ -50,6 +54,9 @@ private:
 
 // Runs the event loop for about ms milliseconds.
 void runEventLoop(int ms);
+// Chooses a menu item and, when it opens a modal dialog, hands the dialog to
+// handle() and closes it if it is still open. The names of the dialogs seen.
+QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& handle = {});
 // Runs the event loop until pred() is true or timeoutMs passed; pred's last value.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
 

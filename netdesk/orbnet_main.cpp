@@ -1,0 +1,15 @@
+// orbnet: the RS-485 network application.
+#include "desktop/shell/app_profile.h"
+#include "desktop/shell/frame.h"
+#include "netdesk/network_main.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orbnet"));
+    orbisk::setProfile(orbisk::AppProfile::orbnet());
+    // The network is always polled: no mode write precedes any window.
+    return orbisk::runDesktop([] { return new NetworkMain; });
+}
