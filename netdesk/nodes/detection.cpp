@@ -20,32 +20,27 @@ int ReplyWord(std::uint8_t high, std::uint8_t low)
     return high * 256 + low;
 }
 
-std::string MarkSettings(const std::string& baud)
-{
-    return baud + ",m,8,1";
-}
-
 std::string FoundText(int port, const std::string& baud)
 {
     return "Orbisk RS-485 Network found on Comm " + std::to_string(port) + " at Baud Rate " + baud +
            "!";
 }
 
-DetectOutcome NetworkDetection::AutoDetect(DetectionLine& line)
+DetectOutcome NetworkDetection::AutoDetect(DetectionLine& line, DetectionProgress* progress)
 {
     tables_.clear();
     for (int port = FirstScanPort; port <= LastScanPort; ++port) {
-        line.ShowPort(port);
+        if (progress) progress->ShowPort(port);
         if (!line.TestPort(port)) continue;
         for (int baud : ScanRates) {
-            if (ScanNetwork(line, port, baud))
+            if (ScanNetwork(line, port, baud, progress))
                 return {true, detectedPort_, detectedBaud_, FoundText(detectedPort_, detectedBaud_)};
         }
     }
     return {false, 0, std::string(), NotFoundText};
 }
 
-bool NetworkDetection::ScanNetwork(DetectionLine& line, int port, int baud)
+bool NetworkDetection::ScanNetwork(DetectionLine& line, int port, int baud, DetectionProgress* progress)
 {
     tables_.clear();
     detectedPort_ = 0;
@@ -56,7 +51,7 @@ bool NetworkDetection::ScanNetwork(DetectionLine& line, int port, int baud)
     bool failed = !line.Open(port, baud);
     std::vector<std::uint8_t> reply;
     for (int a = FirstNodeAddress; a <= LastNodeAddress && !failed; ++a) {
-        line.ShowAddress(a);
+        if (progress) progress->ShowAddress(a);
         if (!line.ShortRead(a, SerialNumberByteAddress, 0, PresenceWaitMs, reply)) {
             failed = true;
             break;

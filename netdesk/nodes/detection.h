@@ -32,9 +32,6 @@ int ScanWaitMilliseconds(int nodes);
 // read as 0.
 int ReplyWord(std::uint8_t high, std::uint8_t low);
 
-// The line settings of a rate with mark parity: "19200,m,8,1".
-std::string MarkSettings(const std::string& baud);
-
 // Message texts of the detection.
 std::string FoundText(int port, const std::string& baud);
 extern const char* const NotFoundText;
@@ -60,11 +57,15 @@ public:
                            std::vector<std::uint8_t>& reply) = 0;
     // Closes the port (also after a failed Open or ShortRead).
     virtual void Close() = 0;
+};
 
-    // Progress: the port about to be tried (pending events may run here) and
-    // the address under test.
-    virtual void ShowPort(int /*port*/) {}
-    virtual void ShowAddress(int /*address*/) {}
+// Where the search shows how far it got: the port about to be tried
+// (pending events may run here) and the address under test.
+class DetectionProgress {
+public:
+    virtual ~DetectionProgress() = default;
+    virtual void ShowPort(int port) = 0;
+    virtual void ShowAddress(int address) = 0;
 };
 
 // The outcome of Auto Detect.
@@ -82,14 +83,14 @@ struct DetectOutcome {
 class NetworkDetection {
 public:
     // Ports 1 to 16, each at 19200, 38400, 115200, until a scan finds a node.
-    DetectOutcome AutoDetect(DetectionLine& line);
+    DetectOutcome AutoDetect(DetectionLine& line, DetectionProgress* progress = nullptr);
 
     // One scan of addresses 1 to 15 at one port and rate. True when some
     // address answered its serial-number read and every further read; a
     // further read that brings fewer than two bytes, a serial number above
     // 32767 or a port that fails ends the scan with nothing found. The port
     // is closed at the end in every case.
-    bool ScanNetwork(DetectionLine& line, int port, int baud);
+    bool ScanNetwork(DetectionLine& line, int port, int baud, DetectionProgress* progress = nullptr);
 
     // OK: when some address holds a non-zero serial number, the tables and
     // ActiveNodes (those addresses, ascending) go into `state` and the result

@@ -1,108 +1,26 @@
 // The detection's scan logic against a scripted RS-485 network: which ports
 // open, which nodes answer at which rate, and what each of them answers.
 #include "netdesk/nodes/detection.h"
+#include "tests/netdesk/support/scripted_network.h"
 
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 using namespace orbnet;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using orbtest::node;
+using orbtest::ScriptedNetwork;
+using orbtest::ScriptedNode;
 
-Bytes word(int w)
-{
-    return {std::uint8_t(w >> 8), std::uint8_t(w & 0xFF)};
-}
-
-// One node: its reply to each byte address; an address missing from the map
-// gets no reply at all.
-struct ScriptedNode {
-    std::map<int, Bytes> replies;
-};
-
-// A node that answers every read: serial number, firmware word, gyro,
-// accelerometer and magnetometer gain scales.
-ScriptedNode node(int serial, int firmware = 3100, int gyro = 2000, int accel = 4000, int mag = 1500)
-{
-    return {{{134, word(serial)}, {198, word(firmware)}, {130, word(gyro)}, {230, word(accel)},
-             {232, word(mag)}}};
-}
-
-// The network behind the Connect window's port: ports that open, and nodes
-// that answer only at their port and rate. It records every exchange and
-// checks the line is used as a port control allows.
-class ScriptedNetwork : public DetectionLine {
-public:
-    std::set<int> ports;                                     // ports that open
-    std::map<std::tuple<int, int, int>, ScriptedNode> nodes; // (port, baud, address)
-    std::set<std::pair<int, int>> failSwitch;                // (port, baud): parity switch fails
-
-    // What happened.
-    std::vector<std::pair<int, int>> scans;  // (port, baud) of every Open
-    std::vector<int> shownPorts;
-    long waitedMs = 0;
-    int opens = 0, closes = 0;
-    bool misuse = false;
-
-    void add(int port, int baud, int address, ScriptedNode n)
-    {
-        ports.insert(port);
-        nodes[{port, baud, address}] = std::move(n);
-    }
-
-    bool TestPort(int port) override
-    {
-        if (open_) misuse = true;
-        return ports.count(port) > 0;
-    }
-    bool Open(int port, int baud) override
-    {
-        if (open_) misuse = true;
-        scans.emplace_back(port, baud);
-        if (!ports.count(port)) return false;
-        open_ = true;
-        space_ = false;
-        port_ = port;
-        baud_ = baud;
-        ++opens;
-        return true;
-    }
-    bool ShortRead(int node, int byteAddress, int waitBeforeMs, int waitAfterMs, Bytes& reply) override
-    {
-        reply.clear();
-        if (!open_) {
-            misuse = true;
-            return false;
-        }
-        if (failSwitch.count({port_, baud_})) return false;
-        waitedMs += waitBeforeMs + waitAfterMs;
-        space_ = true;
-        const auto n = nodes.find({port_, baud_, node});
-        if (n == nodes.end()) return true;
-        const auto r = n->second.replies.find(byteAddress);
-        if (r != n->second.replies.end()) reply = r->second;
-        return true;
-    }
-    void Close() override
-    {
-        if (open_) ++closes;
-        open_ = false;
-    }
-    void ShowPort(int port) override { shownPorts.push_back(port); }
-
-    bool isOpen() const { return open_; }
-
-private:
-    bool open_ = false;
-    bool space_ = false;
-    int port_ = 0, baud_ = 0;
+// What the search showed of its progress.
+struct RecordedProgress : DetectionProgress {
+    std::vector<int> ports, addresses;
+    void ShowPort(int port) override { ports.push_back(port); }
+    void ShowAddress(int address) override { addresses.push_back(address); }
 };
 
 std::vector<std::int16_t> serials(const NodeTables& t)
@@ -128,7 +46,6 @@ TEST(NetworkDetection, TextsAsTheUserReadsThem)
     EXPECT_STREQ(NotDetectedText,
                  "A Orbisk RS-485 network has NOT been detected!\r\n"
                  "Insure your hardware is properly configured and try again.");
-    EXPECT_EQ(MarkSettings("115200"), "115200,m,8,1");
 }
 
 TEST(NetworkDetection, ReplyWords)
@@ -183,12 +100,15 @@ TEST(NetworkDetection, SearchOrderStopsAtTheFirstRateThatFindsANode)
     net.add(3, 38400, 7, node(555));
 
     NetworkDetection d;
-    const DetectOutcome out = d.AutoDetect(net);
+    RecordedProgress progress;
+    const DetectOutcome out = d.AutoDetect(net, &progress);
     EXPECT_EQ(out.message, "Orbisk RS-485 Network found on Comm 3 at Baud Rate 38400!");
     EXPECT_EQ(net.scans, (std::vector<std::pair<int, int>>{{1, 19200}, {1, 38400}, {1, 115200},
                                                            {2, 19200}, {2, 38400}, {2, 115200},
                                                            {3, 19200}, {3, 38400}}));
-    EXPECT_EQ(net.shownPorts, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(progress.ports, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(progress.addresses.size(), 8u * 15u);   // every address of every scan
+    EXPECT_EQ(progress.addresses.back(), 15);
     expectLineLeftClosed(net);
     NetworkState state;
     ASSERT_TRUE(d.Commit(state));
@@ -275,13 +195,14 @@ TEST(NetworkDetection, NoPortsGivesNotFound)
 {
     ScriptedNetwork net;
     NetworkDetection d;
-    const DetectOutcome out = d.AutoDetect(net);
+    RecordedProgress progress;
+    const DetectOutcome out = d.AutoDetect(net, &progress);
     EXPECT_FALSE(out.found);
     EXPECT_EQ(out.message, "Orbisk RS-485 Network not found on Comm 1-16!");
     EXPECT_TRUE(net.scans.empty());   // a port that does not open costs no scan
-    ASSERT_EQ(net.shownPorts.size(), 16u);
-    EXPECT_EQ(net.shownPorts.front(), 1);
-    EXPECT_EQ(net.shownPorts.back(), 16);
+    ASSERT_EQ(progress.ports.size(), 16u);
+    EXPECT_EQ(progress.ports.front(), 1);
+    EXPECT_EQ(progress.ports.back(), 16);
     EXPECT_FALSE(d.Commit(*std::make_unique<NetworkState>()));
 }
 
