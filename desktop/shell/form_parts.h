@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QString>
@@ -30,5 +31,25 @@ inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
     for (QPushButton* b : buttons) row->addWidget(b);
     return row;
 }
+
+// The hourglass pointer over a window's long work. Setting it twice counts
+// once, and it goes with the window.
+class Hourglass {
+public:
+    Hourglass() = default;
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+    ~Hourglass() { set(false); }
+    void set(bool on)
+    {
+        if (on == on_) return;
+        on_ = on;
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool on_ = false;
+};
 
 } // namespace FormParts

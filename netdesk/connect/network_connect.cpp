@@ -1,6 +1,5 @@
 #include "netdesk/connect/network_connect.h"
 
-#include "desktop/shell/app_profile.h"
 #include "desktop/shell/communication.h"
 #include "desktop/shell/form_parts.h"
 #include "desktop/shell/general.h"
@@ -12,7 +11,6 @@
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/seam.h"
-#include "platform/qt/settings_store.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,10 +181,7 @@ NetworkConnect::NetworkConnect(NetworkMain* main, QWidget* parent)
     Form_Load();
 }
 
-NetworkConnect::~NetworkConnect()
-{
-    setHourglass(false);
-}
+NetworkConnect::~NetworkConnect() = default;
 
 void NetworkConnect::setLine(orbnet::DetectionLine* line)
 {
@@ -204,14 +199,6 @@ void NetworkConnect::Form_Load()
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, QStringLiteral("Form_Load"), Screen::ActiveFormCaption());
     }
-}
-
-void NetworkConnect::setHourglass(bool on)
-{
-    if (on == hourglass_) return;
-    hourglass_ = on;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
 }
 
 void NetworkConnect::setMainMenus(bool on)
@@ -235,7 +222,7 @@ void NetworkConnect::ShowNodes()
 void NetworkConnect::cmdAutoDetect_Click()
 {
     try {
-        setHourglass(true);
+        hourglass_.set(true);
         cmdOK->setEnabled(false);
         cmdAutoDetect->setEnabled(false);
         for (int a = orbnet::FirstNodeAddress; a <= orbnet::LastNodeAddress; ++a) {
@@ -256,10 +243,10 @@ void NetworkConnect::cmdAutoDetect_Click()
             txtCommPort->setText(QString::number(out.port));
             txtBaudRate->setText(Communications::MarkSettings(QString::fromStdString(out.baud)));
         }
-        setHourglass(false);
+        hourglass_.set(false);
         MsgBox(QString::fromStdString(out.message), MsgBoxButtons::OKOnly, kTitle);
     } catch (const AppError& e) {
-        setHourglass(false);
+        hourglass_.set(false);
         General::SimpleErrorHandler(e, QStringLiteral("cmdAutoDetect_Click"), Screen::ActiveFormCaption());
     }
 }
@@ -277,12 +264,7 @@ void NetworkConnect::cmdOK_Click()
             s.CurrentCommPort = port;
             s.CurrentCommSettings = settings;
             setMainMenus(true);
-            const QString app = orbisk::profile().settingsName;
-            const QString section = QLatin1String(orbisk::StartupSection);
-            orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
-                                QString::number(s.CurrentCommPort));
-            orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey),
-                                s.CurrentCommSettings);
+            Communication::SavePortSettings();
         } else {
             MsgBox(QString::fromLatin1(orbnet::NotDetectedText), MsgBoxButtons::OKOnly, kTitle);
             setMainMenus(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/shell/form_parts.h"
 #include "netdesk/nodes/detection.h"
 
 #include <QDialog>
@@ -63,14 +64,13 @@ public:
 private:
     class CommLine;
     class Progress;
-    void setHourglass(bool on);
     void setMainMenus(bool on);
 
     NetworkMain* main_;
     orbnet::NetworkDetection detection_;
     std::unique_ptr<CommLine> commLine_;
     orbnet::DetectionLine* line_;
-    bool hourglass_ = false;
+    FormParts::Hourglass hourglass_;
 };
 
 // Makes File > Connect show the window modally.
