@@ -10,86 +10,22 @@
 #include "netdesk/nodes/network_state.h"
 #include "platform/qt/mscomm.h"
 #include "tests/desktop/support/desktop_env.h"
-#include "tests/desktop/support/pty_port.h"
 #include "tests/desktop/support/scripted_seam.h"
+#include "tests/netdesk/support/network_far_end.h"
+#include "tests/support/pty_line.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <atomic>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <map>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 using orbisk::shared;
 
 namespace {
 
-struct Request {
-    int node;
-    int byteAddress;
-    bool space;        // the byte address came with space parity
-    speed_t speed;
-};
-
-// The far end: answers a short read of a scripted node with its word.
-class NetworkFarEnd {
-public:
-    NetworkFarEnd(orbtest::PtyPort& pty, std::map<int, std::map<int, int>> words)
-        : pty_(pty), words_(std::move(words)), thread_([this] { run(); })
-    {
-    }
-    ~NetworkFarEnd()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    std::vector<Request> requests() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-
-private:
-    void run()
-    {
-        int node = 0;
-        while (!stop_) {
-            const QByteArray in = pty_.receive(50);
-            for (char c : in) {
-                const int b = quint8(c);
-                if (node == 0) {
-                    if ((b & 0xF0) == 0x80) node = b & 0x0F;
-                    continue;
-                }
-                const termios t = pty_.lineSettings();
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    requests_.push_back({node, b, (t.c_cflag & CMSPAR) && !(t.c_cflag & PARODD),
-                                         cfgetospeed(&t)});
-                }
-                const auto n = words_.find(node);
-                if (n != words_.end() && cfgetospeed(&t) == B19200) {
-                    const int w = n->second.at(b);
-                    QByteArray reply;
-                    reply.append(char(w >> 8)).append(char(w & 0xFF));
-                    pty_.send(reply);
-                }
-                node = 0;
-            }
-        }
-    }
-
-    orbtest::PtyPort& pty_;
-    std::map<int, std::map<int, int>> words_;
-    std::atomic<bool> stop_{false};
-    mutable std::mutex mutex_;
-    std::vector<Request> requests_;
-    std::thread thread_;
-};
+using orbtest::NetworkFarEnd;
 
 TEST(NetworkConnectPty, FindsANodeWithTheRequestFormsAndThePlannedWaits)
 {
@@ -98,7 +34,7 @@ TEST(NetworkConnectPty, FindsANodeWithTheRequestFormsAndThePlannedWaits)
     orbisk::setProfile(orbisk::AppProfile::orbnet());
     orbnet::resetNetwork();
     env.makeFolders();
-    orbtest::PtyPort pty(env.portsDir(), 2);
+    orbtest::PtyLine pty(env.portsDir(), 2, true);
     ASSERT_TRUE(pty.ok());
     shared().CurrentCommPort = 1;
     shared().CurrentCommSettings = "38400,n,8,1";
@@ -107,9 +43,9 @@ TEST(NetworkConnectPty, FindsANodeWithTheRequestFormsAndThePlannedWaits)
     NetworkConnect form(&main);
     form.show();
     QElapsedTimer timer;
-    std::vector<Request> requests;
+    std::vector<NetworkFarEnd::Request> requests;
     {
-        NetworkFarEnd far(pty, {{3, {{134, 1021}, {198, 3100}, {130, 2000}, {230, 4000}, {232, 1500}}}});
+        NetworkFarEnd far(pty, NetworkFarEnd::nodes(1, 3));
         timer.start();
         form.cmdAutoDetect->click();
         requests = far.requests();
@@ -129,7 +65,7 @@ TEST(NetworkConnectPty, FindsANodeWithTheRequestFormsAndThePlannedWaits)
     // firmware word and three gain scales; every byte address at space
     // parity and 19200 baud.
     std::vector<std::pair<int, int>> asked;
-    for (const Request& r : requests) {
+    for (const NetworkFarEnd::Request& r : requests) {
         asked.emplace_back(r.node, r.byteAddress);
         EXPECT_TRUE(r.space) << r.node << " " << r.byteAddress;
         EXPECT_EQ(r.speed, speed_t(B19200));
