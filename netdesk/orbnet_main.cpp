@@ -1,6 +1,7 @@
 // orbnet: the RS-485 network application.
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/frame.h"
+#include "netdesk/connect/network_connect.h"
 #include "netdesk/network_main.h"
 
 #include <QApplication>
@@ -11,5 +12,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("orbnet"));
     orbisk::setProfile(orbisk::AppProfile::orbnet());
     // The network is always polled: no mode write precedes any window.
-    return orbisk::runDesktop([] { return new NetworkMain; });
+    return orbisk::runDesktop([] {
+        auto* main = new NetworkMain;
+        registerNetworkConnectWindow(*main);
+        return main;
+    });
 }

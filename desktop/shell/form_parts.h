@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -49,5 +50,25 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, bool
     });
     return a;
 }
+
+// The hourglass pointer over a window's long work. Setting it twice counts
+// once, and it goes with the window.
+class Hourglass {
+public:
+    Hourglass() = default;
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+    ~Hourglass() { set(false); }
+    void set(bool on)
+    {
+        if (on == on_) return;
+        on_ = on;
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool on_ = false;
+};
 
 } // namespace FormParts

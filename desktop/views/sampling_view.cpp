@@ -34,25 +34,6 @@ constexpr int WatchdogMs = 1000;
 constexpr int BiasWaitMs = 100;
 constexpr int SubscriptOutOfRange = 9;
 
-<<<<<<< HEAD
-// A menu item the handler checks and unchecks itself: Qt's own toggle on a
-// click is undone before the handler runs, so the check mark means what the
-// handler made of it.
-QAction* addItem(QMenu* menu, const QString& name, const QString& caption, bool checkable,
-                 SamplingView* view, void (SamplingView::*handler)())
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    QObject::connect(a, &QAction::triggered, view, [a, view, handler, checkable] {
-        if (checkable) a->setChecked(!a->isChecked());
-        (view->*handler)();
-    });
-    return a;
-}
-
-=======
->>>>>>> calib
 } // namespace
 
 SamplingViewParams SamplingViewParams::fromTable(DataType type)
@@ -310,12 +291,7 @@ void SamplingView::receiveStep(int mode)
     HandlerScope running(handlerDepth_);
     SharedState& s = shared();
     const SamplingViewParams::Mode& m = params_.modes[mode];
-<<<<<<< HEAD
     stampLastReplyTime();
-=======
-    MSComm* port = modePort(mode);
-    s.LastReplyTime = ReplyTime::NowToTheSecond();
->>>>>>> calib
     lblWarning->hide();
     try {
         QByteArray read;
@@ -413,18 +389,12 @@ void SamplingView::TimerSampling_Timer() { watchdogTick(0); }
 
 void SamplingView::watchdogTick(int mode)
 {
-<<<<<<< HEAD
     const ModeControls& c = controls(mode);
     // A handler of this view waits in its box: the silence is the box's, not
     // the sensor's.
     if (handlerDepth_ > 0) return;
     if (watchdogRestartDue()) {
         c.timer->setEnabled(false);
-=======
-    if (mode < 0 || mode >= modeCount()) return;
-    if (ReplyTime::WholeSecondsSince(shared().LastReplyTime) > 1) {
-        modeTimer(mode)->setEnabled(false);
->>>>>>> calib
         lblWarning->show();
         if (c.item->isChecked()) {
             sampleClick(mode);

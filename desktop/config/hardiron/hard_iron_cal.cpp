@@ -6,7 +6,7 @@
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/number_text.h"
-#include "desktop/shell/reply_time.h"
+#include "desktop/views/reply_clock.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwnumedit.h"
@@ -336,7 +336,7 @@ void HardIronCal::MSComm2_OnComm()
 {
     try {
         orbisk::SharedState& s = shared();
-        s.LastReplyTime = ReplyTime::NowToTheSecond();
+        orbisk::views::stampLastReplyTime();
         lblWarning->hide();
         s.ReplyBytes = MSComm2->Input();
         const QByteArray r = s.ReplyBytes;
@@ -376,7 +376,7 @@ bool HardIronCal::DecodeCollectReply()
 
 void HardIronCal::TimerSampling_Timer()
 {
-    if (ReplyTime::WholeSecondsSince(shared().LastReplyTime) > 1) {
+    if (orbisk::views::watchdogRestartDue()) {
         TimerSampling->setEnabled(false);
         lblWarning->show();
         mnuCollect_Click();
