@@ -467,11 +467,19 @@ void Connect::finishConnection(const ResultBoxes& boxes, bool saveSettings)
     for (int i = 0; i < 7; ++i) (this->*boxes[i])->setText(texts[i]);
     MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
     if (saveSettings) {
-        const QString app = orbisk::profile().settingsName;
-        const QString section = QLatin1String(orbisk::StartupSection);
-        orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
-                            QString::number(s.CurrentCommPort));
-        orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey), s.CurrentCommSettings);
+        // The connection stands either way; a port and rate that will not be
+        // kept for the next start are reported, not passed over.
+        try {
+            const QString app = orbisk::profile().settingsName;
+            const QString section = QLatin1String(orbisk::StartupSection);
+            orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
+                                QString::number(s.CurrentCommPort));
+            orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey),
+                                s.CurrentCommSettings);
+        } catch (const AppError& e) {
+            General::SimpleErrorHandler(e, QStringLiteral("cmdConnectManual_Click"), Screen::ActiveFormCaption());
+            if (orbisk::programEnded()) return;
+        }
     }
     enableMainMenus();
     unload();
