@@ -33,10 +33,12 @@ namespace {
 
 QPointer<Main> currentMain;
 
-// The sensor: a dark housing with its connector and the three body axes.
+// The sensor seen from above: a dark housing with its connector and the
+// sensor's own right-handed axes (x forward, y right, z down): x points
+// right, y down the picture, z into it (a circle with a cross).
 QPixmap sensorPicture()
 {
-    QPixmap pix(220, 190);
+    QPixmap pix(220, 220);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
@@ -46,19 +48,22 @@ QPixmap sensorPicture()
     body.setColorAt(1, QColor(28, 30, 34));
     p.setPen(QPen(QColor(15, 15, 18), 2));
     p.setBrush(body);
-    p.drawRoundedRect(QRectF(30, 40, 150, 90), 10, 10);
+    p.drawRoundedRect(QRectF(30, 30, 150, 90), 10, 10);
 
     p.setBrush(QColor(150, 150, 155));
-    p.drawRoundedRect(QRectF(180, 70, 22, 30), 3, 3);   // connector
+    p.drawRoundedRect(QRectF(180, 60, 22, 30), 3, 3);   // connector
 
     p.setPen(QColor(230, 230, 235));
     QFont f = p.font();
     f.setBold(true);
     f.setPointSize(14);
     p.setFont(f);
-    p.drawText(QRectF(30, 65, 150, 40), Qt::AlignCenter, QStringLiteral("Orbisk"));
+    p.drawText(QRectF(30, 55, 150, 40), Qt::AlignCenter, QStringLiteral("Orbisk"));
 
-    auto arrow = [&p](QPointF from, QPointF to, const QColor& c, const QString& label) {
+    QFont small = p.font();
+    small.setPointSize(9);
+    p.setFont(small);
+    auto arrow = [&p](QPointF from, QPointF to, const QColor& c, const QString& label, QPointF labelAt) {
         p.setPen(QPen(c, 2.5));
         p.drawLine(from, to);
         const QLineF l(to, from);
@@ -69,15 +74,18 @@ QPixmap sensorPicture()
         b.setAngle(l.angle() - 25);
         p.drawLine(a);
         p.drawLine(b);
-        p.drawText(to + QPointF(4, 4), label);
+        p.drawText(labelAt, label);
     };
-    QFont small = p.font();
-    small.setPointSize(9);
-    p.setFont(small);
-    const QPointF o(50, 155);
-    arrow(o, QPointF(105, 155), QColor(200, 40, 40), QStringLiteral("X"));
-    arrow(o, QPointF(50, 110), QColor(40, 150, 40), QStringLiteral("Z"));
-    arrow(o, QPointF(20, 172), QColor(40, 80, 200), QStringLiteral("Y"));
+    const QPointF o(40, 150);
+    arrow(o, QPointF(100, 150), QColor(200, 40, 40), QStringLiteral("X"), QPointF(106, 155));
+    arrow(o, QPointF(40, 200), QColor(40, 150, 40), QStringLiteral("Y"), QPointF(48, 204));
+    // Z points away from the viewer: the tail of an arrow, a circle with a cross.
+    p.setPen(QPen(QColor(40, 80, 200), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(o, 7, 7);
+    p.drawLine(o + QPointF(-5, -5), o + QPointF(5, 5));
+    p.drawLine(o + QPointF(-5, 5), o + QPointF(5, -5));
+    p.drawText(QPointF(o.x() - 26, o.y() - 6), QStringLiteral("Z"));
     return pix;
 }
 
@@ -397,7 +405,10 @@ bool IsAdvancedGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const Qt::KeyboardModifiers keys =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    return button == Qt::MiddleButton && keys == (Qt::ShiftModifier | Qt::AltModifier);
+    // Many Linux window managers take Alt with a mouse button for moving
+    // windows, so Shift+Ctrl counts as well as Shift+Alt.
+    return button == Qt::MiddleButton &&
+           (keys == (Qt::ShiftModifier | Qt::AltModifier) || keys == (Qt::ShiftModifier | Qt::ControlModifier));
 }
 
 } // namespace MainCommands

@@ -165,8 +165,9 @@ public slots:
     void mnuAbout_Click();
 
     // The advanced-mode gesture: a middle-button press with exactly Shift
-    // and Alt held (no other modifier) sets AdvancedMode and shows the
-    // advanced items for the rest of the run. Anything else does nothing.
+    // and Alt, or Shift and Ctrl, held (no other modifier) sets AdvancedMode
+    // and shows the advanced items for the rest of the run. Anything else
+    // does nothing.
     void picOrbisk_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
 protected:
@@ -195,7 +196,7 @@ void HelpHelp(QWidget* owner);
 void Exit();
 
 // Whether a mouse press is the advanced-mode gesture: the middle button with
-// Shift and Alt held and no other modifier key.
+// Shift and Alt, or Shift and Ctrl, held and no other modifier key.
 bool IsAdvancedGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
 
 } // namespace MainCommands

@@ -2,6 +2,7 @@
 // orbnet: unknown names fail loudly, the before-open step runs only for the
 // items that ask for it, one instance per modeless window; and every orbdesk
 // item has its window or stands on the list of windows not built yet.
+#include "desktop/shell/frame.h"
 #include "desktop/shell/main/main_window.h"
 #include "desktop/shell/orbdesk_windows.h"
 #include "desktop/shell/window_registry.h"
@@ -9,6 +10,7 @@
 #include "tests/desktop/support/scripted_seam.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -114,6 +116,19 @@ TEST(OrbdeskWindows, EveryItemHasItsWindowOrIsListedAsNotBuiltYet)
         EXPECT_NE(main.item(name), nullptr);
     }
     for (const QString& name : kNotBuiltYet + kMainCommands) EXPECT_TRUE(main.registry().itemNames().contains(name));
+}
+
+TEST(ProgramIcon, FrameGivesEveryWindowTheProgramsOwnIcon)
+{
+    orbtest::DesktopEnv env;
+    const QIcon stock = QApplication::windowIcon();
+    MDIForm1 frame;
+    EXPECT_FALSE(programIcon().isNull());
+    EXPECT_EQ(programIcon().availableSizes().size(), 4);
+    EXPECT_FALSE(frame.windowIcon().isNull());
+    EXPECT_EQ(QApplication::windowIcon().cacheKey() == stock.cacheKey(), false);
+    QWidget dialog;
+    EXPECT_FALSE(dialog.windowIcon().isNull());
 }
 
 } // namespace
