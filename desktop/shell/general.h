@@ -62,7 +62,7 @@ QString ErrorRecord(const QDateTime& when, long Number, const QString& Source,
 
 } // namespace General
 
-// What the original's Screen.ActiveForm gave: the window the user works in.
+// The window the user works in (the active form).
 namespace Screen {
 
 // Caption of the application's active window: a modal dialog when one is
