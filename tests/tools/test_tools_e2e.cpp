@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <regex>
 #include <sys/resource.h>
 #include <termios.h>
@@ -427,6 +428,21 @@ protected:
         return n > 0 ? std::string(buf, (size_t)n) : std::string();
     }
 
+    // A fresh emulator on COM3 and the options of a poller on the terminal.
+    ToolOptions pollerOnTerminal()
+    {
+        sim.reset();
+        dir = std::make_unique<TempDir>("orbkterm");
+        sim = std::make_unique<OrbsimProcess>();
+        EXPECT_TRUE(sim->start(dir->path(), 3, {"--no-pacing"})) << sim->error();
+        ToolOptions o;
+        o.portDir = dir->path();
+        o.inputFd = slave;
+        return o;
+    }
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<OrbsimProcess> sim;
+
     void expectRestored()
     {
         termios now;
@@ -467,55 +483,31 @@ TEST_F(TerminalInput, KeyNeedsNoEnterAndIsNotEchoed)
     EXPECT_EQ(r.out, dualHead(false) + dualPasses((int)passes, false) + "\n");
 }
 
-TEST_F(TerminalInput, SettingsComeBackWhenStoppedBySignal)
+TEST_F(TerminalInput, SettingsComeBackOnEveryWayOut)
 {
     // No core files from SIGQUIT in the build tree.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM}) {
-        SCOPED_TRACE(sig);
-        TempDir dir("orbkterm");
-        OrbsimProcess sim;
-        ASSERT_TRUE(sim.start(dir.path(), 3, {"--no-pacing"})) << sim.error();
-        ToolOptions o;
-        o.portDir = dir.path();
-        o.inputFd = slave;
-        RunningTool tool("orbkdual", {"3"}, o);
+    const int closedPipe = 0; // "orbkdual 3 | head": the next write meets SIGPIPE
+    for (int way : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, closedPipe}) {
+        SCOPED_TRACE(way);
+        RunningTool tool("orbkdual", {"3"}, pollerOnTerminal());
         ASSERT_TRUE(waitForSingleKeys(20000));
-        tool.signal(sig);
+        if (way == closedPipe) tool.closeOutput();
+        else tool.signal(way);
         ToolRun r = tool.finish(20000);
         EXPECT_FALSE(r.timedOut);
         expectRestored();
+        if (way == closedPipe) continue;
         // Line by line: what it printed before the signal is all there.
         EXPECT_EQ(r.out.compare(0, strlen(kTest), kTest), 0);
         EXPECT_EQ(r.out.back(), '\n');
     }
 }
 
-TEST_F(TerminalInput, SettingsComeBackWhenTheOutputPipeCloses)
-{
-    TempDir dir("orbkterm");
-    OrbsimProcess sim;
-    ASSERT_TRUE(sim.start(dir.path(), 3, {"--no-pacing"})) << sim.error();
-    ToolOptions o;
-    o.portDir = dir.path();
-    o.inputFd = slave;
-    RunningTool tool("orbkdual", {"3"}, o);
-    ASSERT_TRUE(waitForSingleKeys(20000));
-    tool.closeOutput(); // "orbkdual 3 | head"
-    ToolRun r = tool.finish(20000);
-    EXPECT_FALSE(r.timedOut);
-    expectRestored();
-}
-
 TEST_F(TerminalInput, InTheBackgroundNoKeyIsReadAndTheModeIsLeftAlone)
 {
-    TempDir dir("orbkterm");
-    OrbsimProcess sim;
-    ASSERT_TRUE(sim.start(dir.path(), 3, {"--no-pacing"})) << sim.error();
-    ToolOptions o;
-    o.portDir = dir.path();
-    o.inputFd = slave;
+    ToolOptions o = pollerOnTerminal();
     o.background = true; // "orbkdual 3 > log &"
     RunningTool tool("orbkdual", {"3"}, o);
     ASSERT_TRUE(tool.started());
