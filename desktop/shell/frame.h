@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -77,6 +79,9 @@ private:
 // The menu bar of a child form, created hidden on first use: the form builds
 // its menus on it and the frame shows them while the form is active.
 QMenuBar* formMenuBar(QWidget* form);
+
+// The programs' own window icon (the frame sets it for every window).
+QIcon programIcon();
 
 namespace orbisk {
 

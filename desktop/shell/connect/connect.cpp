@@ -233,7 +233,10 @@ void Connect::Form_Load()
     else if (s.CurrentCommSettings.contains(QLatin1String("115200")))
         optBaud115200->setChecked(true);
 
-    const QString br = QStringLiteral("\n\r\n\r");
+    // Each step after an empty line. The break sequence LF CR LF CR ends two
+    // lines; a label here would show each CR as a blank at the start of the
+    // step, so the breaks are two plain line feeds.
+    const QString br = QStringLiteral("\n\n");
     lblReset->setText(
         QStringLiteral("This function will attempt to locate and set the Orbisk Calculation Cycle to its "
                        "default value on every available comm port. If the Calculation Cycle has been "
@@ -461,7 +464,16 @@ void Connect::finishConnection(const ResultBoxes& boxes, bool saveSettings)
                              NumberText::Plain(s.GyroGainScale)};
     for (int i = 0; i < 7; ++i) (this->*boxes[i])->setText(texts[i]);
     MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
-    if (saveSettings) Communication::SavePortSettings();
+    if (saveSettings) {
+        // The connection stands either way; a port and rate that will not be
+        // kept for the next start are reported, not passed over.
+        try {
+            Communication::SavePortSettings();
+        } catch (const AppError& e) {
+            General::SimpleErrorHandler(e, QStringLiteral("cmdConnectManual_Click"), Screen::ActiveFormCaption());
+            if (orbisk::programEnded()) return;
+        }
+    }
     enableMainMenus();
     unload();
 }

@@ -59,8 +59,7 @@ QStringList DataFileHeader(const QString& DataType, const QDateTime& created)
 {
     QStringList lines = {
         QStringLiteral("Talvane Orbisk Data File Version ") + shared().AppVersion,
-        QStringLiteral("Date file created: ") +
-            QLocale().toString(created.date(), QLocale::ShortFormat).trimmed(),
+        QStringLiteral("Date file created: ") + General::ShortDateText(created.date()),
         QStringLiteral("Time file created: ") + timeOfDayText(created.time()),
         DataType,
     };
