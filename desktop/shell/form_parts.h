@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QString>
 #include <initializer_list>
@@ -29,6 +31,23 @@ inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
     row->addStretch();
     for (QPushButton* b : buttons) row->addWidget(b);
     return row;
+}
+
+// A menu item of a form's menu. A checkable item is checked and unchecked by
+// its handler alone: Qt's own toggle on a click is undone before the handler
+// runs, so the check mark means what the handler made of it.
+template <class Form>
+QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, bool checkable, Form* form,
+                  void (Form::*handler)())
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    QObject::connect(a, &QAction::triggered, form, [a, form, handler, checkable] {
+        if (checkable) a->setChecked(!a->isChecked());
+        (form->*handler)();
+    });
+    return a;
 }
 
 } // namespace FormParts

@@ -7,10 +7,12 @@
 #include "platform/controls/cwbutton.h"
 #include "desktop/views/data_type_table.h"
 #include "desktop/shell/datafile/datafile.h"
+#include "desktop/shell/form_parts.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "platform/qt/mscomm.h"
 #include "desktop/shell/number_text.h"
+#include "desktop/shell/reply_time.h"
 #include "protocol/orbisk_protocol.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/qt/timer.h"
@@ -30,45 +32,6 @@ namespace {
 constexpr int WatchdogMs = 1000;
 constexpr int BiasWaitMs = 100;
 constexpr int SubscriptOutOfRange = 9;
-
-// The present time to the whole second. Every reply takes it; a local
-// date-time conversion asks the time-zone file each time, so the stamp of the
-// second in progress is kept and handed out again.
-QDateTime nowToTheSecond()
-{
-    static QDateTime stamp;
-    const QDateTime now = orbisk::clock().now();
-    const QTime t = now.time();
-    if (stamp.isValid() && stamp.timeSpec() == now.timeSpec() && stamp.date() == now.date()) {
-        const QTime s = stamp.time();
-        if (s.hour() == t.hour() && s.minute() == t.minute() && s.second() == t.second()) return stamp;
-    }
-    stamp = now.addMSecs(-t.msec());
-    return stamp;
-}
-
-// Whole seconds from t to the present; a time never set is long ago.
-qint64 wholeSecondsSince(const QDateTime& t)
-{
-    if (!t.isValid()) return std::numeric_limits<qint64>::max();
-    return t.secsTo(nowToTheSecond());
-}
-
-// A menu item the handler checks and unchecks itself: Qt's own toggle on a
-// click is undone before the handler runs, so the check mark means what the
-// handler made of it.
-QAction* addItem(QMenu* menu, const QString& name, const QString& caption, bool checkable,
-                 SamplingView* view, void (SamplingView::*handler)())
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    QObject::connect(a, &QAction::triggered, view, [a, view, handler, checkable] {
-        if (checkable) a->setChecked(!a->isChecked());
-        (view->*handler)();
-    });
-    return a;
-}
 
 } // namespace
 
@@ -138,22 +101,22 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     if (params_.menuName == QLatin1String("mnuFile")) mnuFile = menu;
     else mnuData = menu;
     if (!params_.dataFileType.isEmpty())
-        mnuSave = addItem(menu, QStringLiteral("mnuSave"), QStringLiteral("Sa&ve"), true, this,
+        mnuSave = FormParts::menuItem(menu, QStringLiteral("mnuSave"), QStringLiteral("Sa&ve"), true, this,
                           &SamplingView::mnuSave_Click);
     if (twoModes) {
-        mnuSampleGyro = addItem(menu, QStringLiteral("mnuSampleGyro"), params_.modes[0].caption, true,
+        mnuSampleGyro = FormParts::menuItem(menu, QStringLiteral("mnuSampleGyro"), params_.modes[0].caption, true,
                                 this, &SamplingView::mnuSampleGyro_Click);
-        mnuSampleInstant = addItem(menu, QStringLiteral("mnuSampleInstant"), params_.modes[1].caption,
+        mnuSampleInstant = FormParts::menuItem(menu, QStringLiteral("mnuSampleInstant"), params_.modes[1].caption,
                                    true, this, &SamplingView::mnuSampleInstant_Click);
     } else {
-        mnuSample = addItem(menu, QStringLiteral("mnuSample"), params_.modes[0].caption, true, this,
+        mnuSample = FormParts::menuItem(menu, QStringLiteral("mnuSample"), params_.modes[0].caption, true, this,
                             &SamplingView::mnuSample_Click);
     }
     if (params_.captureBias)
-        mnuCaptureBias = addItem(menu, QStringLiteral("mnuCaptureBias"), QStringLiteral("&Capture Bias"),
+        mnuCaptureBias = FormParts::menuItem(menu, QStringLiteral("mnuCaptureBias"), QStringLiteral("&Capture Bias"),
                                  false, this, &SamplingView::mnuCaptureBias_Click);
     menu->addSeparator();
-    mnuReturn = addItem(menu, QStringLiteral("mnuReturn"), QStringLiteral("&Return"), false, this,
+    mnuReturn = FormParts::menuItem(menu, QStringLiteral("mnuReturn"), QStringLiteral("&Return"), false, this,
                         &SamplingView::mnuReturn_Click);
 }
 
@@ -310,7 +273,7 @@ void SamplingView::receiveStep(int mode)
     SharedState& s = shared();
     const SamplingViewParams::Mode& m = params_.modes[mode];
     MSComm* port = modePort(mode);
-    s.LastReplyTime = nowToTheSecond();
+    s.LastReplyTime = ReplyTime::NowToTheSecond();
     lblWarning->hide();
     try {
         QByteArray read;
@@ -372,7 +335,7 @@ void SamplingView::TimerSampling_Timer() { watchdogTick(0); }
 void SamplingView::watchdogTick(int mode)
 {
     if (mode < 0 || mode >= modeCount()) return;
-    if (wholeSecondsSince(shared().LastReplyTime) > 1) {
+    if (ReplyTime::WholeSecondsSince(shared().LastReplyTime) > 1) {
         modeTimer(mode)->setEnabled(false);
         lblWarning->show();
         if (modeItem(mode)->isChecked()) {
