@@ -1,9 +1,11 @@
 #include "desktop/config/eeprommap/register_config.h"
 
+#include "desktop/config/analog/analog.h"
 #include "desktop/config/eeprommap/eeprom_map.h"
 #include "desktop/shell/main/main_window.h"
 
 void registerConfigWindows(Main& main)
 {
     main.registerModeless(QStringLiteral("mnuEEPROMmap"), [] { return new EEPROMmap; });
+    main.registerModeless(QStringLiteral("mnuAnalog"), [] { return new Analog; });
 }
