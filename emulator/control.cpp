@@ -1,5 +1,7 @@
 #include "emulator/control.h"
 
+#include <algorithm>
+
 #include "emulator/sensor.h"
 #include "emulator/textutil.h"
 
@@ -38,7 +40,51 @@ bool parseAddress(const std::string &s, int *out)
     return true;
 }
 
+bool parseNodeNumber(const std::string &s, int *out)
+{
+    long n = 0;
+    if (!parseNumberIn(s, 1, 15, &n)) return false;
+    *out = static_cast<int>(n);
+    return true;
+}
+
+// "NODE:ADDR" or "ADDR"; *node stays 0 without a node.
+bool parseNodeAddress(const std::string &s, int *node, int *address)
+{
+    auto colon = s.find(':');
+    if (colon == std::string::npos) return parseAddress(s, address);
+    return parseNodeNumber(s.substr(0, colon), node) && parseAddress(s.substr(colon + 1), address);
+}
+
 } // namespace
+
+bool parseNodeSetOption(const std::string &text, NodeWord *out, std::string *error)
+{
+    auto eq = text.find('=');
+    NodeWord w;
+    if (eq == std::string::npos || text.find(':') > eq || !parseNodeAddress(text.substr(0, eq), &w.node, &w.address) ||
+        !parseWordValue(text.substr(eq + 1), &w.value)) {
+        if (error) *error = "bad --node-set \"" + text + "\": expected NODE:ADDR=VALUE (node 1..15, even address 0..254)";
+        return false;
+    }
+    *out = w;
+    return true;
+}
+
+bool parseNodeList(const std::string &text, std::vector<int> *out, std::string *error)
+{
+    std::vector<int> nodes;
+    for (const auto &part : splitOn(text, ',')) {
+        int n = 0;
+        if (!parseNodeNumber(part, &n) || std::find(nodes.begin(), nodes.end(), n) != nodes.end()) {
+            if (error) *error = "bad --network \"" + text + "\": expected distinct node addresses 1..15, such as 1,4,9";
+            return false;
+        }
+        nodes.push_back(n);
+    }
+    *out = nodes;
+    return true;
+}
 
 bool parseWordsOption(const std::string &text, unsigned *command, std::vector<uint16_t> *words, std::string *error)
 {
@@ -91,7 +137,7 @@ bool parseControlText(const std::string &text, const std::string &fileName, Cont
             s.words[static_cast<unsigned>(cmd)] = ws;
         } else if (key == "fault") {
             FaultRule rule;
-            if (f.size() != 2) return fail("expected \"fault KIND[:EVERY][@CMD]\"");
+            if (f.size() != 2) return fail("expected \"fault [NODE:]KIND[:EVERY][+AFTER][@CMD[/ADDR]]\"");
             if (!parseFault(f[1], &rule, why)) return false;
             s.faults.push_back(rule);
         } else if (key == "still") {
@@ -102,11 +148,13 @@ bool parseControlText(const std::string &text, const std::string &fileName, Cont
             if (f.size() != 2 || !parseNumberIn(f[1], 0, 65535, &t)) return fail("expected \"ticks N\" (0..65535)");
             s.ticks = static_cast<unsigned>(t);
         } else if (key == "eeprom") {
-            int addr = 0;
-            uint16_t value = 0;
-            if (f.size() != 3 || !parseAddress(f[1], &addr) || !parseWordValue(f[2], &value))
-                return fail("expected \"eeprom ADDR VALUE\" (even address 0..254)");
-            s.eeprom.emplace_back(addr, value);
+            NodeWord w;
+            if (f.size() != 3 || !parseNodeAddress(f[1], &w.node, &w.address) || !parseWordValue(f[2], &w.value))
+                return fail("expected \"eeprom [NODE:]ADDR VALUE\" (node 1..15, even address 0..254)");
+            if (w.node)
+                s.nodeEeprom.push_back(w);
+            else
+                s.eeprom.emplace_back(w.address, w.value);
         } else {
             return fail("unknown setting \"" + key + "\"");
         }

@@ -5,7 +5,6 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "desktop/config/fieldtable/eeprom_field_table.h"
 #include "emulator/textutil.h"
 
 namespace orbsim {
@@ -15,8 +14,8 @@ namespace {
 // The emulated sensor's factory words, by field index. The three
 // orthogonality matrices, the iron calibration matrix and the gyro
 // acceleration sensitivity matrix are all different and none is symmetric,
-// so a transposed or misplaced matrix shows. Words for which the field table
-// knows a default take that default instead (see defaultWord).
+// so a transposed or misplaced matrix shows. Kept apart from the desktop's
+// field table on purpose: a wrong default there must not be echoed here.
 const int kFactory[Eeprom::kWords] = {
     0,                                   // 0 unused
     32514, 32890, 33107,                 // 2..6 accelerometer offsets
@@ -71,8 +70,6 @@ const int kFactory[Eeprom::kWords] = {
 
 uint16_t Eeprom::defaultWord(int byteAddress)
 {
-    int value = 0;
-    if (orbisk::eepromFieldDefault(byteAddress & 0xFE, &value)) return static_cast<uint16_t>(value);
     return static_cast<uint16_t>(kFactory[index(byteAddress)]);
 }
 

@@ -37,10 +37,10 @@ std::string hex(const Bytes &b)
 
 } // namespace
 
-Emulator::Emulator(const Config &config, Clock &clock)
-    : config_(config), clock_(clock),
-      sensor_(SensorOptions{config.still, config.seed, config.ticksSet ? config.ticks : 0u})
+Emulator::Emulator(const Config &config, Clock &clock) : config_(config), clock_(clock)
 {
+    SensorOptions options{config.still, config.seed, config.ticksSet ? config.ticks : 0u};
+    bus_ = config.network.empty() ? makeSensorBus(options) : makeNetworkBus(config.network, options);
     faults_.set(config_.faults);
 }
 
@@ -49,12 +49,20 @@ Emulator::~Emulator() { stop(); }
 bool Emulator::start(std::string *error)
 {
     double t = clock_.now();
-    Eeprom &e = sensor_.eeprom();
-    if (!config_.eepromFile.empty() && access(config_.eepromFile.c_str(), F_OK) == 0) {
-        if (!e.loadFile(config_.eepromFile, error)) return false;
+    saved_.clear();
+    for (Node &n : bus_->nodes()) {
+        Eeprom &e = n.sensor.eeprom();
+        std::string file = eepromFile(n);
+        if (!file.empty() && access(file.c_str(), F_OK) == 0) {
+            if (!e.loadFile(file, error)) return false;
+        }
+        saved_.push_back(e);
+        for (const auto &s : config_.sets) e.setWord(s.first, s.second);
+        // On the network --baud stands for word 44, so a power cycle keeps it.
+        if (bus_->network() && config_.baud) e.setWord(ORB_ADDR_BAUD, static_cast<uint16_t>(baudCodeOfRate(config_.baud)));
+        for (const auto &w : config_.nodeSets)
+            if (w.node == n.id) e.setWord(w.address, w.value);
     }
-    saved_ = e;
-    for (const auto &s : config_.sets) e.setWord(s.first, s.second);
     saveEepromIfChanged();
 
     if (!config_.logFile.empty()) {
@@ -64,7 +72,8 @@ bool Emulator::start(std::string *error)
             return false;
         }
     }
-    for (const auto &w : config_.words) sensor_.setWordOverride(w.first, w.second);
+    for (Node &n : bus_->nodes())
+        for (const auto &w : config_.words) n.sensor.setWordOverride(w.first, w.second);
 
     std::string link = config_.portDir + "/COM" + std::to_string(config_.com);
     if (!port_.open(link, error)) {
@@ -73,13 +82,16 @@ bool Emulator::start(std::string *error)
         return false;
     }
     if (config_.compensateTransit && config_.pacing) transit_ = port_.transit();
-    rate_ = config_.baud ? config_.baud : rateOfBaudCode(e.word(ORB_ADDR_BAUD));
-    if (!rate_) rate_ = 38400;
-    sensor_.powerUp(t);
+    bus_->powerUp(t, bus_->network() ? 0 : config_.baud);
     rxFree_ = txFree_ = lastFlush_ = t;
     started_ = true;
     checkControl(t, true);
-    logNote(t, "start " + link + " -> " + port_.slaveName() + " at " + std::to_string(rate_) + " baud" +
+    std::string what = " at " + std::to_string(rate()) + " baud";
+    if (bus_->network()) {
+        what = ", network nodes";
+        for (const Node &n : bus_->nodes()) what += " " + std::to_string(n.id) + "@" + std::to_string(n.rate);
+    }
+    logNote(t, "start " + link + " -> " + port_.slaveName() + what +
                    (config_.pacing ? ", pty transit " + std::to_string(static_cast<int>(transit_ * 1e6)) + " us"
                                    : ", no pacing"));
     return true;
@@ -89,9 +101,10 @@ void Emulator::stop()
 {
     if (!started_) return;
     started_ = false;
-    std::string err;
-    if (!config_.eepromFile.empty() && !sensor_.eeprom().saveFile(config_.eepromFile, &err))
-        std::fprintf(stderr, "orbsim: %s\n", err.c_str());
+    for (const Node &n : bus_->nodes()) {
+        std::string err, file = eepromFile(n);
+        if (!file.empty() && !n.sensor.eeprom().saveFile(file, &err)) std::fprintf(stderr, "orbsim: %s\n", err.c_str());
+    }
     logNote(clock_.now(), "stop");
     port_.close();
     if (log_) std::fclose(log_);
@@ -101,14 +114,18 @@ void Emulator::stop()
 void Emulator::powerCycle()
 {
     double t = clock_.now();
-    long rate = rateOfBaudCode(sensor_.eeprom().word(ORB_ADDR_BAUD));
-    rate_ = rate ? rate : 38400;
     out_.clear();
-    parser_.reset();
+    bus_->powerUp(t);
     rxFree_ = txFree_ = t;
-    sensor_.powerUp(t);
     streamingCode_ = 0;
-    logNote(t, "power cycle, " + std::to_string(rate_) + " baud");
+    std::string what = std::to_string(rate()) + " baud";
+    if (bus_->network()) {
+        what = "nodes";
+        for (const Node &n : bus_->nodes())
+            what += " " + std::to_string(n.id) + " at address " + std::to_string(n.address) + " " +
+                    std::to_string(n.rate) + " baud";
+    }
+    logNote(t, "power cycle, " + what);
 }
 
 bool Emulator::waitInput(double seconds) const
@@ -124,9 +141,12 @@ void Emulator::service()
     if (!config_.controlFile.empty() && t >= nextControlCheck_) checkControl(t, false);
     readClients(t);
     readInput(t);
-    std::vector<ParserEvent> events;
-    parser_.expire(t, events);
-    for (const auto &e : events) logLine(t, "drop", e.bytes, e.why);
+    // The gap of a partial request runs only while someone has the port.
+    if (port_.clients() > 0) {
+        std::vector<ParserEvent> events;
+        bus_->parser().expire(t, events);
+        for (const auto &e : events) logLine(t, "drop", e.bytes, e.why);
+    }
     stream(t);
     flushDue(t);
 }
@@ -143,8 +163,9 @@ double Emulator::nextWake() const
         }
         wake = std::min(chunkEnd, std::max(first, lastFlush_ + kBatch));
     }
-    if (parser_.pending()) wake = std::min(wake, parser_.deadline() + 1e-4);
-    if (sensor_.continuousCode() && !config_.silent) wake = std::min(wake, nextStream_);
+    if (bus_->parser().pending() && port_.clients() > 0) wake = std::min(wake, bus_->parser().deadline() + 1e-4);
+    const Sensor *streamer = bus_->streamer();
+    if (streamer && streamer->continuousCode() && !config_.silent) wake = std::min(wake, nextStream_);
     if (!config_.controlFile.empty()) wake = std::min(wake, nextControlCheck_);
     return wake;
 }
@@ -155,16 +176,18 @@ void Emulator::readClients(double t)
     int now = port_.updateClients();
     if (port_.takeAllClosed()) {
         // Nobody had the port open: what was on its way is lost, as on a
-        // real line, and the next client starts with an empty buffer.
+        // real line, and the next client starts with an empty buffer. A
+        // request cut short waits for the rest: a client may close and
+        // reopen the port between its bytes (to switch the parity).
         out_.clear();
-        parser_.reset();
         txFree_ = std::max(txFree_, t);
         port_.discardUnread();
         logNote(t, "port closed by the last client");
         before = 0;
     }
     if (before == 0 && now > 0) {
-        nextStream_ = sensor_.nextTickTime(t);
+        if (Sensor *streamer = bus_->streamer()) nextStream_ = streamer->nextTickTime(t);
+        bus_->parser().resume(t);
         logNote(t, "port opened");
     }
 }
@@ -179,18 +202,24 @@ void Emulator::readInput(double t)
         got.insert(got.end(), buf, buf + n);
     }
     if (got.empty()) return;
+    // A close and reopen before these bytes were written is queued by now:
+    // take it first, so that its discard cannot hit the reply to them.
+    readClients(t);
     if (config_.silent) {
         logLine(t, "drop", got, "silent");
         return;
     }
     long speed = port_.lineSpeed();
-    if (speed != rate_) {
+    if (!bus_->listensAt(speed)) {
         // At another speed the sensor sees only noise.
-        parser_.reset();
-        logLine(t, "mute", got, "line at " + std::to_string(speed) + " baud, sensor at " + std::to_string(rate_));
+        bus_->parser().reset();
+        logLine(t, "mute", got,
+                "line at " + std::to_string(speed) + " baud, " + (bus_->network() ? "no node" : "sensor") + " at " +
+                    std::to_string(rate()));
         return;
     }
-    double bt = byteTime();
+    double bt = byteTimeAt(speed);
+    auto parity = static_cast<uint8_t>(port_.lineParity());
     std::vector<ParserEvent> events;
     for (uint8_t b : got) {
         // The bytes were written at once but take their wire time to arrive.
@@ -200,43 +229,70 @@ void Emulator::readInput(double t)
             arrived = rxFree_;
         }
         events.clear();
-        parser_.feed(b, t, events);
+        bus_->parser().feed(b, t, events, parity);
         for (const auto &e : events) {
             if (e.kind == ParserEvent::Dropped)
                 logLine(t, "drop", e.bytes, e.why);
             else
-                handleRequest(e.bytes, arrived, t);
+                handleRequest(e, speed, arrived, t);
         }
     }
 }
 
-void Emulator::handleRequest(const Bytes &request, double done, double t)
+bool Emulator::parityRight(const ParserEvent &request, std::string *why) const
 {
-    logLine(t, "rx", request);
+    // Mark on every byte but the address byte of a short read, which is
+    // space.
+    bool shortRead = orb_net_code(request.bytes[0]) == ORB_CMD_EEPROM_READ_SHORT;
+    for (size_t i = 0; i < request.tags.size(); ++i) {
+        auto want = shortRead && i == 1 ? PtyPort::Parity::Space : PtyPort::Parity::Mark;
+        if (static_cast<PtyPort::Parity>(request.tags[i]) != want) {
+            *why = "byte " + std::to_string(i + 1) + " without " + (want == PtyPort::Parity::Mark ? "mark" : "space") +
+                   " parity";
+            return false;
+        }
+    }
+    return true;
+}
+
+void Emulator::handleRequest(const ParserEvent &request, long speed, double done, double t)
+{
+    std::string why;
+    if (config_.strictParity && !parityRight(request, &why)) {
+        logLine(t, "drop", request.bytes, why);
+        return;
+    }
+    logLine(t, "rx", request.bytes);
     if (!config_.controlFile.empty()) checkControl(t, false);
     std::string note;
-    auto reply = sensor_.handle(request, t, &note);
+    auto replies = bus_->handle(request.bytes, speed, t, &note);
     saveEepromIfChanged();
-    if (!reply) {
+    if (replies.empty()) {
         if (!note.empty()) logNote(t, "no reply: " + note);
         return;
     }
-    std::string faultNote;
-    Bytes sent;
-    auto chunks = withFaults(*reply, &sent, &faultNote);
-    if (chunks.empty())
-        logNote(t, "no reply: " + faultNote);
-    else
-        logLine(t, "tx", sent, faultNote);
-    enqueue(chunks, done);
+    double bt = config_.pacing ? byteTimeAt(speed) : 0;
+    for (const Reply &reply : replies) {
+        std::string faultNote;
+        Bytes sent;
+        auto chunks = withFaults(reply, &sent, &faultNote);
+        if (reply.node) faultNote = "node " + std::to_string(reply.node) + (faultNote.empty() ? "" : ", ") + faultNote;
+        if (chunks.empty())
+            logNote(t, "no reply: " + faultNote);
+        else
+            logLine(t, "tx", sent, faultNote);
+        enqueue(chunks, done, bt);
+    }
 }
 
 void Emulator::stream(double t)
 {
-    unsigned code = config_.silent ? 0 : sensor_.continuousCode();
+    Sensor *sensor = bus_->streamer();
+    if (!sensor) return;
+    unsigned code = config_.silent ? 0 : sensor->continuousCode();
     if (code != streamingCode_) {
         streamingCode_ = code;
-        nextStream_ = code ? sensor_.nextTickTime(t) : 0;
+        nextStream_ = code ? sensor->nextTickTime(t) : 0;
         if (code) logNote(t, "continuous mode " + std::to_string(code));
         return;
     }
@@ -244,29 +300,29 @@ void Emulator::stream(double t)
     // The cycle that fell due; the reply belongs to its start even when the
     // loop comes round a little later.
     double cycle = nextStream_;
-    nextStream_ = sensor_.nextTickTime(t);
+    nextStream_ = sensor->nextTickTime(t);
     // Nobody listening: nothing to send until someone opens the port.
     if (port_.clients() == 0) {
         nextStream_ = kInfinity;
         return;
     }
     // Another speed: the cycle's reply is noise to the client.
-    if (port_.lineSpeed() != rate_) return;
+    if (port_.lineSpeed() != rate()) return;
     // The line still busy with earlier output: the reply waits for the first
     // cycle after it.
     if (txFree_ > cycle + 1e-9) {
-        nextStream_ = sensor_.nextTickTime(std::max(t, txFree_ - 1e-9));
+        nextStream_ = sensor->nextTickTime(std::max(t, txFree_ - 1e-9));
         return;
     }
     // Unpaced, a very short cycle would flood the port.
     if (!config_.pacing) nextStream_ = std::max(nextStream_, t + kUnpacedStreamPeriod);
-    auto reply = sensor_.streamReply(cycle);
+    auto reply = sensor->streamReply(cycle);
     if (!reply) return;
     std::string faultNote;
     Bytes sent;
     auto chunks = withFaults(*reply, &sent, &faultNote);
     if (!chunks.empty()) logLine(t, "stream", sent, faultNote);
-    enqueue(chunks, cycle);
+    enqueue(chunks, cycle, config_.pacing ? byteTime() : 0);
 }
 
 std::vector<Chunk> Emulator::withFaults(const Reply &reply, Bytes *sent, std::string *note)
@@ -280,7 +336,7 @@ std::vector<Chunk> Emulator::withFaults(const Reply &reply, Bytes *sent, std::st
     return chunks;
 }
 
-void Emulator::enqueue(const std::vector<Chunk> &chunks, double start)
+void Emulator::enqueue(const std::vector<Chunk> &chunks, double start, double bt)
 {
     // A client that floods requests faster than the line can answer them
     // loses the excess, as it would with a real sensor's small buffers.
@@ -288,7 +344,6 @@ void Emulator::enqueue(const std::vector<Chunk> &chunks, double start)
         logNote(start, "output queue full: reply dropped");
         return;
     }
-    double bt = config_.pacing ? byteTime() : 0;
     double prevEnd = start;
     for (const auto &c : chunks) {
         if (c.bytes.empty()) continue;
@@ -355,26 +410,40 @@ void Emulator::checkControl(double t, bool force)
 
 void Emulator::applyControl(const ControlSettings &s, double t)
 {
-    sensor_.clearWordOverrides();
-    for (const auto &w : config_.words) sensor_.setWordOverride(w.first, w.second);
-    for (const auto &w : s.words) sensor_.setWordOverride(w.first, w.second);
+    for (Node &n : bus_->nodes()) {
+        Sensor &sensor = n.sensor;
+        sensor.clearWordOverrides();
+        for (const auto &w : config_.words) sensor.setWordOverride(w.first, w.second);
+        for (const auto &w : s.words) sensor.setWordOverride(w.first, w.second);
+        sensor.setStill(s.still.value_or(config_.still));
+        if (s.ticks) sensor.setTicks(*s.ticks, t);
+        for (const auto &w : s.eeprom) sensor.writeWord(w.first, w.second, t);
+        for (const auto &w : s.nodeEeprom)
+            if (w.node == n.id) sensor.writeWord(w.address, w.value, t);
+    }
     std::vector<FaultRule> faults = config_.faults;
     faults.insert(faults.end(), s.faults.begin(), s.faults.end());
     faults_.set(faults);
-    sensor_.setStill(s.still.value_or(config_.still));
-    if (s.ticks) sensor_.setTicks(*s.ticks, t);
-    for (const auto &w : s.eeprom) sensor_.writeWord(w.first, w.second, t);
     saveEepromIfChanged();
     logNote(t, "control settings applied");
 }
 
+std::string Emulator::eepromFile(const Node &n) const
+{
+    if (config_.eepromFile.empty() || !bus_->network()) return config_.eepromFile;
+    return config_.eepromFile + "." + std::to_string(n.id);
+}
+
 void Emulator::saveEepromIfChanged()
 {
-    if (sensor_.eeprom() == saved_) return;
-    saved_ = sensor_.eeprom();
-    if (config_.eepromFile.empty()) return;
-    std::string err;
-    if (!sensor_.eeprom().saveFile(config_.eepromFile, &err)) std::fprintf(stderr, "orbsim: %s\n", err.c_str());
+    auto &nodes = bus_->nodes();
+    for (size_t i = 0; i < nodes.size() && i < saved_.size(); ++i) {
+        const Eeprom &e = nodes[i].sensor.eeprom();
+        if (e == saved_[i]) continue;
+        saved_[i] = e;
+        std::string err, file = eepromFile(nodes[i]);
+        if (!file.empty() && !e.saveFile(file, &err)) std::fprintf(stderr, "orbsim: %s\n", err.c_str());
+    }
 }
 
 void Emulator::logLine(double t, const char *kind, const Bytes &bytes, const std::string &note)

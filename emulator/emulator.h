@@ -1,6 +1,7 @@
-// One emulated sensor on one pseudo-terminal: reads requests, answers them
-// at the line's pace, streams in continuous mode, misbehaves on request and
-// logs. It never blocks: service() does whatever is due at the clock's time
+// The line of the emulator on one pseudo-terminal: reads requests, has the
+// bus (one RS-232 sensor or a network of nodes) answer them, sends the
+// replies at the line's pace, streams in continuous mode, misbehaves on
+// request and logs. It never blocks: service() does whatever is due at the clock's time
 // and nextWake() says when to call it again, so a test can drive it with a
 // clock it steps by hand.
 #ifndef ORBSIM_EMULATOR_H
@@ -9,10 +10,12 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
+#include "emulator/bus.h"
 #include "emulator/clock.h"
 #include "emulator/control.h"
 #include "emulator/faults.h"
@@ -25,8 +28,6 @@ namespace orbsim {
 
 class Emulator {
 public:
-    static constexpr double kRequestGap = 0.05; // a request cut short is dropped after this
-
     Emulator(const Config &config, Clock &clock);
     ~Emulator();
     Emulator(const Emulator &) = delete;
@@ -44,8 +45,9 @@ public:
     // Clock time at which service() has something to do next (infinity when
     // only new input can bring work).
     double nextWake() const;
-    // Power cycle: takes the rate of word 44, forgets what was in flight,
-    // restarts the timer and the volatile state.
+    // Power cycle of every node: takes the rate of word 44 (and on the
+    // network the address of word 64), forgets what was in flight, restarts
+    // the timer and the volatile state.
     void powerCycle();
 
     // Waits (really) until input or a client event is waiting, at most
@@ -56,12 +58,17 @@ public:
     int watchFd() const { return port_.watch(); }
     const std::string &linkPath() const { return port_.linkPath(); }
     const std::string &slavePath() const { return port_.slaveName(); }
-    long rate() const { return rate_; }
+    // The rate of the (first) node.
+    long rate() const { return bus_->nodes().front().rate; }
     int clients() const { return port_.clients(); }
-    Sensor &sensor() { return sensor_; }
+    Bus &bus() { return *bus_; }
+    // The RS-232 sensor (the first node on a network).
+    Sensor &sensor() { return bus_->nodes().front().sensor; }
     const Config &config() const { return config_; }
-    // Seconds one byte takes on the line (10 bits).
-    double byteTime() const { return 10.0 / static_cast<double>(rate_); }
+    // Seconds one byte takes on the line (10 bits on RS-232, 11 on the
+    // network) at the rate of the (first) node.
+    double byteTime() const { return byteTimeAt(rate()); }
+    double byteTimeAt(long rate) const { return bus_->bitsPerByte() / static_cast<double>(rate); }
 
 private:
     struct Pending {
@@ -72,12 +79,14 @@ private:
 
     void readClients(double t);
     void readInput(double t);
-    void handleRequest(const Bytes &request, double done, double t);
+    void handleRequest(const ParserEvent &request, long speed, double done, double t);
+    bool parityRight(const ParserEvent &request, std::string *why) const;
+    std::string eepromFile(const Node &n) const;
     void stream(double t);
     // The reply as the fault rules let it go: its chunks, with all their
     // bytes in *sent and the faults applied named in *note.
     std::vector<Chunk> withFaults(const Reply &reply, Bytes *sent, std::string *note);
-    void enqueue(const std::vector<Chunk> &chunks, double start);
+    void enqueue(const std::vector<Chunk> &chunks, double start, double byteTime);
     void flushDue(double t);
     void checkControl(double t, bool force);
     void applyControl(const ControlSettings &s, double t);
@@ -87,14 +96,12 @@ private:
 
     Config config_;
     Clock &clock_;
-    Sensor sensor_;
+    std::unique_ptr<Bus> bus_;
     PtyPort port_;
-    RequestParser parser_{kRequestGap};
     FaultSet faults_;
     FILE *log_ = nullptr;
     bool started_ = false;
 
-    long rate_ = 38400;
     double rxFree_ = 0;   // when the line towards the sensor is idle again
     double txFree_ = 0;   // when the line from the sensor is idle again
     double lastFlush_ = 0;
@@ -103,7 +110,7 @@ private:
     double nextStream_ = 0;
     unsigned streamingCode_ = 0;
 
-    Eeprom saved_;        // what the EEPROM file holds
+    std::vector<Eeprom> saved_; // what the EEPROM files hold, node by node
     // Control file identity, to see when it changes.
     bool controlSeen_ = false;
     long long controlStamp_[4] = {0, 0, 0, 0};

@@ -1,5 +1,7 @@
 #include "emulator/faults.h"
 
+#include <cctype>
+
 #include "emulator/textutil.h"
 
 namespace orbsim {
@@ -28,6 +30,8 @@ void reseal(Bytes &b)
 bool applies(const FaultRule &s, const Reply &r)
 {
     if (s.command >= 0 && static_cast<unsigned>(s.command) != r.command) return false;
+    if (s.address >= 0 && s.address != r.address) return false;
+    if (s.node >= 0 && s.node != r.node) return false;
     switch (s.kind) {
     case FaultKind::Checksum:
     case FaultKind::Echo:
@@ -63,12 +67,36 @@ bool parseFault(const std::string &text, FaultRule *out, std::string *error)
     };
     FaultRule rule;
     std::string rest = text;
+    if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
+        auto colon = rest.find(':');
+        long node = 0;
+        if (colon == std::string::npos || !parseNumberIn(rest.substr(0, colon), 1, 15, &node))
+            return fail("NODE before the kind must be 1..15, followed by \":\"");
+        rule.node = static_cast<int>(node);
+        rest.erase(0, colon + 1);
+    }
     auto at = rest.find('@');
     if (at != std::string::npos) {
+        std::string target = rest.substr(at + 1);
+        auto slash = target.find('/');
+        if (slash != std::string::npos) {
+            long addr = 0;
+            if (!parseNumberIn(target.substr(slash + 1), 0, 254, &addr) || addr % 2 != 0)
+                return fail("address after / must be an even byte address 0..254");
+            rule.address = static_cast<int>(addr);
+            target.erase(slash);
+        }
         long cmd = 0;
-        if (!parseNumberIn(rest.substr(at + 1), 0, 255, &cmd)) return fail("command after @ must be 0..255");
+        if (!parseNumberIn(target, 0, 255, &cmd)) return fail("command after @ must be 0..255");
         rule.command = static_cast<int>(cmd);
         rest.erase(at);
+    }
+    auto plus = rest.find('+');
+    if (plus != std::string::npos) {
+        long after = 0;
+        if (!parseNumberIn(rest.substr(plus + 1), 0, 100000000, &after)) return fail("AFTER must be a number from 0");
+        rule.after = static_cast<unsigned>(after);
+        rest.erase(plus);
     }
     auto colon = rest.find(':');
     if (colon != std::string::npos) {
@@ -101,7 +129,8 @@ std::vector<Chunk> FaultSet::apply(const Reply &reply, double lateSeconds, doubl
     std::vector<bool> due(rules_.size(), false);
     for (size_t i = 0; i < rules_.size(); ++i) {
         if (!applies(rules_[i], reply)) continue;
-        due[i] = (++counts_[i] % rules_[i].every) == 0;
+        unsigned long n = ++counts_[i];
+        due[i] = n > rules_[i].after && (n - rules_[i].after) % rules_[i].every == 0;
         if (due[i] && applied) applied->push_back(faultName(rules_[i].kind));
     }
     auto on = [&](FaultKind kind) {

@@ -23,10 +23,15 @@ enum class FaultKind {
 struct FaultRule {
     FaultKind kind = FaultKind::None;
     unsigned every = 1;  // every n-th reply the fault can apply to
-    int command = -1;    // only replies to this command; -1 for all
+    unsigned after = 0;  // only once this many replies it applies to went right
+    int command = -1;    // only replies to this command (the plain code on the network); -1 for all
+    int address = -1;    // only EEPROM replies of this byte address; -1 for all
+    int node = -1;       // only replies of this network node; -1 for all
 };
 
-// "KIND[:EVERY][@CMD]", for example "checksum", "split:3", "none@0x0e".
+// "[NODE:]KIND[:EVERY][+AFTER][@CMD[/ADDR]]", for example "checksum",
+// "split:3", "none@0x0e", "4:none@8/198" (node 4 does not answer the short
+// read of word 198), "2:none+10" (node 2 falls silent after ten replies).
 bool parseFault(const std::string &text, FaultRule *out, std::string *error);
 std::string faultName(FaultKind kind);
 // The kind names, for the usage text.

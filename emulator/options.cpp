@@ -1,5 +1,6 @@
 #include "emulator/options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "emulator/control.h"
@@ -25,6 +26,13 @@ long rateOfBaudCode(unsigned code)
     }
 }
 
+unsigned baudCodeOfRate(long rate)
+{
+    for (unsigned code : {ORB_BAUD_CODE_19200, ORB_BAUD_CODE_38400, ORB_BAUD_CODE_115200})
+        if (rateOfBaudCode(code) == rate) return code;
+    return 0;
+}
+
 std::string usageText(const std::string &program)
 {
     return "usage: " + program + " --com N [options]\n"
@@ -37,8 +45,9 @@ std::string usageText(const std::string &program)
            "  --set ADDR=VALUE      set an EEPROM word at start (repeatable)\n"
            "  --log FILE            log every request and reply in hex with a timestamp\n"
            "  --ticks N             start value of the timer-ticks word (0..65535)\n"
-           "  --fault KIND[:EVERY][@CMD]\n"
-           "                        misbehave on every EVERY-th reply (of command CMD); repeatable;\n"
+           "  --fault [NODE:]KIND[:EVERY][+AFTER][@CMD[/ADDR]]\n"
+           "                        misbehave on every EVERY-th reply (of node NODE, to command CMD,\n"
+           "                        of EEPROM byte address ADDR), once AFTER of them went right; repeatable;\n"
            "                        KIND: " + faultKindList() + "\n"
            "  --late-ms MS          delay of a late reply (default 500)\n"
            "  --gap-ms MS           gap inside a split reply (default 100)\n"
@@ -48,7 +57,15 @@ std::string usageText(const std::string &program)
            "  --control FILE        settings file, re-read whenever it changes\n"
            "  --seed N              seed of the noise (default 1)\n"
            "  --help                this text\n"
-           "Prints \"ready COMn\" once the link exists. SIGTERM or SIGINT ends it, SIGHUP is a power cycle.\n";
+           "RS-485 network:\n"
+           "  --network ADDRS       play nodes at these addresses (1..15, for example 1,4,9) on an RS-485\n"
+           "                        line, 11 bits a byte; --eeprom FILE then means FILE.NODE per node\n"
+           "  --node-set NODE:ADDR=VALUE\n"
+           "                        set an EEPROM word of one node at start (repeatable)\n"
+           "  --strict-parity       drop requests whose bytes did not come with mark parity (the\n"
+           "                        address byte of a short read: space)\n"
+           "Prints \"ready COMn\" once the link exists. SIGTERM or SIGINT ends it, SIGHUP is a power cycle\n"
+           "(of every node: a new rate in word 44 or node address in word 64 takes effect then).\n";
 }
 
 ParseResult parseOptions(int argc, const char *const *argv, Config *config, std::string *error)
@@ -111,6 +128,16 @@ ParseResult parseOptions(int argc, const char *const *argv, Config *config, std:
             if (!value(&v)) return fail("--words needs CMD=W1,W2,...");
             if (!parseWordsOption(v, &cmd, &words, error)) return ParseResult::Error;
             c.words[cmd] = words;
+        } else if (opt == "--network") {
+            if (!value(&v)) return fail("--network needs node addresses such as 1,4,9");
+            if (!parseNodeList(v, &c.network, error)) return ParseResult::Error;
+        } else if (opt == "--node-set") {
+            NodeWord w;
+            if (!value(&v)) return fail("--node-set needs NODE:ADDR=VALUE");
+            if (!parseNodeSetOption(v, &w, error)) return ParseResult::Error;
+            c.nodeSets.push_back(w);
+        } else if (opt == "--strict-parity") {
+            c.strictParity = true;
         } else if (opt == "--set") {
             int addr = 0;
             uint16_t w = 0;
@@ -122,6 +149,13 @@ ParseResult parseOptions(int argc, const char *const *argv, Config *config, std:
         }
     }
     if (c.com == 0) return fail("--com is required");
+    if (c.network.empty() && (!c.nodeSets.empty() || c.strictParity))
+        return fail("--node-set and --strict-parity need --network");
+    if (!c.network.empty() && c.baud && !baudCodeOfRate(c.baud))
+        return fail("--baud on a network must be 19200, 38400 or 115200");
+    for (const auto &w : c.nodeSets)
+        if (std::find(c.network.begin(), c.network.end(), w.node) == c.network.end())
+            return fail("--node-set names node " + std::to_string(w.node) + ", which is not in --network");
     if (c.portDir.empty()) return fail("no port folder: give --port-dir or set ORBISK_PORTS");
     *config = c;
     return ParseResult::Ok;

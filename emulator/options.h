@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/control.h"
 #include "emulator/faults.h"
 
 namespace orbsim {
@@ -30,6 +31,9 @@ struct Config {
     unsigned seed = 1;             // --seed
     std::map<unsigned, std::vector<uint16_t>> words; // --words, repeatable
     std::vector<std::pair<int, uint16_t>> sets;      // --set, repeatable
+    std::vector<int> network;      // --network: node addresses; empty for one RS-232 sensor
+    std::vector<NodeWord> nodeSets;                  // --node-set, repeatable
+    bool strictParity = false;     // --strict-parity
     // Paced bytes leave early by the pty's own transit time, so a client
     // sees the wire time rather than wire time plus pty delay. The program
     // turns it on; tests with a hand-stepped clock leave it off.
@@ -46,6 +50,8 @@ std::string usageText(const std::string &program);
 bool isStandardRate(long rate);
 // Rate of a baud code of word 44 (129, 64, 21); 0 for another code.
 long rateOfBaudCode(unsigned code);
+// The code of word 44 for a rate; 0 for a rate without one.
+unsigned baudCodeOfRate(long rate);
 
 } // namespace orbsim
 

@@ -140,6 +140,13 @@ long PtyPort::lineSpeed() const
     return speedOf(cfgetospeed(&tio));
 }
 
+PtyPort::Parity PtyPort::lineParity() const
+{
+    termios tio{};
+    if (slave_ < 0 || tcgetattr(slave_, &tio) != 0 || !(tio.c_cflag & CMSPAR)) return Parity::Other;
+    return (tio.c_cflag & PARODD) ? Parity::Mark : Parity::Space;
+}
+
 int PtyPort::updateClients()
 {
     if (inotify_ < 0) return clients_;

@@ -27,6 +27,11 @@ public:
 
     // The line speed a client set on the port, in baud; 0 when unknown.
     long lineSpeed() const;
+    // The parity a client set, as far as a pty shows it: mark or space
+    // (CMSPAR with or without PARODD), or another (none, even, odd: the
+    // parity-enable bit itself does not show).
+    enum class Parity { Other, Mark, Space };
+    Parity lineParity() const;
     // Reads the open/close events of clients; returns the number of
     // clients that have the port open now.
     int updateClients();

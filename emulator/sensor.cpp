@@ -127,7 +127,7 @@ Sensor::Sensor(SensorOptions options) : options_(options), still_(options.still)
 void Sensor::powerUp(double t)
 {
     if (!started_) {
-        motionStart_ = t;
+        motionStart_ = t - options_.phase;
         started_ = true;
     }
     selfTest_ = 0;
@@ -387,8 +387,9 @@ std::optional<Reply> Sensor::streamReply(double t)
 std::optional<Reply> Sensor::eepromRead(unsigned address, bool shortForm, double t)
 {
     uint16_t w = eeprom_.word(static_cast<int>(address));
-    if (shortForm) return shortReply(ORB_CMD_EEPROM_READ_SHORT, w);
-    return seal(Frame{ORB_CMD_EEPROM_READ, {w}, true}, t);
+    Reply r = shortForm ? shortReply(ORB_CMD_EEPROM_READ_SHORT, w) : seal(Frame{ORB_CMD_EEPROM_READ, {w}, true}, t);
+    r.address = static_cast<int>(address & 0xFE);
+    return r;
 }
 
 std::optional<Reply> Sensor::eepromWrite(unsigned address, uint16_t value, bool shortForm, double t)
@@ -399,6 +400,7 @@ std::optional<Reply> Sensor::eepromWrite(unsigned address, uint16_t value, bool 
     Reply r = shortForm ? shortReply(ORB_CMD_EEPROM_WRITE_SHORT, held)
                         : seal(Frame{ORB_CMD_EEPROM_WRITE, {held}, true}, t);
     r.eepromWrite = true;
+    r.address = static_cast<int>(address & 0xFE);
     return r;
 }
 

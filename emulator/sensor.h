@@ -27,6 +27,8 @@ struct Reply {
     Bytes bytes;
     bool framed = true;       // echo byte first, checksum last
     bool eepromWrite = false; // a reply to 0x09 or 0x29
+    int address = -1;         // the EEPROM byte address of an EEPROM reply
+    int node = 0;             // the network node that sent it (0 on RS-232)
 };
 
 // One moment of the model, in physical units (gauss, g, rad/s).
@@ -44,6 +46,7 @@ struct SensorOptions {
     bool still = false;
     unsigned seed = 1;
     unsigned ticksStart = 0;
+    double phase = 0;         // seconds ahead in the motion
 };
 
 class Sensor {

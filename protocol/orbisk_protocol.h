@@ -141,6 +141,38 @@ static inline int orb_request_length(unsigned cmd)
     }
 }
 
+/* RS-485 network form: the first byte of a request is code * 16 + node
+ * address (1..15); codes 1..14 are in use, 0 and 15 never. The reply echoes
+ * the plain code. Code 8 (short EEPROM read) is followed by the byte
+ * address, code 9 (short EEPROM write) by guard A, address, value hi, lo,
+ * guard B. */
+#define ORB_NET_MAX_NODE 15
+static inline unsigned orb_net_request_byte(unsigned code, unsigned node)
+{
+    return ((code & 0x0Fu) << 4) | (node & 0x0Fu);
+}
+static inline unsigned orb_net_code(unsigned first_byte) { return (first_byte >> 4) & 0x0Fu; }
+static inline unsigned orb_net_node(unsigned first_byte) { return first_byte & 0x0Fu; }
+
+/* Request length in bytes of the network request starting with this byte,
+ * whichever node it addresses; 0 when no request starts with it. */
+static inline int orb_net_request_length(unsigned first_byte)
+{
+    unsigned code = orb_net_code(first_byte);
+    if (code == 0 || code == 15) return 0;
+    if (code == ORB_CMD_EEPROM_READ_SHORT) return ORB_REQ_EEPROM_READ_SHORT;
+    if (code == ORB_CMD_EEPROM_WRITE_SHORT) return ORB_REQ_EEPROM_WRITE_SHORT;
+    return 1;
+}
+
+/* Reply length in bytes of a network command code; the short EEPROM write
+ * is not answered. */
+static inline int orb_net_reply_length(unsigned code)
+{
+    if (code == 0 || code >= 15 || code == ORB_CMD_EEPROM_WRITE_SHORT) return 0;
+    return orb_reply_length(code);
+}
+
 /* Big-endian word at p. */
 static inline unsigned orb_word(const unsigned char *p)
 {

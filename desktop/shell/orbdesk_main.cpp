@@ -1,6 +1,6 @@
 // orbdesk: the RS-232 desktop application.
-#include "desktop/config/eeprommap/register_config.h"
 #include "desktop/config/register_calibration.h"
+#include "desktop/config/eeprommap/register_config.h"
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/connect/connect.h"
 #include "desktop/shell/frame.h"
@@ -20,8 +20,8 @@ int main(int argc, char** argv)
         registerConnectWindow(*main);
         registerViewWindows(*main);
         registerDialogs(*main);
-        registerConfigWindows(*main);
         registerCalibrationWindows(*main);
+        registerConfigWindows(*main);
         return main;
     });
 }

@@ -233,3 +233,55 @@ TEST_F(InProcess, ControlFileChangesWordsFaultsAndStillWhileRunning)
     sendAndSettle({0x07});
     EXPECT_EQ(word(client.read(7, 200), 1), 9830u);
 }
+
+TEST_F(InProcess, RequestSpanningACloseAndReopenIsAnswered)
+{
+    // RS-232: the gap of 50 ms runs only while the port is open.
+    ASSERT_TRUE(startWith(Config{}));
+    sendAndSettle({0x08});
+    client.close();
+    settle();
+    at(clock.now() + 2.0);
+    ASSERT_TRUE(client.open(emu->linkPath()));
+    settle();
+    at(clock.now() + 0.04);
+    sendAndSettle({130});
+    at(clock.now() + 0.1);
+    EXPECT_EQ(client.read(2, 100), (Bytes{0x27, 0x10}));
+}
+
+TEST_F(InProcess, NetworkPacesElevenBitsAByteAndHoldsAPartialRequestForASecond)
+{
+    Config c;
+    c.network = {1, 2};
+    ASSERT_TRUE(startWith(c));
+    const double bt = 11.0 / 38400;
+    sendAndSettle({0xE1});
+    const double end = 10.0 + 12 * bt;
+    at(end - 1e-6);
+    EXPECT_EQ(client.read(11, 50).size(), 10u);
+    at(end);
+    EXPECT_EQ(client.read(11, 100).size(), 1u);
+
+    // A short read whose second byte follows a close, a long closed spell
+    // and a reopen is answered...
+    sendAndSettle({0x82});
+    client.close();
+    settle();
+    at(clock.now() + 5.0);
+    ASSERT_TRUE(client.open(emu->linkPath()));
+    settle();
+    at(clock.now() + 0.9);
+    sendAndSettle({134});
+    at(clock.now() + 0.1);
+    EXPECT_EQ(word(client.read(2, 100), 0), 2102u);
+    // ... but one left alone on an open line for over a second is dropped,
+    // and the next byte starts a new request.
+    sendAndSettle({0x82});
+    at(clock.now() + 1.01);
+    sendAndSettle({0xE2});
+    at(clock.now() + 0.1);
+    Bytes r = client.read(11, 100);
+    ASSERT_EQ(r.size(), 11u);
+    EXPECT_EQ(r[0], 0x0E);
+}

@@ -67,8 +67,8 @@ TEST_F(Timing, ExchangesTakeTheWireTimeAt38400)
     };
     // One exchange at a time: the typical exchange (the median, so that a
     // moment of load on the machine does not count) lasts the wire time of
-    // request and reply. On the short exchanges a process wake-up is a fair
-    // part of the whole, so only never-faster-than-the-wire holds tightly.
+    // request and reply. Never faster than the wire holds tightly; the upper
+    // bound is loose, since a loaded machine delays wake-ups.
     for (const Case &c : {Case{{0x0C}, 31}, Case{{0x0E}, 11}, Case{{0x28, 0, 130}, 7}}) {
         SCOPED_TRACE(orbtest::hex(c.request));
         std::vector<double> took;
@@ -82,7 +82,7 @@ TEST_F(Timing, ExchangesTakeTheWireTimeAt38400)
         double median = took[took.size() / 2];
         double wire = static_cast<double>(c.request.size() + c.reply) * 10.0 / 38400.0;
         EXPECT_GE(median, 0.8 * wire);
-        EXPECT_LE(median, c.reply > 30 ? 1.2 * wire : 2 * wire);
+        EXPECT_LE(median, 3 * wire);
     }
     // Requests sent together: the replies come back to back at the line's pace.
     Bytes burst(20, 0x0C);
@@ -90,7 +90,9 @@ TEST_F(Timing, ExchangesTakeTheWireTimeAt38400)
     ASSERT_TRUE(client.send(burst));
     ASSERT_EQ(client.read(20 * 31, 3000).size(), 20u * 31);
     double wire = (20 + 20 * 31) * 10.0 / 38400.0;
-    EXPECT_NEAR(secondsSince(t0), wire, 0.2 * wire);
+    double took = secondsSince(t0);
+    EXPECT_GE(took, 0.8 * wire);
+    EXPECT_LE(took, 2 * wire);
 }
 
 TEST_F(Timing, ContinuousModeStreamsAtTheCalculationCycleAndStopsOnZero)

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "emulator/bus.h"
 #include "emulator/control.h"
 #include "emulator/eeprom.h"
 #include "desktop/config/fieldtable/eeprom_field_table.h"
@@ -187,7 +188,9 @@ TEST(EepromFile, LoadsWordsAndRefusesAMalformedFileWhole)
     EXPECT_TRUE(h == g);
 }
 
-TEST(EepromFile, DefaultsComeFromTheFieldTableWhereItGivesThem)
+// The emulator keeps its own factory words; where the desktop's field table
+// names a default too, the two independent tables must agree.
+TEST(EepromFile, FactoryWordsAgreeWithTheFieldTableDefaults)
 {
     for (int addr = 0; addr < 256; addr += 2) {
         int value = 0;
@@ -286,6 +289,76 @@ TEST(CommandLine, OptionsAndTheirErrors)
     EXPECT_NE(usageText("orbsim").find("--port-dir"), std::string::npos);
 }
 
+TEST(CommandLine, NetworkOptionsAndTheirErrors)
+{
+    Config c;
+    std::string error;
+    const char *good[] = {"orbsim", "--port-dir", "/tmp/x", "--com", "3", "--network", "1,4,9", "--node-set",
+                          "4:134=0xFFFF", "--fault", "2:none+10@8/198", "--strict-parity", "--baud", "19200"};
+    ASSERT_EQ(parseOptions(sizeof good / sizeof *good, good, &c, &error), ParseResult::Ok) << error;
+    EXPECT_EQ(c.network, (std::vector<int>{1, 4, 9}));
+    ASSERT_EQ(c.nodeSets.size(), 1u);
+    EXPECT_EQ(c.nodeSets[0], (NodeWord{4, 134, 0xFFFF}));
+    ASSERT_EQ(c.faults.size(), 1u);
+    EXPECT_EQ(c.faults[0].node, 2);
+    EXPECT_EQ(c.faults[0].after, 10u);
+    EXPECT_EQ(c.faults[0].command, 8);
+    EXPECT_EQ(c.faults[0].address, 198);
+    EXPECT_TRUE(c.strictParity);
+
+    const std::vector<std::vector<const char *>> bad = {
+        {"--network", "0,1"},          {"--network", "1,16"},       {"--network", "4,4"},
+        {"--network", "1,x"},          {"--network", ""},           {"--network", "1", "--node-set", "2:134=1"},
+        {"--network", "1", "--node-set", "1:135=1"}, {"--network", "1", "--node-set", "134=1"},
+        {"--node-set", "1:134=1"},     {"--strict-parity"},         {"--network", "1", "--baud", "9600"},
+        {"--fault", "16:none"},        {"--fault", "none@8/199"},   {"--fault", "none+x"},
+    };
+    for (const auto &tail : bad) {
+        std::vector<const char *> args = {"orbsim", "--port-dir", "/tmp/x", "--com", "1"};
+        args.insert(args.end(), tail.begin(), tail.end());
+        SCOPED_TRACE(std::string(tail.front()) + " " + tail.back());
+        EXPECT_EQ(parseOptions(static_cast<int>(args.size()), args.data(), &c, &error), ParseResult::Error);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(NetworkBus, FramesEveryByteByProtocolStateAndAnswersFromTheAddressedNode)
+{
+    auto bus = makeNetworkBus({2, 6}, SensorOptions{});
+    bus->powerUp(0);
+    std::vector<ParserEvent> events;
+    for (uint8_t b : Bytes{0x82, 0xE6, 0x01, 0xF3, 0x96, ORB_GUARD_A, 0x40, 0xFF, 0xFF, ORB_GUARD_B, 0xE6, 0x75})
+        bus->parser().feed(b, 0.0, events);
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].bytes, (Bytes{0x82, 0xE6}));
+    EXPECT_EQ(events[1].kind, ParserEvent::Dropped);
+    EXPECT_EQ(events[2].kind, ParserEvent::Dropped);
+    EXPECT_EQ(events[3].bytes.size(), 6u);
+    EXPECT_EQ(events[4].bytes, (Bytes{0xE6}));
+    EXPECT_EQ(events[5].bytes, (Bytes{0x75}));
+    EXPECT_FALSE(bus->parser().pending());
+
+    std::string note;
+    auto r = bus->handle(events[0].bytes, 38400, 0.1, &note);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].node, 2);
+    EXPECT_EQ(r[0].bytes, (Bytes{0x21, 0x34}));
+    EXPECT_EQ(r[0].address, 230);
+    EXPECT_TRUE(bus->handle(events[3].bytes, 38400, 0.1, &note).empty());
+    EXPECT_EQ(bus->node(6)->sensor.eeprom().word(64), 0xFFFFu);
+    EXPECT_EQ(bus->node(2)->sensor.eeprom().word(64), 2u);
+    r = bus->handle(events[4].bytes, 38400, 0.1, &note);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].node, 6);
+    EXPECT_EQ(r[0].bytes.size(), 11u);
+    EXPECT_EQ(r[0].bytes[0], 0x0E);
+    EXPECT_TRUE(bus->handle(events[5].bytes, 38400, 0.1, &note).empty());
+    EXPECT_NE(note.find("no node at address 5"), std::string::npos) << note;
+    // At another rate the node keeps quiet.
+    EXPECT_TRUE(bus->handle(events[4].bytes, 19200, 0.1, &note).empty());
+    EXPECT_EQ(bus->bitsPerByte(), 11);
+}
+
 TEST(CommandLine, PortFolderDefaultsToTheEnvironment)
 {
     setenv("ORBISK_PORTS", "/tmp/from-env", 1);
@@ -323,4 +396,36 @@ TEST(BadInput, RandomBytesAreSurvivedAndTheNextRequestIsAnswered)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->bytes.size(), 5u);
     EXPECT_TRUE(checksumOk(r->bytes));
+}
+
+TEST(BadInput, RandomBytesOnTheNetworkAreSurvivedAndTheNextRequestIsAnswered)
+{
+    std::mt19937 rng(54321);
+    auto bus = makeNetworkBus({1, 2, 3}, SensorOptions{});
+    bus->powerUp(0);
+    double t = 0;
+    std::vector<ParserEvent> events;
+    std::string note;
+    for (int i = 0; i < 100000; ++i) {
+        t += (rng() % 100 == 0) ? 1.1 : 0.0001;
+        events.clear();
+        bus->parser().feed(static_cast<uint8_t>(rng()), t, events);
+        for (const auto &e : events)
+            if (e.kind == ParserEvent::Request) bus->handle(e.bytes, 38400, t, &note);
+    }
+    // Random short writes may have moved a node's address or rate: power
+    // up with known words, then after a quiet gap a poll is understood.
+    for (Node &n : bus->nodes()) {
+        n.sensor.eeprom().setWord(ORB_ADDR_NODE_ADDRESS, static_cast<uint16_t>(n.id));
+        n.sensor.eeprom().setWord(ORB_ADDR_BAUD, ORB_BAUD_CODE_38400);
+    }
+    bus->powerUp(t);
+    t += 1.1;
+    events.clear();
+    bus->parser().feed(0xE2, t, events);
+    ASSERT_EQ(events.back().kind, ParserEvent::Request);
+    auto r = bus->handle(events.back().bytes, 38400, t, &note);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].node, 2);
+    EXPECT_TRUE(checksumOk(r[0].bytes));
 }

@@ -45,7 +45,10 @@ bool PortClient::open(const std::string &path, long baud)
     tio.c_cc[VTIME] = 0;
     if (tcsetattr(fd_, TCSANOW, &tio) != 0) return false;
     if (!setSpeed(baud)) return false;
-    tcflush(fd_, TCIOFLUSH);
+    // Input only: on a pty, flushing the output would also throw away what
+    // an earlier client wrote just before closing and the emulator has not
+    // read yet (on a real line it would have left).
+    tcflush(fd_, TCIFLUSH);
     return true;
 }
 
@@ -111,6 +114,16 @@ Bytes PortClient::readUntilQuiet(int quietMs, int maxMs)
         if (r > 0) got.insert(got.end(), buf, buf + r);
     }
     return got;
+}
+
+bool PortClient::setParity(char parity)
+{
+    termios tio{};
+    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) return false;
+    tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR);
+    if (parity == 'm') tio.c_cflag |= PARENB | PARODD | CMSPAR;
+    if (parity == 's') tio.c_cflag |= PARENB | CMSPAR;
+    return tcsetattr(fd_, TCSADRAIN, &tio) == 0;
 }
 
 Bytes PortClient::exchange(const Bytes &request, size_t expect, int quietMs)

@@ -21,6 +21,9 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     bool setSpeed(long baud);
+    // 'n' none, 'm' mark, 's' space (the bits a program sets; a pty carries
+    // no parity on its bytes).
+    bool setParity(char parity);
 
     bool send(const Bytes &bytes);
     // Reads until n bytes have arrived or timeoutMs has passed.

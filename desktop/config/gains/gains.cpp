@@ -56,6 +56,7 @@ Gains::Gains(QWidget* parent) : QWidget(parent)
         f->setRange(0, 65535);
         f->setIncrement(1);
         f->setValue(0);
+        f->setMinimumWidth(90);
         return f;
     };
     NumEdit124 = field("NumEdit124");

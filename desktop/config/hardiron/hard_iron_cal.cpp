@@ -82,6 +82,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     auto box = [this](const char* name) {
         auto* t = named(new QLineEdit(this), name);
         t->setAlignment(Qt::AlignRight);
+        t->setMinimumWidth(90);
         return t;
     };
     auto row = [](QGridLayout* g, int r, const char* caption, QWidget* w) {
@@ -95,59 +96,51 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     NumEditMagZ->setRange(-5, 5);
     NumEditMagZ->setIncrement(0.01);
     NumEditMagZ->setValue(0.52);
+    NumEditMagZ->setMinimumWidth(90);
     auto* settings = new QGridLayout(fraSettings);
     row(settings, 0, "Calibration Type", cmbType);
     row(settings, 1, "Magnitude Z", NumEditMagZ);
     settings->addWidget(new QLabel(QStringLiteral("gauss")), 1, 2);
 
+    // A frame of labelled text boxes, one a row.
+    struct BoxRow {
+        QLineEdit** box;
+        const char* name;
+        const char* caption;
+    };
+    auto boxFrame = [&](QGroupBox* frame, std::initializer_list<BoxRow> rows) {
+        auto* grid = new QGridLayout(frame);
+        int r = 0;
+        for (const BoxRow& b : rows) {
+            *b.box = box(b.name);
+            row(grid, r++, b.caption, *b.box);
+        }
+        return grid;
+    };
+
     fraCollect = named(new QGroupBox(QStringLiteral("Collect"), this), "fraCollect");
-    txtHeader = box("txtHeader");
-    txtMagFieldX = box("txtMagFieldX");
-    txtMagFieldY = box("txtMagFieldY");
-    txtMagFieldZ = box("txtMagFieldZ");
-    txtMagFieldMinX = box("txtMagFieldMinX");
-    txtMagFieldMinY = box("txtMagFieldMinY");
-    txtMagFieldMinZ = box("txtMagFieldMinZ");
-    txtMagFieldMaxX = box("txtMagFieldMaxX");
-    txtMagFieldMaxY = box("txtMagFieldMaxY");
-    txtMagFieldMaxZ = box("txtMagFieldMaxZ");
-    txtTimerTicks = box("txtTimerTicks");
-    txtCS = box("txtCS");
+    QGridLayout* collect = boxFrame(fraCollect, {{&txtHeader, "txtHeader", "Header"},
+                                                 {&txtMagFieldX, "txtMagFieldX", "Mag Field X"},
+                                                 {&txtMagFieldY, "txtMagFieldY", "Mag Field Y"},
+                                                 {&txtMagFieldZ, "txtMagFieldZ", "Mag Field Z"},
+                                                 {&txtMagFieldMinX, "txtMagFieldMinX", "Mag Field Min X"},
+                                                 {&txtMagFieldMinY, "txtMagFieldMinY", "Mag Field Min Y"},
+                                                 {&txtMagFieldMinZ, "txtMagFieldMinZ", "Mag Field Min Z"},
+                                                 {&txtMagFieldMaxX, "txtMagFieldMaxX", "Mag Field Max X"},
+                                                 {&txtMagFieldMaxY, "txtMagFieldMaxY", "Mag Field Max Y"},
+                                                 {&txtMagFieldMaxZ, "txtMagFieldMaxZ", "Mag Field Max Z"},
+                                                 {&txtTimerTicks, "txtTimerTicks", "Timer Ticks"},
+                                                 {&txtCS, "txtCS", "Check Sum"}});
     LED = named(new CWButton(fraCollect), "LED");
-    auto* collect = new QGridLayout(fraCollect);
-    const QList<QPair<const char*, QLineEdit*>> collectRows = {
-        {"Header", txtHeader},
-        {"Mag Field X", txtMagFieldX},
-        {"Mag Field Y", txtMagFieldY},
-        {"Mag Field Z", txtMagFieldZ},
-        {"Mag Field Min X", txtMagFieldMinX},
-        {"Mag Field Min Y", txtMagFieldMinY},
-        {"Mag Field Min Z", txtMagFieldMinZ},
-        {"Mag Field Max X", txtMagFieldMaxX},
-        {"Mag Field Max Y", txtMagFieldMaxY},
-        {"Mag Field Max Z", txtMagFieldMaxZ},
-        {"Timer Ticks", txtTimerTicks},
-        {"Check Sum", txtCS}};
-    for (int i = 0; i < collectRows.size(); ++i) row(collect, i, collectRows[i].first, collectRows[i].second);
     collect->addWidget(LED, 0, 2);
 
     fraParameters = named(new QGroupBox(QStringLiteral("Parameters"), this), "fraParameters");
-    txtHeader1 = box("txtHeader1");
-    txtHardIronOffsetX = box("txtHardIronOffsetX");
-    txtHardIronOffsetY = box("txtHardIronOffsetY");
-    txtHardIronOffsetZ = box("txtHardIronOffsetZ");
-    txtTimerTicks1 = box("txtTimerTicks1");
-    txtCS1 = box("txtCS1");
-    auto* parameters = new QGridLayout(fraParameters);
-    const QList<QPair<const char*, QLineEdit*>> parameterRows = {
-        {"Header", txtHeader1},
-        {"Hard Iron Offset X", txtHardIronOffsetX},
-        {"Hard Iron Offset Y", txtHardIronOffsetY},
-        {"Hard Iron Offset Z", txtHardIronOffsetZ},
-        {"Timer Ticks", txtTimerTicks1},
-        {"Check Sum", txtCS1}};
-    for (int i = 0; i < parameterRows.size(); ++i)
-        row(parameters, i, parameterRows[i].first, parameterRows[i].second);
+    boxFrame(fraParameters, {{&txtHeader1, "txtHeader1", "Header"},
+                             {&txtHardIronOffsetX, "txtHardIronOffsetX", "Hard Iron Offset X"},
+                             {&txtHardIronOffsetY, "txtHardIronOffsetY", "Hard Iron Offset Y"},
+                             {&txtHardIronOffsetZ, "txtHardIronOffsetZ", "Hard Iron Offset Z"},
+                             {&txtTimerTicks1, "txtTimerTicks1", "Timer Ticks"},
+                             {&txtCS1, "txtCS1", "Check Sum"}});
 
     lblWarning = named(new QLabel(QStringLiteral("Comm failure: attempting re-sample"), this), "lblWarning");
     lblWarning->setStyleSheet(QStringLiteral("color: red"));
