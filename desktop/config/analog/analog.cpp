@@ -310,10 +310,7 @@ void Analog::writeEnded(bool completed)
 void Analog::mnuReturn_Click()
 {
     walk_->stop();
-    if (MDIForm1* frame = MDIForm1::instance(); frame && frame->forms().contains(this))
-        frame->unloadForm(this);
-    else
-        close();
+    unloadForm(this);
 }
 
 void Analog::closeEvent(QCloseEvent* event)

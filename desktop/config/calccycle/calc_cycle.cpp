@@ -382,10 +382,7 @@ void CalcCycle::mnuCalcCycleDefault_Click()
 void CalcCycle::mnuReturn_Click()
 {
     walk_->stop();
-    if (MDIForm1* frame = MDIForm1::instance(); frame && frame->forms().contains(this))
-        frame->unloadForm(this);
-    else
-        close();
+    unloadForm(this);
 }
 
 void CalcCycle::closeEvent(QCloseEvent* event)

@@ -313,10 +313,7 @@ void EEPROMmap::mnuViewMatrix_Click()
 void EEPROMmap::mnuReturn_Click()
 {
     walk_->stop();
-    if (MDIForm1* frame = MDIForm1::instance(); frame && frame->forms().contains(this))
-        frame->unloadForm(this);
-    else
-        close();
+    unloadForm(this);
 }
 
 void EEPROMmap::closeEvent(QCloseEvent* event)

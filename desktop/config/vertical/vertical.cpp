@@ -235,10 +235,7 @@ void Vertical::judgeReplies(const Mode& mode)
 void Vertical::mnuReturn_Click()
 {
     walk_->stop();
-    if (MDIForm1* frame = MDIForm1::instance(); frame && frame->forms().contains(this))
-        frame->unloadForm(this);
-    else
-        close();
+    unloadForm(this);
 }
 
 void Vertical::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "desktop/config/eeprommap/register_config.h"
 #include "desktop/shell/main/main_window.h"
+#include "tests/desktop/dialogs/sensor_link.h"
 #include "tests/desktop/support/desktop_env.h"
 
 #include <QAction>
@@ -52,6 +53,14 @@ void FramedWindows::returnFromMain(QWidget* form)
     frame.mdiArea()->setActiveSubWindow(mainSub);
     frame.mdiArea()->setActiveSubWindow(own);
     runEventLoop(20);
+}
+
+int requestCount(const SensorLink& link, unsigned cmd)
+{
+    int n = 0;
+    for (const QByteArray& r : link.requests())
+        if (!r.isEmpty() && quint8(r[0]) == cmd) ++n;
+    return n;
 }
 
 void FramedWindows::boxOpensAndCloses()

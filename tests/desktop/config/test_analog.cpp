@@ -2,6 +2,7 @@
 #include "desktop/config/analog/analog.h"
 
 #include "desktop/config/walk/eeprom_walk.h"
+#include "desktop/shell/eeprom/eeprom_commands.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/mscomm.h"
 #include "tests/desktop/config/framed_windows.h"
@@ -15,21 +16,13 @@
 #include <gtest/gtest.h>
 
 using orbisk::MsgBoxResult;
+using orbtest::requestCount;
 using orbtest::SensorLink;
 using orbtest::waitUntil;
 
 namespace {
 
-const char kChecksum[] =
-    "Read EEPROM Error: checksum failed! Click Retry to attempt re-read or Cancel to skip over.";
-
-int requestCount(const SensorLink& link, unsigned cmd)
-{
-    int n = 0;
-    for (const QByteArray& r : link.requests())
-        if (!r.isEmpty() && quint8(r[0]) == cmd) ++n;
-    return n;
-}
+const QString kChecksum = QString::fromLatin1(orbisk::eepromReadCheckMessage(orbisk::EEPROMReadCheck::ChecksumFailed));
 
 QVector<int> emulatorWords(const SensorLink& link)
 {

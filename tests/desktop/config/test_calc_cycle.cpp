@@ -19,20 +19,13 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using orbtest::requestCount;
 using orbtest::SensorLink;
 using orbtest::waitUntil;
 
 namespace {
 
 const char kNotFound[] = "Time Tick Table not found in Logs directory!";
-
-int requestCount(const SensorLink& link, unsigned cmd)
-{
-    int n = 0;
-    for (const QByteArray& r : link.requests())
-        if (!r.isEmpty() && quint8(r[0]) == cmd) ++n;
-    return n;
-}
 
 void writeTable(const SensorLink& link, const std::string& content)
 {

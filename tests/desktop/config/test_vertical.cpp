@@ -2,6 +2,7 @@
 #include "desktop/config/vertical/vertical.h"
 
 #include "desktop/config/walk/eeprom_walk.h"
+#include "desktop/shell/eeprom/eeprom_commands.h"
 #include "platform/qt/mscomm.h"
 #include "tests/desktop/config/framed_windows.h"
 #include "tests/desktop/dialogs/sensor_link.h"
@@ -11,22 +12,14 @@
 #include <gtest/gtest.h>
 
 using orbisk::MsgBoxResult;
+using orbtest::requestCount;
 using orbtest::SensorLink;
 using orbtest::waitUntil;
 
 namespace {
 
-const char kChecksum[] =
-    "Read EEPROM Error: checksum failed! Click Retry to attempt re-read or Cancel to skip over.";
+const QString kChecksum = QString::fromLatin1(orbisk::eepromReadCheckMessage(orbisk::EEPROMReadCheck::ChecksumFailed));
 const char kOtherState[] = "Orbisk is in state other than Vertical Gyro or Normal!";
-
-int requestCount(const SensorLink& link, unsigned cmd)
-{
-    int n = 0;
-    for (const QByteArray& r : link.requests())
-        if (!r.isEmpty() && quint8(r[0]) == cmd) ++n;
-    return n;
-}
 
 bool readDone(const Vertical& w)
 {
