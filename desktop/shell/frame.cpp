@@ -161,6 +161,12 @@ void MDIForm1::unloadForm(QWidget* form)
         form->close();
 }
 
+void unloadForm(QWidget* form)
+{
+    if (MDIForm1* frame = MDIForm1::instance()) frame->unloadForm(form);
+    else if (form) form->close();
+}
+
 QWidget* MDIForm1::activeForm() const
 {
     QMdiSubWindow* sub = area_->activeSubWindow();
