@@ -2,7 +2,6 @@
 
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwknob.h"
 
@@ -67,21 +66,10 @@ Angles::Angles(QWidget* parent) : SamplingView(SamplingViewParams::fromTable(Dat
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(fraCapturing);
     bottom->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(dials);
-    layout->addLayout(bottom);
-    layout->addWidget(lblWarning);
-    layout->addWidget(lblLostRows);
-}
-
-bool Angles::DecodeGyroAnglesReply()
-{
-    return orbisk::views::DecodeGyroAnglesReply();
-}
-
-bool Angles::DecodeInstantAnglesReply()
-{
-    return orbisk::views::DecodeInstantAnglesReply();
+    auto* content = new QVBoxLayout;
+    content->addLayout(dials);
+    content->addLayout(bottom);
+    layOut(content);
 }
 
 void Angles::dialPitch_ValueChange(int, double value)

@@ -28,11 +28,6 @@ public:
     QLineEdit* txtYaw;
     QGroupBox* fraCapturing;   // "Capturing": LED and LEDI
 
-    // The decoders (reply in shared().ReplyBytes); the same as
-    // orbisk::views::DecodeGyroAnglesReply and DecodeInstantAnglesReply.
-    bool DecodeGyroAnglesReply();
-    bool DecodeInstantAnglesReply();
-
 public slots:
     // The dials' value-change events: the value into the dial's text box.
     void dialPitch_ValueChange(int pointer, double value);

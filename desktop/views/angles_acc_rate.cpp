@@ -1,12 +1,9 @@
 #include "desktop/views/angles_acc_rate.h"
 
 #include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
 
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace orbisk;
 using namespace orbisk::views;
@@ -32,16 +29,7 @@ AnglesAccRate::AnglesAccRate(QWidget* parent)
     QLineEdit** b[] = {&txtHeader, &txtRoll,     &txtPitch,    &txtYaw,        &txtAccX, &txtAccY,
                        &txtAccZ,   &txtAngRateX, &txtAngRateY, &txtAngRateZ, &txtTimerTicks, &txtCS};
     for (int i = 0; i < 12; ++i) *b[i] = boxes_.boxes()[i];
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fraAnglesVectors);
-    layout->addWidget(lblWarning);
-    layout->addWidget(lblLostRows);
-}
-
-bool AnglesAccRate::DecodeAnglesAccRateReply()
-{
-    return orbisk::views::DecodeAnglesAccRateReply();
+    layOutFrames({fraAnglesVectors});
 }
 
 void AnglesAccRate::ClearAnglesAccRateFields()

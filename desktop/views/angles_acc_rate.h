@@ -31,9 +31,6 @@ public:
     QLineEdit* txtTimerTicks;
     QLineEdit* txtCS;
 
-    // The decoder (reply in shared().ReplyBytes); the same as
-    // orbisk::views::DecodeAnglesAccRateReply.
-    bool DecodeAnglesAccRateReply();
     // Empties the twelve text boxes.
     void ClearAnglesAccRateFields();
 

@@ -3,13 +3,9 @@
 #include "desktop/shell/communication.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
 
 #include <QGroupBox>
-#include <QLabel>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace orbisk;
 using namespace orbisk::views;
@@ -93,23 +89,7 @@ QuatVec::QuatVec(QWidget* parent)
     for (int i = 0; i < 16; ++i) *in[i] = instant_.boxes()[i];
     setModeFrames(fraGyro, fraInstant);
 
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(fraGyro, 1);
-    frames->addWidget(fraInstant, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(frames);
-    layout->addWidget(lblWarning);
-    layout->addWidget(lblLostRows);
-}
-
-bool QuatVec::DecodeGyroQuatVecReply()
-{
-    return orbisk::views::DecodeGyroQuatVecReply();
-}
-
-bool QuatVec::DecodeInstantQuatVecReply()
-{
-    return orbisk::views::DecodeInstantQuatVecReply();
+    layOutFrames({fraGyro, fraInstant});
 }
 
 void QuatVec::ClearGyroFields()

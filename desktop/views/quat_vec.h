@@ -61,10 +61,6 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders (reply in shared().ReplyBytes); the same as
-    // orbisk::views::DecodeGyroQuatVecReply and DecodeInstantQuatVecReply.
-    bool DecodeGyroQuatVecReply();
-    bool DecodeInstantQuatVecReply();
     // Empty the sixteen text boxes of one frame.
     void ClearGyroFields();
     void ClearInstantFields();

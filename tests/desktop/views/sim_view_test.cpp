@@ -2,6 +2,8 @@
 
 #include "desktop/shell/general.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/sampling_view.h"
+#include "tests/desktop/views/view_test_support.h"
 #include "platform/qt/clock.h"
 #include "tests/support/tempdir.h"
 
@@ -103,6 +105,25 @@ bool SimViewTest::waitRequests(const char* hex, int before, int more, int timeou
 QString SimViewTest::dataPath(const QString& name)
 {
     return env().homePath("Data Files/" + name);
+}
+
+QString SimViewTest::startSaving(orbisk::views::SamplingView* view, const QString& name)
+{
+    const QString path = dataPath(name);
+    seam.saveAs(path);
+    view->mnuSave_Click();
+    EXPECT_TRUE(view->saving());
+    return path;
+}
+
+QStringList SimViewTest::runRows(orbisk::views::SamplingView* view, int mode, const QString& path, int rows)
+{
+    const int before = dataRows(path).size();
+    view->sampleClick(mode);
+    const bool written = orbtest::waitUntil([&] { return dataRows(path).size() >= before + rows; });
+    view->sampleClick(mode);
+    EXPECT_TRUE(written);
+    return dataRows(path).mid(before);
 }
 
 QStringList SimViewTest::texts(const QList<QLineEdit*>& boxes)

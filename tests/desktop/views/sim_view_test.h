@@ -16,6 +16,10 @@
 #include <memory>
 #include <string>
 
+namespace orbisk::views {
+class SamplingView;
+}
+
 namespace viewtest {
 
 class SimViewTest : public ::testing::Test {
@@ -34,6 +38,12 @@ protected:
     static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 3000);
 
     static QString dataPath(const QString& name);
+    // Switches the view's saving on into "Data Files/<name>": its path.
+    QString startSaving(orbisk::views::SamplingView* view, const QString& name);
+    // Starts a mode of a saving view, waits until the data file has `rows`
+    // more rows and stops it: the rows of that run (the file may hold more
+    // than `rows` by then).
+    static QStringList runRows(orbisk::views::SamplingView* view, int mode, const QString& path, int rows = 3);
     static QStringList texts(const QList<QLineEdit*>& boxes);
     static bool allEmpty(const QList<QLineEdit*>& boxes);
 

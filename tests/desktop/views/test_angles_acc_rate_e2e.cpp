@@ -58,7 +58,8 @@ TEST_F(AnglesAccRateE2E, ValuesWithTheirGainScalesAndAStopEmptiesEveryBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gain);
         shared().AccelGainScale = shared().GyroGainScale = c.gain;
-        ASSERT_TRUE(orbtest::waitUntil([&] { return texts(boxes(v)) == c.texts; })) << texts(boxes(v)).join(' ').toStdString();
+        ASSERT_TRUE(orbtest::waitUntil([&] { return texts(boxes(v)) == c.texts; }))
+            << texts(boxes(v)).join(' ').toStdString();
         EXPECT_TRUE(v->LED->Value());
     }
     v->mnuSample_Click();
@@ -72,17 +73,13 @@ TEST_F(AnglesAccRateE2E, RowsInTheTrimmedValueText)
     control(Control);
     shared().AccelGainScale = shared().GyroGainScale = 2000;
     AnglesAccRate* v = view;
-    const QString path = dataPath("aar.csv");
-    seam.saveAs(path);
-    v->mnuSave_Click();
-    v->mnuSample_Click();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= 3; }));
-    v->mnuSample_Click();
+    const QString path = startSaving(v, "aar.csv");
+    const QStringList rows = runRows(v, 0, path);
 
     const QStringList lines = QString::fromLatin1(viewtest::readFile(path)).split("\r\n");
     EXPECT_EQ(lines.value(3), "AnglesAccRateVector");
     EXPECT_EQ(lines.value(4), "Time(Seconds),Roll,Pitch,Yaw,AccX,AccY,AccZ,AngRateX,AngRateY,AngRateZ,TimerTicks");
-    for (const QString& row : viewtest::dataRows(path)) {
+    for (const QString& row : rows) {
         EXPECT_EQ(row.section(',', 1), "-180,11.2,360,1.9999,-2,1,2,-2,0,500") << row.toStdString();
         EXPECT_FALSE(row.startsWith(' ')) << row.toStdString();
     }

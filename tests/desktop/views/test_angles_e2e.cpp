@@ -70,27 +70,19 @@ TEST_F(AnglesE2E, DialBoxesShowTheAnglesAndAStopShowsZero)
 TEST_F(AnglesE2E, RowsArePitchYawRollWithTheTicksOfTheReplyingMode)
 {
     Angles* v = view;
-    const QString path = dataPath("angles.csv");
-    seam.saveAs(path);
-    v->mnuSave_Click();
-    ASSERT_TRUE(v->saving());
+    const QString path = startSaving(v, "angles.csv");
 
     // Each mode's rows carry its own ticks: the other frame's differ.
     const struct {
         int mode;
         const char* ticks;
         QString row;   // after the time column
-    } runs[] = {{0, "1000", ", 11.2, 180,-180, 1000"}, {1, "40000", ",-11.2,-180, 33.8, 40000"}};
-    int rows = 0;
+    } runs[] = {{0, "1000", " 11.2, 180,-180, 1000"}, {1, "40000", "-11.2,-180, 33.8, 40000"}};
     for (const auto& r : runs) {
         SCOPED_TRACE(r.mode);
         control(std::string(Words) + "ticks " + r.ticks + "\n");
-        v->sampleClick(r.mode);
-        ASSERT_TRUE(orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= rows + 3; }));
-        v->sampleClick(r.mode);
-        const QStringList all = viewtest::dataRows(path);
-        for (const QString& row : all.mid(rows)) EXPECT_EQ(row.section(',', 1), r.row.mid(1)) << row.toStdString();
-        rows = all.size();
+        for (const QString& row : runRows(v, r.mode, path))
+            EXPECT_EQ(row.section(',', 1), r.row) << row.toStdString();
     }
     EXPECT_EQ(shared().ReplyTicks, 1000);
     EXPECT_EQ(shared().InstantReplyTicks, 40000);

@@ -192,10 +192,7 @@ TEST_F(QuatVecE2E, AFailingReceiveStepNudgesThenReportsAndSendsNothing)
 TEST_F(QuatVecE2E, RowsOfEachModeWithItsRateAndTicks)
 {
     QuatVec* v = view;
-    const QString path = dataPath("quatvec.csv");
-    seam.saveAs(path);
-    v->mnuSave_Click();
-    ASSERT_TRUE(v->saving());
+    const QString path = startSaving(v, "quatvec.csv");
     // The instantaneous rate X 0.05, the compensated one 0.025.
     const std::string words = example("0x0C") + "words 0x12 0x2000 0xE000 0 0 0x0FA0 0 0 0 0 0xF060 0x00C8 0 0\n";
     const struct {
@@ -204,16 +201,10 @@ TEST_F(QuatVecE2E, RowsOfEachModeWithItsRateAndTicks)
         QString row;
     } runs[] = {{0, "1000", " 1,-1, 0, 0, 1, 0, 0, 0, 0,-1, .025, 0, 0, 1000"},
                 {1, "2000", " 1,-1, 0, 0, 1, 0, 0, 0, 0,-1, .05, 0, 0, 2000"}};
-    int rows = 0;
     for (const auto& r : runs) {
         SCOPED_TRACE(r.mode);
         control(words + "ticks " + r.ticks + "\n");
-        v->sampleClick(r.mode);
-        ASSERT_TRUE(orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= rows + 3; }));
-        v->sampleClick(r.mode);
-        const QStringList all = viewtest::dataRows(path);
-        for (const QString& row : all.mid(rows)) EXPECT_EQ(row.section(',', 1), r.row) << row.toStdString();
-        rows = all.size();
+        for (const QString& row : runRows(v, r.mode, path)) EXPECT_EQ(row.section(',', 1), r.row) << row.toStdString();
     }
     const QStringList lines = QString::fromLatin1(viewtest::readFile(path)).split("\r\n");
     EXPECT_EQ(lines.value(3), "QuatVecs");
