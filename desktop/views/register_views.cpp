@@ -2,11 +2,17 @@
 
 #include "desktop/shell/main/main_window.h"
 #include "desktop/shell/writerate/set_write_rate.h"
+#include "desktop/views/angles.h"
+#include "desktop/views/angles_acc_rate.h"
+#include "desktop/views/quat_vec.h"
 #include "desktop/views/vectors.h"
 
 void registerViewWindows(Main& main)
 {
     main.registerModeless(QStringLiteral("mnuVectors"), [] { return new Vectors; });
+    main.registerModeless(QStringLiteral("mnuAngles"), [] { return new Angles; });
+    main.registerModeless(QStringLiteral("mnuAnglesAccRate"), [] { return new AnglesAccRate; });
+    main.registerModeless(QStringLiteral("mnuQuatVec"), [] { return new QuatVec; });
     // The write rate talks to no sensor: no polled-mode switch.
     Main* owner = &main;
     main.setItemHandler(QStringLiteral("mnuSetWriteRate"), [owner] { SetWriteRate::showModal(owner->window()); });

@@ -21,9 +21,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace orbisk::views {
@@ -153,6 +155,21 @@ void SamplingView::setModeFrames(QWidget* gyroFrame, QWidget* instantFrame)
 {
     modes_[0].frame = gyroFrame;
     modes_[1].frame = instantFrame;
+}
+
+void SamplingView::layOut(QLayout* content)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(content);
+    layout->addWidget(lblWarning);
+    layout->addWidget(lblLostRows);
+}
+
+void SamplingView::layOutFrames(std::initializer_list<QWidget*> frames)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* f : frames) row->addWidget(f, 1);
+    layOut(row);
 }
 
 const SamplingView::ModeControls& SamplingView::controls(int mode) const

@@ -5,6 +5,7 @@
 #include <QVector>
 #include <QTimer>
 #include <QWidget>
+#include <initializer_list>
 
 #include "desktop/views/data_types.h"
 #include "desktop/replies/sampling_rules.h"
@@ -14,6 +15,7 @@ class CommonDialog;
 class MSComm;
 class QAction;
 class QLabel;
+class QLayout;
 class QMenu;
 
 namespace orbisk {
@@ -64,7 +66,8 @@ struct SamplingViewParams {
 };
 
 // The sampling view skeleton. A view derives from it, passes its parameters, builds
-// its own displays (placing the indicators, lblWarning and lblLostRows the skeleton made),
+// its own displays (placing the indicators the skeleton made; layOut or layOutFrames puts
+// lblWarning and lblLostRows below them),
 // and gives its decoders, its display update and its reset at a stop:
 //
 //     class Angles : public orbisk::views::SamplingView {
@@ -193,6 +196,10 @@ protected:
     // The frames holding each mode's displays: a start disables the other
     // mode's frame until the stop. Views without such frames set none.
     void setModeFrames(QWidget* gyroFrame, QWidget* instantFrame);
+    // The window's layout: the view's own content, then lblWarning and
+    // lblLostRows below it; or its frames side by side, each as wide.
+    void layOut(QLayout* content);
+    void layOutFrames(std::initializer_list<QWidget*> frames);
 
     // The mode's decoder: reads shared().ReplyBytes (exactly the reply length,
     // echo checked), fills the mode's frame and value sets; true when the

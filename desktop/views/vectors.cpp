@@ -4,10 +4,7 @@
 #include "desktop/views/decoders.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace orbisk;
 using namespace orbisk::views;
@@ -54,13 +51,7 @@ Vectors::Vectors(QWidget* parent)
     for (int i = 0; i < 12; ++i) *in[i] = instant_.boxes()[i];
     setModeFrames(fraGyro, fraInstant);
 
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(fraGyro);
-    frames->addWidget(fraInstant);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(frames);
-    layout->addWidget(lblWarning);
-    layout->addWidget(lblLostRows);
+    layOutFrames({fraGyro, fraInstant});
 }
 
 bool Vectors::DecodeGyroVectorsReply()

@@ -95,8 +95,7 @@ TEST(WindowRegistry, MenusAreBuiltFromTheTable)
 
 // Items whose windows later steps build; each removes its names here.
 const QStringList kNotBuiltYet = {
-    "mnuEEPROMmap", "mnuHardIronCal", "mnuAnalog", "mnuGains", "mnuVertical", "mnuSelfTest", "mnuSetCalcCycle",
-    "mnuAngles", "mnuAnglesAccRate", "mnuMatrices", "mnuQuaternions", "mnuQuatVec", "mnuSensorBits", "mnuAC",
+    "mnuSelfTest", "mnuMatrices", "mnuQuaternions", "mnuSensorBits", "mnuAC",
 };
 // Items the main window carries out itself.
 const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp"};

@@ -1,4 +1,4 @@
-// The views behind the main window's items: Display > Vectors and Tools >
+// The views behind the main window's items: the Display views and Tools >
 // Set Data Acquisition Sampling Rate.
 #include "platform/controls/cwnumedit.h"
 #include "tests/desktop/support/desktop_env.h"
@@ -9,6 +9,9 @@
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/writerate/set_write_rate.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/angles.h"
+#include "desktop/views/angles_acc_rate.h"
+#include "desktop/views/quat_vec.h"
 #include "desktop/views/vectors.h"
 
 #include <QAction>
@@ -56,6 +59,31 @@ TEST_F(ViewWindows, DisplayVectorsOpensOneViewAfterThePolledModeSwitch)
     EXPECT_EQ(main->openWindow("mnuVectors"), v);
     EXPECT_EQ(frame.findForm<Vectors>(), v);
     EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
+{
+    const struct {
+        const char* item;
+        const char* view;
+        const char* title;
+    } cases[] = {{"mnuAngles", "Angles", "Euler Angles"},
+                 {"mnuAnglesAccRate", "AnglesAccRate", "Euler Angles, Accelerometer and Rate Vectors"},
+                 {"mnuQuatVec", "QuatVec", "Quaternions and Vectors"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        main->item(c.item)->trigger();
+        QWidget* v = main->openWindow(c.item);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->objectName(), c.view);
+        EXPECT_EQ(v->windowTitle(), c.title);
+        EXPECT_EQ(frame.activeForm(), v);
+        EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));   // the polled-mode write
+    }
+    EXPECT_NE(qobject_cast<Angles*>(main->openWindow("mnuAngles")), nullptr);
+    EXPECT_NE(qobject_cast<AnglesAccRate*>(main->openWindow("mnuAnglesAccRate")), nullptr);
+    EXPECT_NE(qobject_cast<QuatVec*>(main->openWindow("mnuQuatVec")), nullptr);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
