@@ -1,5 +1,6 @@
-// The views behind the main window's items: Display > Vectors and Tools >
-// Set Data Acquisition Sampling Rate.
+// The views behind the main window's items: Display > Vectors, Sensor Bits,
+// Quaternions, Orientation Matrix and Tools > Set Data Acquisition Sampling
+// Rate.
 #include "platform/controls/cwnumedit.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "desktop/shell/frame.h"
@@ -9,6 +10,7 @@
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/writerate/set_write_rate.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/sensor_bits.h"
 #include "desktop/views/vectors.h"
 
 #include <QAction>
@@ -56,6 +58,27 @@ TEST_F(ViewWindows, DisplayVectorsOpensOneViewAfterThePolledModeSwitch)
     EXPECT_EQ(main->openWindow("mnuVectors"), v);
     EXPECT_EQ(frame.findForm<Vectors>(), v);
     EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
+{
+    const struct {
+        const char* item;
+        const char* view;
+        const char* title;
+    } items[] = {{"mnuSensorBits", "SensorBits", "SensorBits"},};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.item);
+        main->item(i.item)->trigger();
+        QWidget* v = main->openWindow(i.item);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->objectName(), i.view);
+        EXPECT_EQ(v->windowTitle(), i.title);
+        EXPECT_EQ(frame.activeForm(), v);
+        EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));   // the polled-mode write
+    }
+    EXPECT_NE(qobject_cast<SensorBits*>(main->openWindow("mnuSensorBits")), nullptr);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
