@@ -10,6 +10,7 @@
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/writerate/set_write_rate.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/quaternions.h"
 #include "desktop/views/sensor_bits.h"
 #include "desktop/views/vectors.h"
 
@@ -67,7 +68,8 @@ TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
         const char* item;
         const char* view;
         const char* title;
-    } items[] = {{"mnuSensorBits", "SensorBits", "SensorBits"},};
+    } items[] = {{"mnuSensorBits", "SensorBits", "SensorBits"},
+                 {"mnuQuaternions", "Quaternions", "Quaternions"}};
     for (const auto& i : items) {
         SCOPED_TRACE(i.item);
         main->item(i.item)->trigger();
@@ -79,6 +81,7 @@ TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
         EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));   // the polled-mode write
     }
     EXPECT_NE(qobject_cast<SensorBits*>(main->openWindow("mnuSensorBits")), nullptr);
+    EXPECT_NE(qobject_cast<Quaternions*>(main->openWindow("mnuQuaternions")), nullptr);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
