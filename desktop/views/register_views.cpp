@@ -2,6 +2,7 @@
 
 #include "desktop/shell/main/main_window.h"
 #include "desktop/shell/writerate/set_write_rate.h"
+#include "desktop/views/matrices.h"
 #include "desktop/views/quaternions.h"
 #include "desktop/views/sensor_bits.h"
 #include "desktop/views/vectors.h"
@@ -11,6 +12,7 @@ void registerViewWindows(Main& main)
     main.registerModeless(QStringLiteral("mnuVectors"), [] { return new Vectors; });
     main.registerModeless(QStringLiteral("mnuSensorBits"), [] { return new SensorBits; });
     main.registerModeless(QStringLiteral("mnuQuaternions"), [] { return new Quaternions; });
+    main.registerModeless(QStringLiteral("mnuMatrices"), [] { return new Matrices; });
     // The write rate talks to no sensor: no polled-mode switch.
     Main* owner = &main;
     main.setItemHandler(QStringLiteral("mnuSetWriteRate"), [owner] { SetWriteRate::showModal(owner->window()); });

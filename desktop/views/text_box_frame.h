@@ -13,7 +13,9 @@ namespace orbisk::views {
 
 // A frame of read-only text boxes, one a row with its caption to its right,
 // and optionally the mode's indicator in its lower right part. Text-box views
-// build their frames with it and show a reply through it.
+// build their frames with it and show a reply through it. A frame may start
+// with a grid of boxes, each under its caption (a matrix by row and column);
+// the grid's boxes then come first in boxes() and in the values, row by row.
 class TextBoxFrame {
 public:
     struct Box {
@@ -23,6 +25,8 @@ public:
 
     TextBoxFrame(QWidget* parent, const char* name, const char* caption, std::initializer_list<Box> boxes,
                  CWButton* indicator = nullptr);
+    TextBoxFrame(QWidget* parent, const char* name, const char* caption, int gridColumns,
+                 std::initializer_list<Box> grid, std::initializer_list<Box> boxes, CWButton* indicator = nullptr);
 
     QGroupBox* frame() const { return frame_; }
     const QList<QLineEdit*>& boxes() const { return boxes_; }
@@ -36,6 +40,8 @@ public:
     void clear();
 
 private:
+    QLineEdit* newBox(const Box& box);
+
     QGroupBox* frame_;
     QList<QLineEdit*> boxes_;
     QList<double> values_;

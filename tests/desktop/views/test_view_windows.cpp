@@ -10,6 +10,7 @@
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/writerate/set_write_rate.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/matrices.h"
 #include "desktop/views/quaternions.h"
 #include "desktop/views/sensor_bits.h"
 #include "desktop/views/vectors.h"
@@ -69,7 +70,8 @@ TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
         const char* view;
         const char* title;
     } items[] = {{"mnuSensorBits", "SensorBits", "SensorBits"},
-                 {"mnuQuaternions", "Quaternions", "Quaternions"}};
+                 {"mnuQuaternions", "Quaternions", "Quaternions"},
+                 {"mnuMatrices", "Matrices", "Orientation Matrix"}};
     for (const auto& i : items) {
         SCOPED_TRACE(i.item);
         main->item(i.item)->trigger();
@@ -82,6 +84,7 @@ TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
     }
     EXPECT_NE(qobject_cast<SensorBits*>(main->openWindow("mnuSensorBits")), nullptr);
     EXPECT_NE(qobject_cast<Quaternions*>(main->openWindow("mnuQuaternions")), nullptr);
+    EXPECT_NE(qobject_cast<Matrices*>(main->openWindow("mnuMatrices")), nullptr);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
