@@ -1,9 +1,7 @@
 #pragma once
 
-#include "desktop/views/sampling_view.h"
-#include "desktop/views/text_box_frame.h"
+#include "desktop/views/two_frame_view.h"
 
-class QGroupBox;
 class QLineEdit;
 
 // The Matrices view ("Orientation Matrix"): the 3 x 3 orientation matrix,
@@ -13,12 +11,12 @@ class QLineEdit;
 // the reply count as bad, silently. The window places the elements by row
 // and column; the reply, the value sets and the data file ("Matrix") keep
 // them column by column. Stopping either mode empties both frames.
-class Matrices : public orbisk::views::SamplingView {
+class Matrices : public orbisk::views::TwoFrameView {
     Q_OBJECT
 public:
     explicit Matrices(QWidget* parent = nullptr);
 
-    QGroupBox* fraGyro;     // "Gyro-Stabilized Matrix"
+    // fraGyro "Gyro-Stabilized Matrix"
     QLineEdit *txtS11, *txtS12, *txtS13;
     QLineEdit *txtS21, *txtS22, *txtS23;
     QLineEdit *txtS31, *txtS32, *txtS33;
@@ -26,7 +24,7 @@ public:
     QLineEdit* txtTimerTicks;
     QLineEdit* txtCS;
 
-    QGroupBox* fraInstant;  // "Instantaneous Matrix"
+    // fraInstant "Instantaneous Matrix"
     QLineEdit *txt11, *txt12, *txt13;
     QLineEdit *txt21, *txt22, *txt23;
     QLineEdit *txt31, *txt32, *txt33;
@@ -39,16 +37,7 @@ public:
     // orbisk::views::DecodeGyroMatrixReply and DecodeInstantMatrixReply.
     bool DecodeGyroMatrixReply();
     bool DecodeInstantMatrixReply();
-    // Empty the twelve text boxes of one frame.
-    void ClearGyroFields();
-    void ClearInstantFields();
 
 protected:
     void captureDisplay(int mode) override;
-    void updateDisplay(int mode) override;
-    void resetDisplays(int stoppedMode) override;
-
-private:
-    orbisk::views::TextBoxFrame gyro_;
-    orbisk::views::TextBoxFrame instant_;
 };

@@ -10,31 +10,30 @@
 
 namespace orbisk::views {
 
-TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* caption, std::initializer_list<Box> boxes,
+TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
                            CWButton* indicator)
-    : TextBoxFrame(parent, name, caption, 0, {}, boxes, indicator)
+    : TextBoxFrame(parent, Layout{name, caption, boxes}, indicator)
 {
 }
 
-TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* caption, int gridColumns,
-                           std::initializer_list<Box> grid, std::initializer_list<Box> boxes, CWButton* indicator)
-    : frame_(new QGroupBox(QLatin1String(caption), parent))
+TextBoxFrame::TextBoxFrame(QWidget* parent, const Layout& spec, CWButton* indicator)
+    : frame_(new QGroupBox(QLatin1String(spec.caption), parent))
 {
-    frame_->setObjectName(QLatin1String(name));
+    frame_->setObjectName(QLatin1String(spec.name));
     auto* layout = new QGridLayout(frame_);
     int row = 0;
-    if (grid.size() > 0 && gridColumns > 0) {
+    if (!spec.grid.empty() && spec.gridColumns > 0) {
         auto* cells = new QGridLayout;
         int i = 0;
-        for (const Box& b : grid) {
-            const int r = i / gridColumns, c = i % gridColumns;
+        for (const Box& b : spec.grid) {
+            const int r = i / spec.gridColumns, c = i % spec.gridColumns;
             cells->addWidget(new QLabel(QLatin1String(b.label), frame_), 2 * r, c);
             cells->addWidget(newBox(b), 2 * r + 1, c);
             ++i;
         }
         layout->addLayout(cells, row++, 0, 1, 2);
     }
-    for (const Box& b : boxes) {
+    for (const Box& b : spec.boxes) {
         layout->addWidget(newBox(b), row, 0);
         layout->addWidget(new QLabel(QLatin1String(b.label), frame_), row, 1);
         ++row;

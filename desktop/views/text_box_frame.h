@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <initializer_list>
+#include <vector>
 
 class CWButton;
 class QGroupBox;
@@ -23,10 +24,18 @@ public:
         const char* label;   // caption beside it ("Header")
     };
 
-    TextBoxFrame(QWidget* parent, const char* name, const char* caption, std::initializer_list<Box> boxes,
+    // What a frame holds: boxes stacked, after an optional grid.
+    struct Layout {
+        const char* name;      // the frame's objectName ("fraGyro")
+        const char* caption;   // its title
+        std::vector<Box> boxes;
+        int gridColumns = 0;
+        std::vector<Box> grid;
+    };
+
+    TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
                  CWButton* indicator = nullptr);
-    TextBoxFrame(QWidget* parent, const char* name, const char* caption, int gridColumns,
-                 std::initializer_list<Box> grid, std::initializer_list<Box> boxes, CWButton* indicator = nullptr);
+    TextBoxFrame(QWidget* parent, const Layout& layout, CWButton* indicator = nullptr);
 
     QGroupBox* frame() const { return frame_; }
     const QList<QLineEdit*>& boxes() const { return boxes_; }

@@ -1,0 +1,48 @@
+#include "desktop/views/two_frame_view.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orbisk::views {
+
+TwoFrameView::TwoFrameView(const SamplingViewParams& params, const TextBoxFrame::Layout& gyro,
+                           const TextBoxFrame::Layout& instant, QWidget* parent)
+    : SamplingView(params, parent), gyro_(this, gyro, LED), instant_(this, instant, LEDI)
+{
+    fraGyro = gyro_.frame();
+    fraInstant = instant_.frame();
+    setModeFrames(fraGyro, fraInstant);
+
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(fraGyro, 1);
+    frames->addWidget(fraInstant, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frames);
+    layout->addWidget(lblWarning);
+    layout->addWidget(lblLostRows);
+}
+
+void TwoFrameView::ClearGyroFields()
+{
+    gyro_.clear();
+}
+
+void TwoFrameView::ClearInstantFields()
+{
+    instant_.clear();
+}
+
+void TwoFrameView::updateDisplay(int mode)
+{
+    frame(mode).show();
+}
+
+void TwoFrameView::resetDisplays(int)
+{
+    ClearInstantFields();
+    ClearGyroFields();
+}
+
+} // namespace orbisk::views
