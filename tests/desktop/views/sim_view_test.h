@@ -6,6 +6,7 @@
 // for what the view shows.
 #include "desktop/shell/general.h"
 #include "desktop/shell/shared_state.h"
+#include "platform/qt/mscomm.h"
 #include "platform/qt/clock.h"
 #include "protocol/orbisk_protocol.h"
 #include "tests/desktop/support/desktop_env.h"
@@ -56,6 +57,18 @@ protected:
         ASSERT_EQ(std::rename(tmp.c_str(), controlPath().c_str()), 0);
     }
 
+    // Counts the receive events of a port control from now on.
+    void countEvents(MSComm* port)
+    {
+        QObject::connect(port, &MSComm::OnComm, [this] { ++events; });
+    }
+    // Runs the event loop until `more` receive events came.
+    bool moreEvents(int more)
+    {
+        const int target = events + more;
+        return orbtest::waitUntil([&] { return events >= target; });
+    }
+
     static QStringList texts(const QList<QLineEdit*>& boxes)
     {
         QStringList out;
@@ -75,6 +88,7 @@ protected:
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
     orbtest::OrbsimProcess sim;
+    int events = 0;
 };
 
 } // namespace viewtest

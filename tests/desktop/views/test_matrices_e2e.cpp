@@ -4,7 +4,6 @@
 // replying mode's ticks.
 #include "desktop/views/matrices.h"
 #include "platform/controls/cwbutton.h"
-#include "platform/qt/mscomm.h"
 #include "tests/desktop/views/sim_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
@@ -47,7 +46,6 @@ protected:
     }
 
     QPointer<Matrices> view;
-    int events = 0;
 };
 
 const int Gyro = 0x0B;
@@ -120,7 +118,7 @@ TEST_F(MatricesE2E, AllZeroMatrixRejectedSilentlyAndRowsKeepTheColumnOrder)
     startSim({"--words", "11=0,0x2000,0,0xE000,0,0,0,0,0x2000", "--words",
               "10=0x2000,0,0,0,0x1BB6,0x1000,0,0xF000,0x1BB6", "--ticks", "100"});
     view = new Matrices;
-    QObject::connect(view->MSComm1, &MSComm::OnComm, [this] { ++events; });
+    countEvents(view->MSComm1);
     const QString path = dataPath("matrix.csv");
     seam.saveAs(path);
     view->mnuSave_Click();
@@ -136,8 +134,7 @@ TEST_F(MatricesE2E, AllZeroMatrixRejectedSilentlyAndRowsKeepTheColumnOrder)
     control(words(Gyro, {0, 0, 0, 0, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(orbtest::waitUntil([&] { return !view->LED->Value(); }));
     const int rows = viewtest::dataRows(path).size();
-    const int target = events + 20;
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events >= target; }));
+    ASSERT_TRUE(moreEvents(20));
     EXPECT_FALSE(view->LED->Value());
     EXPECT_EQ(texts(grid(0)), shown);
     EXPECT_EQ(viewtest::dataRows(path).size(), rows);

@@ -4,7 +4,6 @@
 #include "desktop/views/sensor_bits.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwslide.h"
-#include "platform/qt/mscomm.h"
 #include "tests/desktop/views/sim_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
@@ -30,7 +29,7 @@ protected:
     {
         startSim({"--words", "1=0xFFFF,0x8000,0,1,2,3,0x7FFF,0x8001,0xFFFE", "--ticks", "7"});
         view = new SensorBits;
-        QObject::connect(view->MSComm1, &MSComm::OnComm, [this] { ++events; });
+        countEvents(view->MSComm1);
     }
     QList<QLineEdit*> countBoxes() const
     {
@@ -47,15 +46,7 @@ protected:
         for (CWSlide* s : view->slides()) out << s->Value();
         return out;
     }
-    // Runs the event loop until `more` receive events came.
-    bool moreEvents(int more)
-    {
-        const int target = events + more;
-        return orbtest::waitUntil([&] { return events >= target; });
-    }
-
     QPointer<SensorBits> view;
-    int events = 0;
 };
 
 TEST_F(SensorBitsE2E, CountsUnsignedOnBoxesAndSlidesAndAStopEmptiesBoth)
