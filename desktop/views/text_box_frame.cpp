@@ -16,24 +16,24 @@ TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* captio
 {
 }
 
-TextBoxFrame::TextBoxFrame(QWidget* parent, const Layout& spec, CWButton* indicator)
-    : frame_(new QGroupBox(QLatin1String(spec.caption), parent))
+TextBoxFrame::TextBoxFrame(QWidget* parent, const Layout& form, CWButton* indicator)
+    : frame_(new QGroupBox(QLatin1String(form.caption), parent))
 {
-    frame_->setObjectName(QLatin1String(spec.name));
+    frame_->setObjectName(QLatin1String(form.name));
     auto* layout = new QGridLayout(frame_);
     int row = 0;
-    if (!spec.grid.empty() && spec.gridColumns > 0) {
+    if (!form.grid.empty() && form.gridColumns > 0) {
         auto* cells = new QGridLayout;
         int i = 0;
-        for (const Box& b : spec.grid) {
-            const int r = i / spec.gridColumns, c = i % spec.gridColumns;
+        for (const Box& b : form.grid) {
+            const int r = i / form.gridColumns, c = i % form.gridColumns;
             cells->addWidget(new QLabel(QLatin1String(b.label), frame_), 2 * r, c);
             cells->addWidget(newBox(b), 2 * r + 1, c);
             ++i;
         }
         layout->addLayout(cells, row++, 0, 1, 2);
     }
-    for (const Box& b : spec.boxes) {
+    for (const Box& b : form.boxes) {
         layout->addWidget(newBox(b), row, 0);
         layout->addWidget(new QLabel(QLatin1String(b.label), frame_), row, 1);
         ++row;
