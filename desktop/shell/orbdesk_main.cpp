@@ -1,4 +1,5 @@
 // orbdesk: the RS-232 desktop application.
+#include "desktop/config/register_calibration.h"
 #include "desktop/config/eeprommap/register_config.h"
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/connect/connect.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         registerConnectWindow(*main);
         registerViewWindows(*main);
         registerDialogs(*main);
+        registerCalibrationWindows(*main);
         registerConfigWindows(*main);
         return main;
     });

@@ -1,7 +1,6 @@
 #include "desktop/shell/connect/connect.h"
 
 #include "platform/qt/app_error.h"
-#include "desktop/shell/app_profile.h"
 #include "desktop/shell/communication.h"
 #include "platform/controls/cwnumedit.h"
 #include "desktop/shell/main/desktop_eeprom.h"
@@ -12,7 +11,6 @@
 #include "desktop/shell/number_text.h"
 #include "protocol/orbisk_protocol.h"
 #include "platform/qt/seam.h"
-#include "platform/qt/settings_store.h"
 #include "desktop/shell/shared_state.h"
 
 #include <QApplication>
@@ -257,10 +255,7 @@ void Connect::unload()
 
 void Connect::setHourglass(bool on)
 {
-    if (on == hourglass_) return;
-    hourglass_ = on;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    hourglass_.set(on);
 }
 
 void Connect::enableMainMenus()
@@ -466,13 +461,7 @@ void Connect::finishConnection(const ResultBoxes& boxes, bool saveSettings)
                              NumberText::Plain(s.GyroGainScale)};
     for (int i = 0; i < 7; ++i) (this->*boxes[i])->setText(texts[i]);
     MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
-    if (saveSettings) {
-        const QString app = orbisk::profile().settingsName;
-        const QString section = QLatin1String(orbisk::StartupSection);
-        orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
-                            QString::number(s.CurrentCommPort));
-        orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey), s.CurrentCommSettings);
-    }
+    if (saveSettings) Communication::SavePortSettings();
     enableMainMenus();
     unload();
 }

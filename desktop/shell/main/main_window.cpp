@@ -4,6 +4,7 @@
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/communication.h"
 #include "desktop/shell/main/desktop_eeprom.h"
+#include "desktop/shell/main/menu_parts.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "platform/qt/mscomm.h"
@@ -16,12 +17,10 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFont>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -111,29 +110,21 @@ Main::Main(QWidget* parent) : QWidget(parent)
     picOrbisk = new QLabel(this);
     picOrbisk->setObjectName(QStringLiteral("picOrbisk"));
     picOrbisk->setPixmap(sensorPicture());
-    picOrbisk->installEventFilter(this);
+    MenuParts::onMouseDown(picOrbisk, [this](Qt::MouseButton b, Qt::KeyboardModifiers k, int x, int y) {
+        picOrbisk_MouseDown(b, k, x, y);
+    });
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setPixmap(logoPicture());
 
     Label3 = new QLabel(QStringLiteral("Orbisk Data Acquisition and Display"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    QFont big = Label3->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    Label3->setFont(big);
     Label1 = new QLabel(QStringLiteral("for RS-232"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("for firmware 3.1.01 and higher"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(picOrbisk, 0, 0, 4, 1, Qt::AlignCenter);
-    layout->addWidget(Label3, 0, 1);
-    layout->addWidget(Label1, 1, 1);
-    layout->addWidget(Label2, 2, 1);
-    layout->addWidget(Image2, 3, 1, Qt::AlignRight | Qt::AlignBottom);
-    for (QLabel* l : {Label3, Label1, Label2}) l->setAlignment(Qt::AlignCenter);
+    MenuParts::layOutFace(this, picOrbisk, Label3, Label1, Label2, Image2);
 
     MSComm1 = new MSComm(this);
     MSComm1->setObjectName(QStringLiteral("MSComm1"));
@@ -143,17 +134,9 @@ Main::Main(QWidget* parent) : QWidget(parent)
     TimerRemove->setObjectName(QStringLiteral("TimerRemove"));
 
     auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = menuBar_->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        m->menuAction()->setObjectName(QLatin1String(name));
-        return m;
+        return MenuParts::menu(menuBar_, name, caption);
     };
-    auto separator = [this](QMenu* m, const char* name) {
-        QAction* a = m->addSeparator();
-        a->setObjectName(QLatin1String(name));
-        items_.insert(QLatin1String(name), a);
-        return a;
-    };
+    auto separator = [this](QMenu* m, const char* name) { return MenuParts::separator(m, name, items_); };
 
     mnuFile = menu("mnuFile", QStringLiteral("&File"));
     mnuConnect = addItem(mnuFile, "mnuConnect", QStringLiteral("&Connect"), &Main::mnuConnect_Click);
@@ -215,11 +198,8 @@ Main* Main::instance()
 
 QAction* Main::addItem(QMenu* menu, const char* name, const QString& caption, void (Main::*slot)())
 {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    a->setMenuRole(QAction::NoRole);
+    QAction* a = MenuParts::item(menu, name, caption, items_);
     connect(a, &QAction::triggered, this, slot);
-    items_.insert(QLatin1String(name), a);
     return a;
 }
 
@@ -369,15 +349,6 @@ void Main::picOrbisk_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shi
     for (QAction* a : advancedItems()) a->setVisible(true);
 }
 
-bool Main::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == picOrbisk && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        picOrbisk_MouseDown(me->button(), me->modifiers(), me->pos().x(), me->pos().y());
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // --- Commands shared with orbnet's main window ---
 
 namespace MainCommands {
@@ -407,6 +378,16 @@ bool IsAdvancedGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
     const Qt::KeyboardModifiers keys =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     return button == Qt::MiddleButton && keys == (Qt::ShiftModifier | Qt::AltModifier);
+}
+
+QPixmap SensorPicture()
+{
+    return sensorPicture();
+}
+
+QPixmap LogoPicture()
+{
+    return logoPicture();
 }
 
 } // namespace MainCommands

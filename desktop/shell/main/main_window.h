@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -158,9 +159,6 @@ public slots:
     // advanced items for the rest of the run. Anything else does nothing.
     void picOrbisk_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QAction* addItem(QMenu* menu, const char* name, const QString& caption,
                      void (Main::*slot)());
@@ -189,5 +187,9 @@ void Exit();
 // Whether a mouse press is the advanced-mode gesture: the middle button with
 // Shift and Alt held and no other modifier key.
 bool IsAdvancedGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+// The main window's pictures: the sensor and the maker's logo.
+QPixmap SensorPicture();
+QPixmap LogoPicture();
 
 } // namespace MainCommands
