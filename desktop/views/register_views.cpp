@@ -5,6 +5,9 @@
 #include "desktop/views/angles.h"
 #include "desktop/views/angles_acc_rate.h"
 #include "desktop/views/quat_vec.h"
+#include "desktop/views/matrices.h"
+#include "desktop/views/quaternions.h"
+#include "desktop/views/sensor_bits.h"
 #include "desktop/views/vectors.h"
 
 void registerViewWindows(Main& main)
@@ -13,6 +16,9 @@ void registerViewWindows(Main& main)
     main.registerModeless(QStringLiteral("mnuAngles"), [] { return new Angles; });
     main.registerModeless(QStringLiteral("mnuAnglesAccRate"), [] { return new AnglesAccRate; });
     main.registerModeless(QStringLiteral("mnuQuatVec"), [] { return new QuatVec; });
+    main.registerModeless(QStringLiteral("mnuSensorBits"), [] { return new SensorBits; });
+    main.registerModeless(QStringLiteral("mnuQuaternions"), [] { return new Quaternions; });
+    main.registerModeless(QStringLiteral("mnuMatrices"), [] { return new Matrices; });
     // The write rate talks to no sensor: no polled-mode switch.
     Main* owner = &main;
     main.setItemHandler(QStringLiteral("mnuSetWriteRate"), [owner] { SetWriteRate::showModal(owner->window()); });

@@ -10,30 +10,51 @@
 
 namespace orbisk::views {
 
-TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* caption, std::initializer_list<Box> boxes,
+TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
                            CWButton* indicator)
-    : frame_(new QGroupBox(QLatin1String(caption), parent))
+    : TextBoxFrame(parent, Layout{name, caption, boxes}, indicator)
 {
-    frame_->setObjectName(QLatin1String(name));
-    auto* grid = new QGridLayout(frame_);
+}
+
+TextBoxFrame::TextBoxFrame(QWidget* parent, const Layout& form, CWButton* indicator)
+    : frame_(new QGroupBox(QLatin1String(form.caption), parent))
+{
+    frame_->setObjectName(QLatin1String(form.name));
+    auto* layout = new QGridLayout(frame_);
     int row = 0;
-    for (const Box& b : boxes) {
-        auto* edit = new QLineEdit(frame_);
-        edit->setObjectName(QLatin1String(b.name));
-        edit->setReadOnly(true);
-        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 12);
-        // Opaque: a changed value repaints the box alone, not the frame behind it.
-        edit->setAutoFillBackground(true);
-        boxes_ << edit;
-        grid->addWidget(edit, row, 0);
-        grid->addWidget(new QLabel(QLatin1String(b.label), frame_), row, 1);
+    if (!form.grid.empty() && form.gridColumns > 0) {
+        auto* cells = new QGridLayout;
+        int i = 0;
+        for (const Box& b : form.grid) {
+            const int r = i / form.gridColumns, c = i % form.gridColumns;
+            cells->addWidget(new QLabel(QLatin1String(b.label), frame_), 2 * r, c);
+            cells->addWidget(newBox(b), 2 * r + 1, c);
+            ++i;
+        }
+        layout->addLayout(cells, row++, 0, 1, 2);
+    }
+    for (const Box& b : form.boxes) {
+        layout->addWidget(newBox(b), row, 0);
+        layout->addWidget(new QLabel(QLatin1String(b.label), frame_), row, 1);
         ++row;
     }
-    grid->setColumnStretch(1, 1);
+    layout->setColumnStretch(1, 1);
     if (indicator) {
         indicator->setParent(frame_);
-        grid->addWidget(indicator, row, 1, Qt::AlignRight);
+        layout->addWidget(indicator, row, 1, Qt::AlignRight);
     }
+}
+
+QLineEdit* TextBoxFrame::newBox(const Box& box)
+{
+    auto* edit = new QLineEdit(frame_);
+    edit->setObjectName(QLatin1String(box.name));
+    edit->setReadOnly(true);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 12);
+    // Opaque: a changed value repaints the box alone, not the frame behind it.
+    edit->setAutoFillBackground(true);
+    boxes_ << edit;
+    return edit;
 }
 
 void TextBoxFrame::capture(std::initializer_list<double> values)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <initializer_list>
+#include <vector>
 
 class CWButton;
 class QGroupBox;
@@ -13,7 +14,9 @@ namespace orbisk::views {
 
 // A frame of read-only text boxes, one a row with its caption to its right,
 // and optionally the mode's indicator in its lower right part. Text-box views
-// build their frames with it and show a reply through it.
+// build their frames with it and show a reply through it. A frame may start
+// with a grid of boxes, each under its caption (a matrix by row and column);
+// the grid's boxes then come first in boxes() and in the values, row by row.
 class TextBoxFrame {
 public:
     struct Box {
@@ -21,8 +24,18 @@ public:
         const char* label;   // caption beside it ("Header")
     };
 
-    TextBoxFrame(QWidget* parent, const char* name, const char* caption, std::initializer_list<Box> boxes,
+    // What a frame holds: boxes stacked, after an optional grid.
+    struct Layout {
+        const char* name;      // the frame's objectName ("fraGyro")
+        const char* caption;   // its title
+        std::vector<Box> boxes;
+        int gridColumns = 0;
+        std::vector<Box> grid;
+    };
+
+    TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
                  CWButton* indicator = nullptr);
+    TextBoxFrame(QWidget* parent, const Layout& layout, CWButton* indicator = nullptr);
 
     QGroupBox* frame() const { return frame_; }
     const QList<QLineEdit*>& boxes() const { return boxes_; }
@@ -36,6 +49,8 @@ public:
     void clear();
 
 private:
+    QLineEdit* newBox(const Box& box);
+
     QGroupBox* frame_;
     QList<QLineEdit*> boxes_;
     QList<double> values_;

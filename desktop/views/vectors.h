@@ -1,9 +1,7 @@
 #pragma once
 
-#include "desktop/views/sampling_view.h"
-#include "desktop/views/text_box_frame.h"
+#include "desktop/views/two_frame_view.h"
 
-class QGroupBox;
 class QLineEdit;
 
 // The Vectors view: magnetic field, acceleration and angular rate, each X, Y,
@@ -12,12 +10,12 @@ class QLineEdit;
 // times the gain scale (MagGainScale, AccelGainScale, GyroGainScale as they
 // stand at each reply) / 32768000, rounded half to even to 4 decimals.
 // Everything else is the sampling skeleton's; rows are of type "Vectors".
-class Vectors : public orbisk::views::SamplingView {
+class Vectors : public orbisk::views::TwoFrameView {
     Q_OBJECT
 public:
     explicit Vectors(QWidget* parent = nullptr);
 
-    QGroupBox* fraGyro;     // "Gyro-Stabilized Vectors"
+    // fraGyro "Gyro-Stabilized Vectors"
     QLineEdit* txtHeader;
     QLineEdit* txtStabMagFieldX;
     QLineEdit* txtStabMagFieldY;
@@ -31,7 +29,7 @@ public:
     QLineEdit* txtTimerTicks;
     QLineEdit* txtCS;
 
-    QGroupBox* fraInstant;  // "Instantaneous Vectors"
+    // fraInstant "Instantaneous Vectors"
     QLineEdit* txtHeaderI;
     QLineEdit* txtMagX;
     QLineEdit* txtMagY;
@@ -50,16 +48,7 @@ public:
     // DecodeInstantVectorsReply, which need no window.
     bool DecodeGyroVectorsReply();
     bool DecodeInstantVectorsReply();
-    // Empty the twelve text boxes of one frame.
-    void ClearGyroFields();
-    void ClearInstantFields();
 
 protected:
     void captureDisplay(int mode) override;
-    void updateDisplay(int mode) override;
-    void resetDisplays(int stoppedMode) override;
-
-private:
-    orbisk::views::TextBoxFrame gyro_;
-    orbisk::views::TextBoxFrame instant_;
 };

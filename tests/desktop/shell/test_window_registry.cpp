@@ -95,7 +95,7 @@ TEST(WindowRegistry, MenusAreBuiltFromTheTable)
 
 // Items whose windows later steps build; each removes its names here.
 const QStringList kNotBuiltYet = {
-    "mnuSelfTest", "mnuMatrices", "mnuQuaternions", "mnuSensorBits", "mnuAC",
+    "mnuSelfTest", "mnuAC",
 };
 // Items the main window carries out itself.
 const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp"};

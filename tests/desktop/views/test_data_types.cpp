@@ -9,6 +9,9 @@
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QSet>
+#include <functional>
+#include <type_traits>
+#include <vector>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -174,6 +177,49 @@ TEST(Decoders, ByNameOnTheSharedStateWithoutAWindow)
     // Too short: false, nothing thrown.
     s.ReplyBytes = QByteArray("\x01\x00", 2);
     EXPECT_FALSE(DecodeSensorBitsReply());
+}
+
+// A reply whose checksum fails leaves the unsigned words in the mode's set
+// (the frame too); a matrix of determinant 0 leaves its elements / 8192.
+TEST(Decoders, FailedRepliesLeaveTheSetsAsReceived)
+{
+    orbtest::DesktopEnv env;
+    orbisk::SharedState& s = shared();
+    using viewtest::reply;
+    auto set = [](auto& values) {
+        std::vector<double> out;
+        for (int i = 0; i < std::decay_t<decltype(values)>::size; ++i) out.push_back(values[i]);
+        return out;
+    };
+    const struct {
+        const char* name;
+        bool (*decode)();
+        QByteArray bytes;
+        std::function<std::vector<double>()> values;
+        std::vector<double> want;
+        Frame frame;
+    } cases[] = {
+        {"raw bits", DecodeSensorBitsReply, reply(0x01, {0xFFFF, 0x8000, 3, 4, 5, 6, 7, 8, 9}, 11, +1),
+         [&] { return set(s.RawSensorBits); }, {65535, 32768, 3, 4, 5, 6, 7, 8, 9}, Frame::Gyro},
+        {"gyro quaternion", DecodeGyroQuaternionReply, reply(0x05, {0x8000, 0xFFFF, 0x2000, 1}, 12, -1),
+         [&] { return set(s.StabQuaternion); }, {32768, 65535, 8192, 1}, Frame::Gyro},
+        {"instantaneous quaternion", DecodeInstantQuaternionReply, reply(0x04, {0xE000, 2, 3, 4}, 13, +1),
+         [&] { return set(s.InstantQuaternion); }, {57344, 2, 3, 4}, Frame::Instant},
+        {"gyro matrix", DecodeGyroMatrixReply, reply(0x0B, {0xE000, 0, 0, 0, 0x2000, 0, 0, 0, 0x2000}, 14, +1),
+         [&] { return set(s.StabMatrix); }, {57344, 0, 0, 0, 8192, 0, 0, 0, 8192}, Frame::Gyro},
+        {"instantaneous matrix, D = 0", DecodeInstantMatrixReply,
+         reply(0x0A, {0xE000, 0x4000, 0, 0, 0, 0, 0, 0, 0}, 15), [&] { return set(s.InstantMatrix); },
+         {-1, 2, 0, 0, 0, 0, 0, 0, 0}, Frame::Instant},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spoilSharedSets();
+        s.ReplyBytes = c.bytes;
+        EXPECT_FALSE(c.decode());
+        EXPECT_EQ(c.values(), c.want);
+        EXPECT_EQ(frameFields(c.frame).header, quint8(c.bytes[0]));
+        EXPECT_EQ(frameFields(c.frame).ticks, quint8(c.bytes[c.bytes.size() - 3]));
+    }
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "desktop/views/angles.h"
 #include "desktop/views/angles_acc_rate.h"
 #include "desktop/views/quat_vec.h"
+#include "desktop/views/matrices.h"
+#include "desktop/views/quaternions.h"
+#include "desktop/views/sensor_bits.h"
 #include "desktop/views/vectors.h"
 
 #include <QAction>
@@ -70,7 +73,10 @@ TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
         const char* title;
     } cases[] = {{"mnuAngles", "Angles", "Euler Angles"},
                  {"mnuAnglesAccRate", "AnglesAccRate", "Euler Angles, Accelerometer and Rate Vectors"},
-                 {"mnuQuatVec", "QuatVec", "Quaternions and Vectors"}};
+                 {"mnuQuatVec", "QuatVec", "Quaternions and Vectors"},
+                 {"mnuSensorBits", "SensorBits", "SensorBits"},
+                 {"mnuQuaternions", "Quaternions", "Quaternions"},
+                 {"mnuMatrices", "Matrices", "Orientation Matrix"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         main->item(c.item)->trigger();
@@ -84,6 +90,9 @@ TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
     EXPECT_NE(qobject_cast<Angles*>(main->openWindow("mnuAngles")), nullptr);
     EXPECT_NE(qobject_cast<AnglesAccRate*>(main->openWindow("mnuAnglesAccRate")), nullptr);
     EXPECT_NE(qobject_cast<QuatVec*>(main->openWindow("mnuQuatVec")), nullptr);
+    EXPECT_NE(qobject_cast<SensorBits*>(main->openWindow("mnuSensorBits")), nullptr);
+    EXPECT_NE(qobject_cast<Quaternions*>(main->openWindow("mnuQuaternions")), nullptr);
+    EXPECT_NE(qobject_cast<Matrices*>(main->openWindow("mnuMatrices")), nullptr);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
