@@ -3,7 +3,8 @@
 class Main;
 
 // Puts the measurement views and the write-rate dialog behind their menu
-// items: Display > "&Vectors" opens the Vectors view modeless (after the
-// polled-mode switch, one instance, raised when open); Tools > "&Set Data
+// items: Display > "&Vectors" and "Aircraft &Instruments", and the advanced
+// Tools > "Se&lf Test", open their views modeless (after the polled-mode
+// switch, one instance, raised when open); Tools > "&Set Data
 // Acquisition Sampling Rate" opens SetWriteRate modal, without the switch.
 void registerViewWindows(Main& main);

@@ -1,5 +1,5 @@
-// The views behind the main window's items: Display > Vectors and Tools >
-// Set Data Acquisition Sampling Rate.
+// The views behind the main window's items: Display > Vectors and Aircraft
+// Instruments, Tools > Self Test and Set Data Acquisition Sampling Rate.
 #include "platform/controls/cwnumedit.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "desktop/shell/frame.h"
@@ -9,6 +9,8 @@
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/writerate/set_write_rate.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/ac_instruments.h"
+#include "desktop/views/self_test.h"
 #include "desktop/views/vectors.h"
 
 #include <QAction>
@@ -56,6 +58,29 @@ TEST_F(ViewWindows, DisplayVectorsOpensOneViewAfterThePolledModeSwitch)
     EXPECT_EQ(main->openWindow("mnuVectors"), v);
     EXPECT_EQ(frame.findForm<Vectors>(), v);
     EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(ViewWindows, InstrumentsAndSelfTestOpenOneViewEachAfterTheSwitch)
+{
+    const struct {
+        const char* item;
+        const char* caption;
+    } items[] = {{"mnuAC", "Aircraft Instruments using Gyro-stabilized Euler Angles"}, {"mnuSelfTest", "Self Test"}};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.item);
+        main->item(i.item)->trigger();
+        QWidget* v = main->openWindow(i.item);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->windowTitle(), i.caption);
+        EXPECT_EQ(frame.activeForm(), v);
+        EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));
+        main->item(i.item)->trigger();
+        EXPECT_EQ(main->openWindow(i.item), v);
+        EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));
+    }
+    EXPECT_NE(qobject_cast<ACInstruments*>(main->openWindow("mnuAC")), nullptr);
+    EXPECT_NE(qobject_cast<SelfTest*>(main->openWindow("mnuSelfTest")), nullptr);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
