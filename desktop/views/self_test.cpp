@@ -103,7 +103,7 @@ SelfTest::SelfTest(QWidget* parent)
     CWGraph1->setXAxisRange(0, XSpan);
     // Points come at the line's rate; the chart is drawn with the boxes.
     CWGraph1->setDeferAppends(true);
-    CWGraph1->setMinimumSize(420, 300);
+    CWGraph1->setMinimumSize(560, 360);
     auto* graph = new QVBoxLayout(fraGraph);
     graph->addWidget(CWGraph1);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -129,9 +130,10 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
     setPixelFont(p, r * 0.09);
     p.setPen(QPen(Qt::white, 1.2));
     for (int d = -85; d <= 85; d += 5) {
-        if (d == 0)
-            continue;
         const double y = -d * pxPerDeg;
+        // Only the lines near the middle, clear of the bank scale.
+        if (d == 0 || std::abs(y + pitch * pxPerDeg) > r * 0.62)
+            continue;
         const bool ten = d % 10 == 0;
         const double half = ten ? r * 0.26 : r * 0.1;
         p.drawLine(QPointF(-half, y), QPointF(half, y));
@@ -233,17 +235,15 @@ void Air::paintHeading(QPainter& p, QPointF c, double r)
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Symbol);
     p.drawPolygon(lubber);
-    // The aircraft, nose up, fixed.
-    QPainterPath plane;
-    plane.moveTo(0, -r * 0.32);
-    plane.lineTo(0, r * 0.26);
-    plane.moveTo(-r * 0.28, -r * 0.02);
-    plane.lineTo(r * 0.28, -r * 0.02);
-    plane.moveTo(-r * 0.11, r * 0.24);
-    plane.lineTo(r * 0.11, r * 0.24);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Symbol, std::max(3.0, r / 28), Qt::SolidLine, Qt::RoundCap));
-    p.drawPath(plane);
+    // The aircraft seen from above, nose up, fixed.
+    const QPointF half[] = {{0, -0.34}, {0.035, -0.28}, {0.035, -0.1}, {0.3, 0.02}, {0.3, 0.07},
+                            {0.035, 0.02}, {0.035, 0.17}, {0.11, 0.22}, {0.11, 0.26}, {0, 0.24}};
+    QPolygonF plane;
+    for (const QPointF& q : half) plane << q * r;
+    for (int i = int(std::size(half)) - 2; i > 0; --i) plane << QPointF(-half[i].x(), half[i].y()) * r;
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Symbol);
+    p.drawPolygon(plane);
     // The heading read out under the aircraft.
     setPixelFont(p, r * 0.12, true);
     const QRectF box(-r * 0.19, r * 0.34, r * 0.38, r * 0.17);
