@@ -67,9 +67,7 @@ protected:
     {
         env.makeFolders();
         ASSERT_TRUE(pty.ok());
-        shared().CurrentCommPort = 1;
-        shared().CurrentCommSettings = "38400,n,8,1";
-        shared().CounterFrequency = orbisk::clock().counterFrequency();
+        viewtest::sensorOnCom1();
     }
     void TearDown() override
     {
@@ -85,13 +83,7 @@ protected:
         return v;
     }
     // Sends a reply and gives the next request the view sent.
-    QByteArray exchange(const QByteArray& r)
-    {
-        pty.send(r);
-        QByteArray out;
-        orbtest::waitUntil([&] { out += pty.receive(0); return !out.isEmpty(); }, 2000);
-        return out;
-    }
+    QByteArray exchange(const QByteArray& r) { return viewtest::exchange(pty, r); }
 
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
