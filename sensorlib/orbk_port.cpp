@@ -1,6 +1,7 @@
 // Serial port layer on termios: raw mode, exclusive open with flock, and the
 // read/write timeouts done with poll deadlines (VTIME only counts in 100 ms).
 #include "sensorlib/orbk.h"
+#include "sensorlib/orbk_internal.h"
 
 #include "platform/core/portname.h"
 
@@ -20,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 const int kNoHandle = -1; // never 0: descriptor 0 is standard input here
 
-// Milliseconds, as the original driver's timeouts record holds them.
+// Milliseconds: the per-byte and constant parts of each timeout.
 struct Timeouts {
     int readInterval = 0;
     int readMultiplier = 0;
@@ -68,8 +69,8 @@ speed_t speedOf(int baud, bool *ok)
     }
 }
 
-// Deadline of total + multiplier * count ms from start; the original driver
-// reads zero in both as "no total timeout".
+// Deadline of total + multiplier * count ms from start; zero in both means
+// "no total timeout".
 struct Deadline {
     bool used;
     Clock::time_point at;
@@ -113,8 +114,8 @@ int orbk_com_open(int port)
     char path[4096];
     if (orb_port_path(port, path, sizeof path) == 0) {
         fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        // Not shared: a second handle on the device, from this program or
-        // another, must fail like the original driver's exclusive open.
+        // Not shared: a second handle on the device from a program that
+        // takes the same advisory lock fails.
         if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
             close(fd);
             fd = kNoHandle;
@@ -122,8 +123,8 @@ int orbk_com_open(int port)
     }
     std::printf("trying to open port: %s # %d\n", name, port);
     if (fd < 0) return ORBK_ERR_GENERAL;
-    // A freshly opened port starts with empty queues, as the original
-    // driver's did; nothing left over from an earlier program is read.
+    // A freshly opened port starts with empty queues: nothing left over from
+    // an earlier program is read.
     tcflush(fd, TCIOFLUSH);
     // Should the entry still hold a handle (its device replaced meanwhile),
     // let it go rather than leak it.
@@ -163,8 +164,8 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
     default: return ORBK_ERR_GENERAL;
     }
 
-    // 1 means one stop bit; anything else is the original stop-bits code
-    // (0 one, 2 two; 1.5 does not exist here).
+    // 1 means one stop bit; anything else is a stop-bits code (0 one, 2 two;
+    // 1.5 does not exist here).
     tcflag_t stop;
     if (stopBits == 1 || stopBits == 0) stop = 0;
     else if (stopBits == 2) stop = CSTOPB;
@@ -294,3 +295,22 @@ int orbk_open_port(int port, int baud, int dataBits, int parity, int stopBits)
 }
 
 } // extern "C"
+
+namespace orbk_internal {
+
+void discardInput(int port)
+{
+    int fd = handleOf(port);
+    if (fd < 0) return;
+    tcflush(fd, TCIFLUSH);
+    // Bytes still on their way into the queue when it was flushed.
+    unsigned char junk[256];
+    for (;;) {
+        ssize_t n = read(fd, junk, sizeof junk);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+}
+
+} // namespace orbk_internal

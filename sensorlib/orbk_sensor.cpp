@@ -1,5 +1,6 @@
 // Device binding, the exchange routine and one function per sensor command.
 #include "sensorlib/orbk.h"
+#include "sensorlib/orbk_internal.h"
 
 #include "protocol/orbisk_protocol.h"
 
@@ -9,6 +10,7 @@
 namespace {
 
 int devicePort[ORBK_DEVICES];
+bool deviceBound[ORBK_DEVICES];
 int deviceGyroScale[ORBK_DEVICES];
 
 const int kReplyBuffer = 128;
@@ -77,6 +79,8 @@ int eepromExchange(int device, int16_t address, const unsigned char *request, in
     if (!validDevice(device)) return ORBK_ERR_DEVICE;
     int port = devicePort[device];
     if (address < 0 || address > 255) return ORBK_ERR_EEPROM_ADDRESS;
+    // These replies carry no checksum: a stray byte would pass as the word.
+    orbk_internal::discardInput(port);
     int rc = orbk_com_write(port, request, length);
     if (rc != 0) return rc;
     unsigned char r[2];
@@ -126,14 +130,21 @@ int orbk_map_device(int device, int port)
     if (port < 0 || port >= ORBK_PORTS) return ORBK_ERR_PORT_NUMBER;
     devicePort[device] = port;
     deviceGyroScale[device] = 64;
+    deviceBound[device] = true;
     return device;
 }
 
 void orbk_unmap_device(int device)
 {
-    if (!validDevice(device)) return;
-    orbk_com_close(devicePort[device]);
+    // A device that was never bound (or is unbound already) has no port to
+    // close; port 0 of the empty entry may be another device's.
+    if (!validDevice(device) || !deviceBound[device]) return;
+    int port = devicePort[device];
+    deviceBound[device] = false;
     devicePort[device] = 0;
+    for (int d = 0; d < ORBK_DEVICES; ++d)
+        if (deviceBound[d] && devicePort[d] == port) return; // still in use
+    orbk_com_close(port);
 }
 
 int orbk_send(int device, unsigned char command, unsigned char *reply, int replyLength)
@@ -143,6 +154,9 @@ int orbk_send(int device, unsigned char command, unsigned char *reply, int reply
 #ifdef ORBK_TRACE
     std::printf("orbk_send: port #: %d\n", port);
 #endif
+    // Whatever is waiting now belongs to no request of ours; read with the
+    // reply, it would shift every later exchange.
+    orbk_internal::discardInput(port);
     int rc = orbk_com_write(port, &command, 1);
 #ifdef ORBK_TRACE
     std::printf("orbk_send: tx status : %d\n", rc);

@@ -2,9 +2,11 @@
 
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
+#include "desktop/shell/app_profile.h"
 #include "desktop/shell/general.h"
 #include "platform/qt/mscomm.h"
 #include "desktop/shell/shared_state.h"
+#include "platform/qt/settings_store.h"
 
 #include <QObject>
 #include <chrono>
@@ -77,6 +79,17 @@ double UnsignedToSigned(double x)
 double SignedToUnsigned(double x)
 {
     return x < 0 ? x + 65536 : x;
+}
+
+void SavePortSettings()
+{
+    const orbisk::SharedState& s = orbisk::shared();
+    const QString app = orbisk::profile().settingsName;
+    const QString section = QLatin1String(orbisk::StartupSection);
+    orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
+                        QString::number(s.CurrentCommPort));
+    orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey),
+                        s.CurrentCommSettings);
 }
 
 } // namespace Communication

@@ -30,6 +30,10 @@ void OpenCommPortOrThrow(MSComm& control);
 void CloseCommPort(MSComm& control, const QString& windowName);
 void CloseCommPort(MSComm& control, const QObject* window);
 
+// Stores CurrentCommPort (decimal text) and CurrentCommSettings in the
+// running program's settings store, section "Startup".
+void SavePortSettings();
+
 // Blocks for at least ms milliseconds on the monotonic counter (any uptime);
 // no window, timer or serial event runs meanwhile. 0 or less returns at once.
 void WaitMilliseconds(qint32 ms);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QString>
 #include <initializer_list>
@@ -30,5 +33,42 @@ inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
     for (QPushButton* b : buttons) row->addWidget(b);
     return row;
 }
+
+// A menu item of a form's menu. A checkable item is checked and unchecked by
+// its handler alone: Qt's own toggle on a click is undone before the handler
+// runs, so the check mark means what the handler made of it.
+template <class Form>
+QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, bool checkable, Form* form,
+                  void (Form::*handler)())
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    QObject::connect(a, &QAction::triggered, form, [a, form, handler, checkable] {
+        if (checkable) a->setChecked(!a->isChecked());
+        (form->*handler)();
+    });
+    return a;
+}
+
+// The hourglass pointer over a window's long work. Setting it twice counts
+// once, and it goes with the window.
+class Hourglass {
+public:
+    Hourglass() = default;
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+    ~Hourglass() { set(false); }
+    void set(bool on)
+    {
+        if (on == on_) return;
+        on_ = on;
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool on_ = false;
+};
 
 } // namespace FormParts

@@ -12,6 +12,9 @@
 #include "platform/qt/single_instance.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -23,10 +26,41 @@ namespace {
 QPointer<MDIForm1> currentFrame;
 }
 
+QIcon programIcon()
+{
+    // The sensor's dark housing with its three axes, at the sizes window
+    // managers ask for.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64}) {
+        QPixmap pix(size, size);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal u = size / 16.0;
+        p.setPen(QPen(QColor(15, 15, 18), u));
+        p.setBrush(QColor(48, 52, 60));
+        p.drawRoundedRect(QRectF(1.5 * u, 3 * u, 13 * u, 10 * u), 2 * u, 2 * u);
+        const QPointF o(4.5 * u, 10 * u);
+        p.setPen(QPen(QColor(230, 60, 60), 1.6 * u, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(o, o + QPointF(8 * u, 0));
+        p.setPen(QPen(QColor(80, 200, 80), 1.6 * u, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(o, o + QPointF(0, -5.5 * u));
+        p.setPen(QPen(QColor(90, 140, 255), 1.2 * u));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(o, 1.5 * u, 1.5 * u);
+        p.end();
+        icon.addPixmap(pix);
+    }
+    return icon;
+}
+
 MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(profile().frameCaption);
+    // Every window of the program, dialogs and boxes too, carries its icon.
+    if (qApp) QApplication::setWindowIcon(programIcon());
+    setWindowIcon(programIcon());
     setCentralWidget(area_);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -125,6 +159,12 @@ void MDIForm1::unloadForm(QWidget* form)
         sub->close();
     else if (form)
         form->close();
+}
+
+void unloadForm(QWidget* form)
+{
+    if (MDIForm1* frame = MDIForm1::instance()) frame->unloadForm(form);
+    else if (form) form->close();
 }
 
 QWidget* MDIForm1::activeForm() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -74,9 +76,16 @@ private:
     std::unique_ptr<orbisk::SingleInstance> instanceLock_;
 };
 
+// Unloads a form: closes its child window in the frame, or the form itself
+// when it has none (or there is no frame).
+void unloadForm(QWidget* form);
+
 // The menu bar of a child form, created hidden on first use: the form builds
 // its menus on it and the frame shows them while the form is active.
 QMenuBar* formMenuBar(QWidget* form);
+
+// The programs' own window icon (the frame sets it for every window).
+QIcon programIcon();
 
 namespace orbisk {
 

@@ -29,9 +29,37 @@ QString ErrorLogPath()
            QStringLiteral("/error.log");
 }
 
+namespace {
+
+// The first separator of a date or time format: "M/d/yy" gives '/',
+// "dd.MM.yy" '.', "HH:mm" ':'; fallback when the form has none.
+QChar separatorOf(const QString& format, QChar fallback)
+{
+    for (const QChar c : format)
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\'') && c != QLatin1Char(',')) return c;
+    return fallback;
+}
+
+} // namespace
+
 QString ErrorRecordDate(const QDateTime& when)
 {
-    return QLocale::c().toString(when, QStringLiteral("dd/MM/yyyy hh:mm:ss ap"));
+    // Day, month, four-digit year, 12-hour time, each part in two digits, with
+    // the user's date and time separators ("03/06/2008 02:05:09 pm").
+    const QLocale user;
+    const QChar d = separatorOf(user.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
+    const QChar t = separatorOf(user.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+    const QString format = QStringLiteral("dd") + d + QStringLiteral("MM") + d + QStringLiteral("yyyy hh") + t +
+                           QStringLiteral("mm") + t + QStringLiteral("ss ap");
+    return QLocale::c().toString(when, format);
+}
+
+QString ShortDateText(const QDate& date)
+{
+    const QLocale user;
+    QString format = user.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy"))) format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return user.toString(date, format).trimmed();
 }
 
 QString ErrorRecord(const QDateTime& when, long Number, const QString& Source,

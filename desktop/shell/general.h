@@ -48,8 +48,13 @@ void TestForFileFolders();
 // The error log's path: <program folder>/Logs/error.log.
 QString ErrorLogPath();
 
-// The record's date: "dd/mm/yyyy hh:mm:ss am/pm", 12-hour clock.
+// The record's date: "dd/mm/yyyy hh:mm:ss am/pm", 12-hour clock, with the
+// user's date and time separators in place of "/" and ":".
 QString ErrorRecordDate(const QDateTime& when);
+
+// The date in the user's short date form, the year always with four digits
+// ("6/3/2008" where the form is "M/d/yy").
+QString ShortDateText(const QDate& date);
 
 // The seven record lines, joined by CR LF (no line end after the last).
 QString ErrorRecord(const QDateTime& when, long Number, const QString& Source,
@@ -57,7 +62,7 @@ QString ErrorRecord(const QDateTime& when, long Number, const QString& Source,
 
 } // namespace General
 
-// What the original's Screen.ActiveForm gave: the window the user works in.
+// The window the user works in (the active form).
 namespace Screen {
 
 // Caption of the application's active window: a modal dialog when one is

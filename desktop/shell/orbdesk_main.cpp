@@ -1,11 +1,8 @@
 // orbdesk: the RS-232 desktop application.
-#include "desktop/config/eeprommap/register_config.h"
 #include "desktop/shell/app_profile.h"
-#include "desktop/shell/connect/connect.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/main/main_window.h"
-#include "desktop/shell/dialogs/register_dialogs.h"
-#include "desktop/views/register_views.h"
+#include "desktop/shell/orbdesk_windows.h"
 
 #include <QApplication>
 
@@ -16,10 +13,7 @@ int main(int argc, char** argv)
     orbisk::setProfile(orbisk::AppProfile::orbdesk());
     return orbisk::runDesktop([] {
         auto* main = new Main;
-        registerConnectWindow(*main);
-        registerViewWindows(*main);
-        registerDialogs(*main);
-        registerConfigWindows(*main);
+        registerOrbdeskWindows(*main);
         return main;
     });
 }

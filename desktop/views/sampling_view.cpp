@@ -8,10 +8,12 @@
 #include "desktop/shell/communication.h"
 #include "platform/controls/cwbutton.h"
 #include "desktop/shell/datafile/datafile.h"
+#include "desktop/shell/form_parts.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "platform/qt/mscomm.h"
 #include "desktop/shell/number_text.h"
+#include "desktop/shell/reply_time.h"
 #include "protocol/orbisk_protocol.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/qt/timer.h"
@@ -31,22 +33,6 @@ namespace {
 constexpr int WatchdogMs = 1000;
 constexpr int BiasWaitMs = 100;
 constexpr int SubscriptOutOfRange = 9;
-
-// A menu item the handler checks and unchecks itself: Qt's own toggle on a
-// click is undone before the handler runs, so the check mark means what the
-// handler made of it.
-QAction* addItem(QMenu* menu, const QString& name, const QString& caption, bool checkable,
-                 SamplingView* view, void (SamplingView::*handler)())
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    QObject::connect(a, &QAction::triggered, view, [a, view, handler, checkable] {
-        if (checkable) a->setChecked(!a->isChecked());
-        (view->*handler)();
-    });
-    return a;
-}
 
 } // namespace
 
@@ -132,22 +118,22 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     if (params_.menuName == QLatin1String("mnuFile")) mnuFile = menu;
     else mnuData = menu;
     if (!params_.dataFileType.isEmpty())
-        mnuSave = addItem(menu, QStringLiteral("mnuSave"), QStringLiteral("Sa&ve"), true, this,
+        mnuSave = FormParts::menuItem(menu, QStringLiteral("mnuSave"), QStringLiteral("Sa&ve"), true, this,
                           &SamplingView::mnuSave_Click);
     if (twoModes) {
-        mnuSampleGyro = addItem(menu, QStringLiteral("mnuSampleGyro"), params_.modes[0].caption, true,
+        mnuSampleGyro = FormParts::menuItem(menu, QStringLiteral("mnuSampleGyro"), params_.modes[0].caption, true,
                                 this, &SamplingView::mnuSampleGyro_Click);
-        mnuSampleInstant = addItem(menu, QStringLiteral("mnuSampleInstant"), params_.modes[1].caption,
+        mnuSampleInstant = FormParts::menuItem(menu, QStringLiteral("mnuSampleInstant"), params_.modes[1].caption,
                                    true, this, &SamplingView::mnuSampleInstant_Click);
     } else {
-        mnuSample = addItem(menu, QStringLiteral("mnuSample"), params_.modes[0].caption, true, this,
+        mnuSample = FormParts::menuItem(menu, QStringLiteral("mnuSample"), params_.modes[0].caption, true, this,
                             &SamplingView::mnuSample_Click);
     }
     if (params_.captureBias)
-        mnuCaptureBias = addItem(menu, QStringLiteral("mnuCaptureBias"), QStringLiteral("&Capture Bias"),
+        mnuCaptureBias = FormParts::menuItem(menu, QStringLiteral("mnuCaptureBias"), QStringLiteral("&Capture Bias"),
                                  false, this, &SamplingView::mnuCaptureBias_Click);
     menu->addSeparator();
-    mnuReturn = addItem(menu, QStringLiteral("mnuReturn"), QStringLiteral("&Return"), false, this,
+    mnuReturn = FormParts::menuItem(menu, QStringLiteral("mnuReturn"), QStringLiteral("&Return"), false, this,
                         &SamplingView::mnuReturn_Click);
 
     if (twoModes) {

@@ -1,7 +1,10 @@
 #include "platform/controls/cwnumedit.h"
 #include "platform/controls/cwvalue_p.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QLocale>
 
 #include <cmath>
@@ -51,6 +54,25 @@ void CWNumEdit::setDecimals(int decimals)
 {
     m_decimals = decimals < 0 ? -1 : qMin(decimals, 15);
     showValue();
+}
+
+QSize CWNumEdit::minimumSizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics fm = fontMetrics();
+    int w = 0;
+    for (double v : {m_min, m_max, m_value}) w = qMax(w, fm.horizontalAdvance(textFor(v)));
+    // Room for the cursor and the line edit's own frame and margins.
+    w += 2 + 2 * fm.horizontalAdvance(QLatin1Char(' '));
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    const QSize contents(w, lineEdit()->minimumSizeHint().height());
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &opt, contents, this);
+}
+
+QSize CWNumEdit::sizeHint() const
+{
+    return minimumSizeHint().expandedTo(QAbstractSpinBox::sizeHint());
 }
 
 QColor CWNumEdit::BackColorText() const

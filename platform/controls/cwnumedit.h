@@ -40,6 +40,11 @@ public:
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
 
+    // Wide enough for the limits and the value in full: a field holding 157
+    // must not scroll it to "57".
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // Raised when the value changes, by the program or the user.
     void ValueChanged(double value);

@@ -31,6 +31,7 @@ private:
 
 // Error numbers the programs raise or test for.
 namespace ErrorNumber {
+constexpr int InvalidProcedureCall = 5;  // "Invalid procedure call or argument"
 constexpr int Overflow = 6;
 constexpr int DivisionByZero = 11;
 constexpr int TypeMismatch = 13;

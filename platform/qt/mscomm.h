@@ -57,6 +57,7 @@ public:
     void setSettings(const QString& settings);
 
     // True opens the port, False closes it (closing a closed port does nothing).
+    // Closing waits until the bytes already sent have left.
     bool PortOpen() const { return port_.isOpen(); }
     void setPortOpen(bool open);
 

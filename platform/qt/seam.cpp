@@ -65,6 +65,18 @@ QStringList qtFilters(const QString& filter)
 
 } // namespace
 
+QString filterSuffix(const QString& nameFilter)
+{
+    const int open = nameFilter.indexOf(QLatin1Char('('));
+    const int close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns = open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1) : nameFilter;
+    const QString first = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith(QStringLiteral("*."))) return QString();
+    const QString suffix = first.mid(2);
+    if (suffix.isEmpty() || suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?'))) return QString();
+    return suffix;
+}
+
 QList<MsgBoxResult> buttonsOf(MsgBoxButtons buttons)
 {
     using R = MsgBoxResult;
@@ -166,6 +178,11 @@ QString QtSeam::saveFileName(QWidget* owner, const SaveDialogRequest& request)
         const int index = qBound(1, request.filterIndex, int(filters.size())) - 1;
         dialog.selectNameFilter(filters[index]);
     }
+    // A name typed without an extension takes that of the chosen file type
+    // (CSV Files: ".csv"), before the dialog asks about replacing a file.
+    dialog.setDefaultSuffix(filterSuffix(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected,
+                     [&dialog](const QString& f) { dialog.setDefaultSuffix(filterSuffix(f)); });
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     if (dialog.exec() != QDialog::Accepted) return QString();

@@ -55,6 +55,11 @@ public:
     virtual void endProgram() = 0;
 };
 
+// The extension a save dialog adds to a name typed without one while the
+// file type nameFilter is chosen: "CSV Files (*.csv)" gives "csv"; a type of
+// every file ("*", "*.*") gives "".
+QString filterSuffix(const QString& nameFilter);
+
 // The seam in use (the Qt one unless a test installed another).
 Seam& seam();
 // Installs a seam (not owned); nullptr puts the Qt seam back.

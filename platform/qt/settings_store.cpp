@@ -1,5 +1,7 @@
 #include "platform/qt/settings_store.h"
 
+#include "platform/qt/app_error.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStringList>
@@ -37,12 +39,16 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value)
 {
+    const QString file = settingsFile(appName);
     QDir().mkpath(configFolder());
-    QSettings store(settingsFile(appName), QSettings::IniFormat);
+    QSettings store(file, QSettings::IniFormat);
     store.beginGroup(section);
     store.setValue(key, value);
     store.endGroup();
     store.sync();
+    if (store.status() != QSettings::NoError)
+        throw AppError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("Setting ") + key + QStringLiteral(" could not be saved in ") + file);
 }
 
 } // namespace orbisk

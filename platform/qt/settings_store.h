@@ -13,7 +13,8 @@ namespace orbisk {
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& def = QString());
 
-// Stores the text; replaces an earlier value.
+// Stores the text; replaces an earlier value. Throws AppError (70) when the
+// store cannot be written.
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value);
 

@@ -208,4 +208,21 @@ TEST_F(NumEditGermanLocale, ShowsAndReadsCommaDecimals)
     EXPECT_EQ(shown(e), "65535");
 }
 
+TEST(CWNumEdit, FieldShowsTheLargestLimitInFull)
+{
+    // The write-rate field: 0.01 to 157.
+    CWNumEdit e;
+    e.setRange(0.01, 157);
+    e.setValue(157);
+    e.resize(e.sizeHint());
+    e.show();
+    QLineEdit* line = e.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "157");
+    const int textWidth = line->fontMetrics().horizontalAdvance("157");
+    const QRect room = line->contentsRect().marginsRemoved(line->textMargins());
+    EXPECT_GE(room.width(), textWidth);
+    EXPECT_GE(e.minimumSizeHint().width(), e.sizeHint().width() - 1);
+}
+
 } // namespace

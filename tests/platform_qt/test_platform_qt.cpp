@@ -10,8 +10,12 @@
 #include "platform/qt/single_instance.h"
 #include "platform/qt/textfile.h"
 #include "platform/qt/timer.h"
+#include "tests/support/tempdir.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFile>
 #include <chrono>
 #include <csignal>
@@ -150,6 +154,35 @@ TEST(CommonDialog, CancelRaisesTheCancelErrorAndEmptiesTheName)
 }
 
 // --- Guarded handler runs ---
+
+TEST(SaveDialog, ANameWithoutExtensionTakesThatOfTheChosenFileType)
+{
+    struct Case { const char* filter; const char* suffix; };
+    const Case cases[] = {{"CSV Files (*.csv)", "csv"}, {"Text Files (*.txt)", "txt"}, {"All Files (*)", ""},
+                          {"All Files (*.*)", ""}, {"Data (*.dat *.csv)", "dat"}, {"*.csv", "csv"}};
+    for (const Case& c : cases) EXPECT_EQ(orbisk::filterSuffix(c.filter), c.suffix) << c.filter;
+
+    // The real dialog of the Qt seam, as the data-file writer sets it up:
+    // "run1" typed with CSV Files chosen comes back as run1.csv; a name that
+    // has an extension keeps it; with All Files nothing is added.
+    orbtest::TempDir dir("savedlg");
+    struct Typed { int filterIndex; const char* typed; const char* chosen; };
+    const Typed typed[] = {{3, "run1", "run1.csv"}, {3, "run2.txt", "run2.txt"}, {1, "run3", "run3"}};
+    for (const Typed& t : typed) {
+        orbisk::SaveDialogRequest req;
+        req.initDir = QString::fromStdString(dir.path());
+        req.filter = "All Files (*.*)|*.*|Text Files(*.txt)|*.txt|CSV Files (*.csv)|*.csv";
+        req.filterIndex = t.filterIndex;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->selectFile(t.typed);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        orbisk::QtSeam real;
+        EXPECT_EQ(real.saveFileName(nullptr, req), QString::fromStdString(dir.file(t.chosen))) << t.typed;
+    }
+}
 
 TEST(HandlerRun, SkippedOnlyWhileItsEarlierRunWaitsInAnErrorBox)
 {

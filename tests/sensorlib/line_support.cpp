@@ -1,6 +1,7 @@
 #include "tests/sensorlib/line_support.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,6 +28,60 @@ Bytes frame(uint8_t echo, const std::vector<int> &words)
     }
     Bytes cs = word((int)(sum & 0xFFFFu));
     out.insert(out.end(), cs.begin(), cs.end());
+    return out;
+}
+
+AnsweringLine::AnsweringLine(const std::string &portDir, int com) : line_(portDir, com)
+{
+    if (line_.ok()) thread_ = std::thread([this] { run(); });
+}
+
+AnsweringLine::~AnsweringLine()
+{
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void AnsweringLine::answer(const Bytes &reply)
+{
+    std::lock_guard<std::mutex> lock(m_);
+    answers_.push_back(reply);
+}
+
+void AnsweringLine::run()
+{
+    uint8_t buf[4096];
+    while (!stop_) {
+        pollfd p{line_.master(), POLLIN, 0};
+        if (poll(&p, 1, 5) <= 0) continue;
+        ssize_t n = (p.revents & POLLIN) ? read(line_.master(), buf, sizeof buf) : -1;
+        if (n <= 0) {
+            // The program has closed the port: nothing to read until it opens it again.
+            usleep(2000);
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(m_);
+        got_.insert(got_.end(), buf, buf + n);
+        if (!answers_.empty()) {
+            line_.send(answers_.front());
+            answers_.pop_front();
+        }
+        cv_.notify_all();
+    }
+}
+
+Bytes AnsweringLine::received(int waitMs, int gapMs)
+{
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return !got_.empty(); });
+    if (got_.empty()) return {};
+    size_t seen;
+    do {
+        seen = got_.size();
+        cv_.wait_for(lock, std::chrono::milliseconds(gapMs), [&] { return got_.size() != seen; });
+    } while (got_.size() != seen);
+    Bytes out;
+    out.swap(got_);
     return out;
 }
 

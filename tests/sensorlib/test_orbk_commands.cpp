@@ -18,7 +18,7 @@ class Commands : public ::testing::Test {
 protected:
     TempDir dir{"orbkcmd"};
     PortsEnv env{dir.path()};
-    PtyLine line{dir.path(), 2};
+    AnsweringLine line{dir.path(), 2};
 
     void SetUp() override
     {
@@ -104,7 +104,7 @@ TEST_F(Commands, Conversions)
     };
     for (const Conversion &c : cases) {
         SCOPED_TRACE(c.name);
-        line.send(c.reply);
+        line.answer(c.reply);
         Values v;
         EXPECT_EQ(c.call(v), 1);
         EXPECT_EQ(line.received(), Bytes{c.command});
@@ -118,13 +118,13 @@ TEST_F(Commands, Conversions)
 TEST_F(Commands, RateWord3436AndEdgeAngles)
 {
     float mag[3], acc[3], rate[3];
-    line.send(frame(0x03, {8192, 0, 0, 0, 0, 0, 3436, 0, 0, 0}));
+    line.answer(frame(0x03, {8192, 0, 0, 0, 0, 0, 3436, 0, 0, 0}));
     ASSERT_EQ(orbk_get_vectors(1, mag, acc, rate, 1), 1);
     EXPECT_FLOAT_EQ(mag[0], 1.0f);
     EXPECT_NEAR(rate[0], 1.0000076, 5e-7);
 
     float pitch, roll, yaw;
-    line.send(frame(0x0D, {16384, -32768, 0, 0}));
+    line.answer(frame(0x0D, {16384, -32768, 0, 0}));
     ASSERT_EQ(orbk_get_euler(1, &pitch, &roll, &yaw, 1), 1);
     EXPECT_EQ(roll, 90.0f);
     EXPECT_EQ(pitch, -180.0f);
@@ -135,14 +135,14 @@ TEST_F(Commands, SerialAndFirmwareTexts)
     struct Case { int version; const char *text; };
     const Case cases[] = {{3101, "3.1.1"}, {12345, "12.3.45"}, {65535, "65.5.35"}, {100, "0.1.0"}, {0, ""}};
     for (const Case &c : cases) {
-        line.send(frame(0xF0, {c.version}));
+        line.answer(frame(0xF0, {c.version}));
         char text[8];
         std::memset(text, '#', sizeof text);
         EXPECT_EQ(orbk_get_firmware(1, text), 1) << c.version;
         EXPECT_STREQ(text, c.text) << c.version;
         EXPECT_EQ(line.received(), Bytes{0xF0});
     }
-    line.send(frame(0xF1, {258}));
+    line.answer(frame(0xF1, {258}));
     int serial = -1;
     EXPECT_EQ(orbk_get_serial(1, &serial), 1);
     EXPECT_EQ(serial, 258);
@@ -151,18 +151,18 @@ TEST_F(Commands, SerialAndFirmwareTexts)
 
 TEST_F(Commands, CaptureBiasReadsAndChecksItsReply)
 {
-    line.send(frame(0x06, {55}));
+    line.answer(frame(0x06, {55}));
     EXPECT_EQ(orbk_command06(1), 1);
     EXPECT_EQ(line.received(), Bytes{0x06});
     Bytes bad = frame(0x06, {55});
     bad[4] ^= 1;
-    line.send(bad);
+    line.answer(bad);
     EXPECT_EQ(orbk_command06(1), -7);
 }
 
 TEST_F(Commands, WrongEchoWithGoodChecksumIsAccepted)
 {
-    line.send(frame(0x99, {258}));
+    line.answer(frame(0x99, {258}));
     int serial = 0;
     EXPECT_EQ(orbk_get_serial(1, &serial), 1);
     EXPECT_EQ(serial, 258);
@@ -238,7 +238,7 @@ TEST_F(Commands, SpoiltRepliesFailAndLeaveOutputsAsAFailureDoes)
             SCOPED_TRACE(std::string(s.name) + ": " + c.name);
             Bytes r = goodReply(c);
             s.spoil(r);
-            line.send(r);
+            line.answer(r);
             Outputs o;
             EXPECT_EQ(c.call(1, o), s.status);
             c.onFailure(o);
@@ -297,22 +297,52 @@ TEST_F(Commands, SendWithReplyTooShortForAChecksumGivesMinus7)
         SCOPED_TRACE(n);
         // Exactly n bytes, so a look outside the buffer would be caught.
         std::unique_ptr<unsigned char[]> r(new unsigned char[n]);
-        line.send(Bytes((size_t)n, 0));
+        line.answer(Bytes((size_t)n, 0));
         EXPECT_EQ(orbk_send(1, 0x08, r.get(), n), -7);
         EXPECT_EQ(line.received(), Bytes{0x08});
     }
 }
 
-TEST_F(Commands, LateReplyIsReadByTheNextExchange)
+TEST_F(Commands, InputWaitingBeforeARequestIsDiscarded)
 {
-    // No reply in time; the stale bytes then spoil the next exchange.
-    int serial = 0;
+    // A late reply, an extra byte, the tail of a split reply: none of them
+    // may be read as the answer to the next request.
+    struct Case { const char *name; Bytes stale; };
+    const Case cases[] = {
+        {"late serial reply", frame(0xF1, {1})},
+        {"one extra byte", {0xEE}},
+        {"tail of a split reply", {0x07, 0xF8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        line.send(c.stale);
+        line.answer(frame(0xF1, {2045}));
+        int serial = 0;
+        EXPECT_EQ(orbk_get_serial(1, &serial), 1);
+        EXPECT_EQ(serial, 2045);
+        EXPECT_EQ(line.received(), Bytes{0xF1});
+        // The short EEPROM reply has no checksum to catch a shifted word.
+        line.send(c.stale);
+        line.answer({0x00, 0x40});
+        int16_t v = 0;
+        EXPECT_EQ(orbk_read_eeprom(1, 130, &v), 1);
+        EXPECT_EQ(v, 64);
+        EXPECT_EQ(line.received(), (Bytes{0x08, 130}));
+    }
+}
+
+TEST_F(Commands, ReplyTooLateFailsAndIsNotTakenByTheNextExchange)
+{
+    int serial = 7;
     EXPECT_EQ(orbk_get_serial(1, &serial), -4);
+    EXPECT_EQ(serial, 0);
+    line.received();
+    // The reply comes after the read gave up.
     line.send(frame(0xF1, {1}));
-    line.send(frame(0xF0, {3101}));
+    line.answer(frame(0xF0, {3101}));
     char text[12];
-    EXPECT_EQ(orbk_get_firmware(1, text), 1); // an F1 reply with good checksum is taken
-    EXPECT_STREQ(text, "0.0.1");
+    EXPECT_EQ(orbk_get_firmware(1, text), 1);
+    EXPECT_STREQ(text, "3.1.1");
 }
 
 // ---- EEPROM ----
@@ -322,7 +352,7 @@ TEST_F(Commands, EepromReadSendsAddressAndGivesSignedWord)
     struct Case { int16_t address; Bytes reply; int16_t value; };
     const Case cases[] = {{134, {0xFF, 0xFF}, -1}, {0, {0x01, 0x02}, 258}, {255, {0x80, 0x00}, -32768}, {131, {0x00, 0x40}, 64}};
     for (const Case &c : cases) {
-        line.send(c.reply);
+        line.answer(c.reply);
         int16_t v = 0;
         EXPECT_EQ(orbk_read_eeprom(1, c.address, &v), 1);
         EXPECT_EQ(v, c.value);
@@ -353,7 +383,7 @@ TEST_F(Commands, EepromWrite)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.address) + "=" + std::to_string(c.value));
-        line.send(c.echo);
+        line.answer(c.echo);
         EXPECT_EQ(orbk_write_eeprom(1, c.address, &c.value), c.result);
         uint16_t w = (uint16_t)c.value;
         EXPECT_EQ(line.received(), (Bytes{0x09, 0xA5, (uint8_t)c.address, (uint8_t)(w >> 8), (uint8_t)(w & 0xFF), 0x5A}));
@@ -363,19 +393,19 @@ TEST_F(Commands, EepromWrite)
 TEST_F(Commands, EepromReadWithoutAnswerGivesMinus4)
 {
     int16_t v = 3;
-    line.send({0x01});
+    line.answer({0x01});
     EXPECT_EQ(orbk_read_eeprom(1, 10, &v), -4);
     EXPECT_EQ(v, 3);
 }
 
 TEST_F(Commands, GyroScale)
 {
-    line.send({0x00, 0x80});
+    line.answer({0x00, 0x80});
     int scale = 0;
     EXPECT_EQ(orbk_read_gyro_scale(1, &scale), 1);
     EXPECT_EQ(scale, 128);
     EXPECT_EQ(line.received(), (Bytes{0x08, 130}));
-    line.send({0xFF, 0xFF});
+    line.answer({0xFF, 0xFF});
     EXPECT_EQ(orbk_read_gyro_scale(1, &scale), 1);
     EXPECT_EQ(scale, -1);
     line.received();
@@ -386,7 +416,7 @@ TEST_F(Commands, GyroScale)
     line.received();
     // The conversions keep the scale set at binding.
     float m[3], a[3], r[3];
-    line.send(frame(0x02, {0, 0, 0, 0, 0, 0, 3436, 0, 0, 0}));
+    line.answer(frame(0x02, {0, 0, 0, 0, 0, 0, 3436, 0, 0, 0}));
     ASSERT_EQ(orbk_get_vectors(1, m, a, r, 2), 1);
     EXPECT_NEAR(r[0], 1.0000076, 5e-7);
 }
@@ -395,7 +425,7 @@ TEST_F(Commands, UnmapClosesThePortBoundToTheDevice)
 {
     orbk_unmap_device(17); // ignored
     int serial = 0;
-    line.send(frame(0xF1, {5}));
+    line.answer(frame(0xF1, {5}));
     EXPECT_EQ(orbk_get_serial(1, &serial), 1);
     line.received();
     orbk_unmap_device(1);
@@ -406,16 +436,48 @@ TEST_F(Commands, UnmapClosesThePortBoundToTheDevice)
     EXPECT_EQ(orbk_get_serial(1, &serial), -3);
 }
 
+TEST_F(Commands, UnmapClosesNothingThatAnotherDeviceUses)
+{
+    // Port 0 is bound like any other; the unbound entries hold 0 as well.
+    PtyLine zero(dir.path(), 0);
+    ASSERT_TRUE(zero.ok());
+    int rc = 0;
+    captureStdout([&] { rc = orbk_open_port(0, 38400, 8, 0, 1); });
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(orbk_map_device(2, 0), 2);
+    ASSERT_EQ(orbk_map_device(3, 2), 3); // shares device 1's port
+    int serial = 0;
+    struct Step { const char *name; int unmap; };
+    const Step steps[] = {{"never bound", 5}, {"never bound, 0", 0}, {"shares the port", 3}, {"twice", 3}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        orbk_unmap_device(s.unmap);
+        line.answer(frame(0xF1, {11}));
+        EXPECT_EQ(orbk_get_serial(1, &serial), 1);
+        EXPECT_EQ(serial, 11);
+        zero.send(frame(0xF1, {22}));
+        EXPECT_EQ(orbk_get_serial(2, &serial), -4); // its input was discarded: the port is open
+        EXPECT_EQ(zero.received(50), Bytes{0xF1});
+    }
+    // The last device on a port closes it.
+    orbk_unmap_device(1);
+    orbk_unmap_device(2);
+    ASSERT_EQ(orbk_map_device(4, 2), 4);
+    ASSERT_EQ(orbk_map_device(5, 0), 5);
+    EXPECT_EQ(orbk_get_serial(4, &serial), -3);
+    EXPECT_EQ(orbk_get_serial(5, &serial), -3);
+}
+
 TEST_F(Commands, TwoDevicesOnTwoPorts)
 {
-    PtyLine second(dir.path(), 3);
+    AnsweringLine second(dir.path(), 3);
     ASSERT_TRUE(second.ok());
     int rc = 0;
     captureStdout([&] { rc = orbk_open_port(3, 38400, 8, 0, 1); });
     ASSERT_EQ(rc, 3);
     ASSERT_EQ(orbk_map_device(2, 3), 2);
-    line.send(frame(0xF1, {11}));
-    second.send(frame(0xF1, {22}));
+    line.answer(frame(0xF1, {11}));
+    second.answer(frame(0xF1, {22}));
     int a = 0, b = 0;
     EXPECT_EQ(orbk_get_serial(1, &a), 1);
     EXPECT_EQ(orbk_get_serial(2, &b), 1);

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace orbtest {
@@ -32,6 +35,20 @@ RunningTool::RunningTool(const std::string &name, const std::vector<std::string>
         if (!options.portDir.empty()) setenv("ORBISK_PORTS", options.portDir.c_str(), 1);
         if (options.inputFd >= 0) {
             dup2(options.inputFd, 0);
+            if (options.background) {
+                setsid();
+                if (ioctl(0, TIOCSCTTY, 0) != 0) _exit(126);
+                // A holder process owns the foreground; it dies with the tool.
+                pid_t holder = fork();
+                if (holder == 0) {
+                    prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    setpgid(0, 0);
+                    for (;;) pause();
+                }
+                if (holder < 0) _exit(126);
+                setpgid(holder, holder);
+                if (tcsetpgrp(0, holder) != 0) _exit(126);
+            }
         } else {
             dup2(in[0], 0);
             close(in[0]);
@@ -92,6 +109,24 @@ bool RunningTool::waitFor(const std::string &text, int timeoutMs)
         readSome(20);
     }
     return true;
+}
+
+bool RunningTool::waitForCount(const std::string &text, size_t count, int timeoutMs)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t seen = 0, from = 0;
+    for (;;) {
+        for (size_t p; (p = out_.find(text, from)) != std::string::npos; from = p + text.size()) ++seen;
+        if (seen >= count) return true;
+        if (outFd_ < 0 || Clock::now() >= end) return false;
+        readSome(20);
+    }
+}
+
+void RunningTool::closeOutput()
+{
+    if (outFd_ >= 0) close(outFd_);
+    outFd_ = -1;
 }
 
 void RunningTool::signal(int sig)

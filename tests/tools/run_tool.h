@@ -16,6 +16,10 @@ struct ToolOptions {
     std::string input;        // standard input from a pipe holding this
     int inputFd = -1;         // or this descriptor (a terminal, say)
     int timeoutMs = 60000;
+    // With inputFd a terminal: the tool runs in a session of its own with
+    // that terminal as its controlling terminal, in a background process
+    // group (another group holds the foreground), as after "tool &".
+    bool background = false;
 };
 
 // Path of a tool built beside the tests ("orbk", "orbkdual", ...).
@@ -35,7 +39,12 @@ public:
     bool started() const { return pid_ > 0; }
     // Reads output until text has appeared or the time is up.
     bool waitFor(const std::string &text, int timeoutMs);
+    // Reads output until text has appeared count times or the time is up.
+    bool waitForCount(const std::string &text, size_t count, int timeoutMs);
     void signal(int sig);
+    // Closes the reading end of the tool's output: its next write meets a
+    // closed pipe.
+    void closeOutput();
     // Waits for the end and reads the rest of the output.
     ToolRun finish(int timeoutMs);
     const std::string &out() const { return out_; }

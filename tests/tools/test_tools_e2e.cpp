@@ -11,7 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <regex>
+#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -163,6 +165,41 @@ TEST(ToolsEndToEnd, CommandTestTranscripts)
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, 0);
     }
+}
+
+std::vector<std::string> blocks(const std::string &text)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t at; (at = text.find("\n\n", from)) != std::string::npos; from = at + 2)
+        out.push_back(text.substr(from, at + 1 - from));
+    out.push_back(text.substr(from));
+    return out;
+}
+
+TEST(ToolsEndToEnd, CommandTestWithStrayBytesPrintsTrueValuesOrErrors)
+{
+    // An extra byte after a reply, a reply split by a gap longer than the
+    // read waits: each step prints the value the sensor sent or an error
+    // line, never a value shifted out of another reply.
+    const std::vector<std::vector<std::string>> faults = {
+        {"--fault", "extra"}, {"--fault", "extra@0xF1"}, {"--fault", "split@0xF1"},
+        {"--fault", "split:3"}, {"--fault", "extra:2"}, {"--fault", "split@0x08"},
+    };
+    const std::vector<std::string> clean =
+        blocks(orbkTranscript("Serial #: 65535\n", "Firmware #: 12.3.45\n", kAllStepsBody));
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault[1]);
+        ToolRun r = runWithEmulator("orbk", {}, 1, kKnownWords + fault);
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> got = blocks(r.out);
+        ASSERT_EQ(got.size(), clean.size()) << r.out;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != clean[i]) EXPECT_NE(got[i].find("Error - : "), std::string::npos) << got[i];
+    }
+    // The extra byte alone spoils nothing once it is discarded.
+    ToolRun r = runWithEmulator("orbk", {}, 1, kKnownWords + std::vector<std::string>{"--fault", "extra"});
+    EXPECT_EQ(r.out, orbkTranscript("Serial #: 65535\n", "Firmware #: 12.3.45\n", kAllStepsBody));
 }
 
 // ---- orbkbaud ----
@@ -391,6 +428,21 @@ protected:
         return n > 0 ? std::string(buf, (size_t)n) : std::string();
     }
 
+    // A fresh emulator on COM3 and the options of a poller on the terminal.
+    ToolOptions pollerOnTerminal()
+    {
+        sim.reset();
+        dir = std::make_unique<TempDir>("orbkterm");
+        sim = std::make_unique<OrbsimProcess>();
+        EXPECT_TRUE(sim->start(dir->path(), 3, {"--no-pacing"})) << sim->error();
+        ToolOptions o;
+        o.portDir = dir->path();
+        o.inputFd = slave;
+        return o;
+    }
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<OrbsimProcess> sim;
+
     void expectRestored()
     {
         termios now;
@@ -431,26 +483,43 @@ TEST_F(TerminalInput, KeyNeedsNoEnterAndIsNotEchoed)
     EXPECT_EQ(r.out, dualHead(false) + dualPasses((int)passes, false) + "\n");
 }
 
-TEST_F(TerminalInput, SettingsComeBackWhenStoppedBySignal)
+TEST_F(TerminalInput, SettingsComeBackOnEveryWayOut)
 {
-    for (int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig);
-        TempDir dir("orbkterm");
-        OrbsimProcess sim;
-        ASSERT_TRUE(sim.start(dir.path(), 3, {"--no-pacing"})) << sim.error();
-        ToolOptions o;
-        o.portDir = dir.path();
-        o.inputFd = slave;
-        RunningTool tool("orbkdual", {"3"}, o);
+    // No core files from SIGQUIT in the build tree.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const int closedPipe = 0; // "orbkdual 3 | head": the next write meets SIGPIPE
+    for (int way : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, closedPipe}) {
+        SCOPED_TRACE(way);
+        RunningTool tool("orbkdual", {"3"}, pollerOnTerminal());
         ASSERT_TRUE(waitForSingleKeys(20000));
-        tool.signal(sig);
+        if (way == closedPipe) tool.closeOutput();
+        else tool.signal(way);
         ToolRun r = tool.finish(20000);
         EXPECT_FALSE(r.timedOut);
         expectRestored();
+        if (way == closedPipe) continue;
         // Line by line: what it printed before the signal is all there.
         EXPECT_EQ(r.out.compare(0, strlen(kTest), kTest), 0);
         EXPECT_EQ(r.out.back(), '\n');
     }
+}
+
+TEST_F(TerminalInput, InTheBackgroundNoKeyIsReadAndTheModeIsLeftAlone)
+{
+    ToolOptions o = pollerOnTerminal();
+    o.background = true; // "orbkdual 3 > log &"
+    RunningTool tool("orbkdual", {"3"}, o);
+    ASSERT_TRUE(tool.started());
+    ASSERT_EQ(write(master, "s", 1), 1);
+    // Many key checks pass: it is neither stopped (SIGTTIN, SIGTTOU) nor
+    // ended by the s it must not read.
+    EXPECT_TRUE(tool.waitForCount("Stabilized Quaternions & Vectors\n", 5 * 52, 30000)) << tool.out().size();
+    expectRestored();
+    tool.signal(SIGTERM);
+    ToolRun r = tool.finish(20000);
+    EXPECT_FALSE(r.timedOut);
+    expectRestored();
 }
 
 // ---- orbkloop ----

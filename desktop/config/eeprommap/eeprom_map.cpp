@@ -2,6 +2,7 @@
 
 #include "desktop/config/eeprommap/view_matrix.h"
 #include "desktop/shell/app_profile.h"
+#include "desktop/shell/form_activation.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/number_text.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -78,6 +78,7 @@ EEPROMmap::EEPROMmap(Params params, QWidget* parent)
     build();
     walk_ = params_.makeWalk ? params_.makeWalk(*MSComm1, this) : new EEPROMWalk(*MSComm1, this);
     Form_Load();
+    if (params_.activated) new FormActivation(this, [this] { Form_Activate(); });
 }
 
 EEPROMmap::~EEPROMmap()
@@ -218,21 +219,8 @@ void EEPROMmap::Form_KeyDown(int key, Qt::KeyboardModifiers shift)
 
 void EEPROMmap::Form_Activate()
 {
-    if (params_.activated) params_.activated(*this);
-}
-
-void EEPROMmap::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (activationHooked_ || !params_.activated) return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        activationHooked_ = true;
-        connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates before, Qt::WindowStates now) {
-                    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive)) Form_Activate();
-                });
-        if (sub->isActiveWindow() && sub->windowState() & Qt::WindowActive) Form_Activate();
-    }
+    // A walk of the map's own runs to its end first.
+    if (params_.activated && !walk_->running()) params_.activated(*this);
 }
 
 void EEPROMmap::NumEdit_MouseOver(int index)
@@ -325,10 +313,7 @@ void EEPROMmap::mnuViewMatrix_Click()
 void EEPROMmap::mnuReturn_Click()
 {
     walk_->stop();
-    if (MDIForm1* frame = MDIForm1::instance(); frame && frame->forms().contains(this))
-        frame->unloadForm(this);
-    else
-        close();
+    unloadForm(this);
 }
 
 void EEPROMmap::closeEvent(QCloseEvent* event)

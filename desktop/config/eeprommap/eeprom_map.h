@@ -34,8 +34,9 @@ public:
         orbisk::EEPROMVariant variant = orbisk::EEPROMVariant::Desktop;
         // The walk on the window's port control; none: orbdesk's EEPROMWalk.
         std::function<EEPROMWordWalk*(MSComm& port, QWidget* window)> makeWalk;
-        // Run every time the window becomes the active child window; none on
-        // the desktop, which never reads by itself.
+        // Run every time the window becomes active from another window of
+        // the program, and not while the map's walk runs; none on the
+        // desktop, which never reads by itself.
         std::function<void(EEPROMmap&)> activated;
         // Shift+F11 shows and hides "&Show Min" and "Show &Max".
         bool minMaxKey = true;
@@ -127,7 +128,6 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
@@ -143,5 +143,4 @@ private:
     orbisk::EEPROMFieldTable table_;
     EEPROMWordWalk* walk_ = nullptr;
     QVector<bool> known_;
-    bool activationHooked_ = false;
 };

@@ -1,7 +1,6 @@
 #include "desktop/shell/connect/connect.h"
 
 #include "platform/qt/app_error.h"
-#include "desktop/shell/app_profile.h"
 #include "desktop/shell/communication.h"
 #include "platform/controls/cwnumedit.h"
 #include "desktop/shell/main/desktop_eeprom.h"
@@ -12,7 +11,6 @@
 #include "desktop/shell/number_text.h"
 #include "protocol/orbisk_protocol.h"
 #include "platform/qt/seam.h"
-#include "platform/qt/settings_store.h"
 #include "desktop/shell/shared_state.h"
 
 #include <QApplication>
@@ -235,7 +233,10 @@ void Connect::Form_Load()
     else if (s.CurrentCommSettings.contains(QLatin1String("115200")))
         optBaud115200->setChecked(true);
 
-    const QString br = QStringLiteral("\n\r\n\r");
+    // Each step after an empty line. The break sequence LF CR LF CR ends two
+    // lines; a label here would show each CR as a blank at the start of the
+    // step, so the breaks are two plain line feeds.
+    const QString br = QStringLiteral("\n\n");
     lblReset->setText(
         QStringLiteral("This function will attempt to locate and set the Orbisk Calculation Cycle to its "
                        "default value on every available comm port. If the Calculation Cycle has been "
@@ -257,10 +258,7 @@ void Connect::unload()
 
 void Connect::setHourglass(bool on)
 {
-    if (on == hourglass_) return;
-    hourglass_ = on;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    hourglass_.set(on);
 }
 
 void Connect::enableMainMenus()
@@ -467,11 +465,14 @@ void Connect::finishConnection(const ResultBoxes& boxes, bool saveSettings)
     for (int i = 0; i < 7; ++i) (this->*boxes[i])->setText(texts[i]);
     MsgBox(kSuccess, MsgBoxButtons::OKOnly, kTitle);
     if (saveSettings) {
-        const QString app = orbisk::profile().settingsName;
-        const QString section = QLatin1String(orbisk::StartupSection);
-        orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommPortKey),
-                            QString::number(s.CurrentCommPort));
-        orbisk::SaveSetting(app, section, QLatin1String(orbisk::CurrentCommSettingsKey), s.CurrentCommSettings);
+        // The connection stands either way; a port and rate that will not be
+        // kept for the next start are reported, not passed over.
+        try {
+            Communication::SavePortSettings();
+        } catch (const AppError& e) {
+            General::SimpleErrorHandler(e, QStringLiteral("cmdConnectManual_Click"), Screen::ActiveFormCaption());
+            if (orbisk::programEnded()) return;
+        }
     }
     enableMainMenus();
     unload();

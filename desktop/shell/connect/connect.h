@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/shell/form_parts.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -141,7 +143,7 @@ private:
     QString selectedRateText() const;
 
     Main* main_;
-    bool hourglass_ = false;
+    FormParts::Hourglass hourglass_;
 };
 
 // Makes File > Connect show the connection window modally (no polled-mode

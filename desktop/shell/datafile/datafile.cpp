@@ -44,13 +44,7 @@ const orbisk::views::DataTypeMode* rowMode(const orbisk::views::DataTypeDesc* ty
 bool writeRow(const char* writerName, const QString& type, const QString& mode,
               const QString& timeText, const QString& path)
 {
-    try {
-        AppendDataRow(type, mode, timeText, path);
-        return true;
-    } catch (const AppError& e) {
-        SimpleErrorHandler(e, QLatin1String(writerName), QStringLiteral("General"));
-    }
-    return false;
+    return AppendDataLine(DataRowText(type, mode, timeText), path, QLatin1String(writerName));
 }
 
 } // namespace
@@ -65,8 +59,7 @@ QStringList DataFileHeader(const QString& DataType, const QDateTime& created)
 {
     QStringList lines = {
         QStringLiteral("Talvane Orbisk Data File Version ") + shared().AppVersion,
-        QStringLiteral("Date file created: ") +
-            QLocale().toString(created.date(), QLocale::ShortFormat).trimmed(),
+        QStringLiteral("Date file created: ") + General::ShortDateText(created.date()),
         QStringLiteral("Time file created: ") + timeOfDayText(created.time()),
         DataType,
     };
@@ -76,6 +69,13 @@ QStringList DataFileHeader(const QString& DataType, const QDateTime& created)
 }
 
 DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType)
+{
+    return CreateDataFileWith(CommonDialog1,
+                              [&] { return DataFileHeader(DataType, orbisk::clock().now()); });
+}
+
+DataFileResult CreateDataFileWith(CommonDialog& CommonDialog1,
+                                  const std::function<QStringList()>& headerLines)
 {
     try {
         CommonDialog1.setCancelError(true);
@@ -98,14 +98,26 @@ DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataTy
     shared().DataFileName = path;
     try {
         QByteArray bytes;
-        for (const QString& line : DataFileHeader(DataType, orbisk::clock().now()))
-            bytes += TextFile::line(line);
+        for (const QString& line : headerLines()) bytes += TextFile::line(line);
         TextFile::replace(path, bytes);
     } catch (const AppError& e) {
         SimpleErrorHandler(e, QStringLiteral("CreateDataFile"), QStringLiteral("General"));
         return DataFileResult::Failed;
     }
     return DataFileResult::Created;
+}
+
+bool AppendDataLine(const QString& line, const QString& path, const QString& Source)
+{
+    try {
+        if (path.isEmpty())
+            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+        TextFile::append(path, TextFile::line(line));
+        return true;
+    } catch (const AppError& e) {
+        SimpleErrorHandler(e, Source, QStringLiteral("General"));
+    }
+    return false;
 }
 
 QString DataRowText(const QString& DataType, const QString& Mode, const QString& TimeText)

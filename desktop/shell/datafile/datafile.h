@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class CommonDialog;
 
@@ -56,6 +57,18 @@ enum class DataFileResult {
 // created is reported once (source "CreateDataFile", screen "General") and
 // gives Failed: the caller leaves saving off.
 DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType);
+
+// The same with the header lines given by the program (orbnet's file has a
+// header of its own): the dialog, the name, the replacing write and the one
+// report of a failure are those of CreateDataFile. The lines are asked for
+// once a name was chosen.
+DataFileResult CreateDataFileWith(CommonDialog& CommonDialog1,
+                                  const std::function<QStringList()>& headerLines);
+
+// Appends one line (CR LF added) to the file at `path`, creating a missing
+// file. A failure is reported with `Source` and "General" as screen, the line
+// is lost and the result is false.
+bool AppendDataLine(const QString& line, const QString& path, const QString& Source);
 
 // The row writers. Each appends one row built from the shared value sets to
 // the file at `path` (a missing file is created, without header). A failure

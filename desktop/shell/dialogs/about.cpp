@@ -13,7 +13,7 @@ About::About(QWidget* parent) : About(Texts(), parent) {}
 
 About::About(const Texts& texts, QWidget* parent) : QDialog(parent), texts_(texts)
 {
-    setObjectName(QStringLiteral("About"));
+    setObjectName(texts.formName);
     setWindowTitle(QStringLiteral("About"));
 
     auto label = [this](const char* name) { return FormParts::named(new QLabel(this), name); };
@@ -26,13 +26,15 @@ About::About(const Texts& texts, QWidget* parent) : QDialog(parent), texts_(text
     Label1->setFont(bold);
     Label5 = label("Label5");
     Label2 = label("Label2");
+    Label3 = label("Label3");
+    Label3->setWordWrap(true);
     Label4 = label("Label4");
     Label4->setWordWrap(true);
     cmdOK = FormParts::button(this, "cmdOK", "OK");
     cmdOK->setDefault(true);
 
     auto* column = new QVBoxLayout;
-    for (QLabel* l : {Label1, Label5, Label2}) column->addWidget(l);
+    for (QLabel* l : {Label1, Label5, Label2, Label3}) column->addWidget(l);
     column->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(Picture1, 0, Qt::AlignTop);
@@ -53,6 +55,9 @@ void About::Form_Load()
     if (!texts_.logo.isNull()) Picture1->setPixmap(texts_.logo);
     Label1->setText(texts_.title);
     Label5->setText(texts_.link);
+    Label5->setVisible(!texts_.link.isEmpty());
+    Label3->setText(texts_.contact);
+    Label3->setVisible(!texts_.contact.isEmpty());
     Label2->setText(QStringLiteral("Version ") + orbisk::shared().AppVersion);
     Label4->setText(QStringLiteral(
         "Warning: this computer program is protected by copyright law. Unauthorized "

@@ -8,14 +8,17 @@ class QLabel;
 class QPushButton;
 
 // The About box: product title, link type and the program's version.
-// orbdesk and orbnet share it with their own texts.
+// orbdesk and orbnet share it with their own texts (orbnet's NetworkAbout:
+// no link label, a contact label).
 class About : public QDialog {
     Q_OBJECT
 public:
     struct Texts {
         QString title = QStringLiteral("Orbisk Data Acquisition and Display Software");
-        QString link = QStringLiteral("for RS-232");
+        QString link = QStringLiteral("for RS-232");   // empty: no link label
+        QString contact;  // the maker's contact details (orbnet); empty: no label
         QPixmap logo;  // the main window's logo; none shows an empty picture
+        QString formName = QStringLiteral("About");
     };
 
     explicit About(QWidget* parent = nullptr);
@@ -25,6 +28,7 @@ public:
     QLabel* Label1;  // the product title
     QLabel* Label5;  // the link type
     QLabel* Label2;  // "Version " and the program's version
+    QLabel* Label3;  // contact details
     QLabel* Label4;  // legal notice
     QPushButton* cmdOK;
 

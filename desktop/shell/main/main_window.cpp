@@ -4,6 +4,7 @@
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/communication.h"
 #include "desktop/shell/main/desktop_eeprom.h"
+#include "desktop/shell/main/menu_parts.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "platform/qt/mscomm.h"
@@ -16,15 +17,14 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QFont>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <stdexcept>
 
 using orbisk::shared;
 
@@ -32,10 +32,12 @@ namespace {
 
 QPointer<Main> currentMain;
 
-// The sensor: a dark housing with its connector and the three body axes.
+// The sensor seen from above: a dark housing with its connector and the
+// sensor's own right-handed axes (x forward, y right, z down): x points
+// right, y down the picture, z into it (a circle with a cross).
 QPixmap sensorPicture()
 {
-    QPixmap pix(220, 190);
+    QPixmap pix(220, 220);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
@@ -45,19 +47,22 @@ QPixmap sensorPicture()
     body.setColorAt(1, QColor(28, 30, 34));
     p.setPen(QPen(QColor(15, 15, 18), 2));
     p.setBrush(body);
-    p.drawRoundedRect(QRectF(30, 40, 150, 90), 10, 10);
+    p.drawRoundedRect(QRectF(30, 30, 150, 90), 10, 10);
 
     p.setBrush(QColor(150, 150, 155));
-    p.drawRoundedRect(QRectF(180, 70, 22, 30), 3, 3);   // connector
+    p.drawRoundedRect(QRectF(180, 60, 22, 30), 3, 3);   // connector
 
     p.setPen(QColor(230, 230, 235));
     QFont f = p.font();
     f.setBold(true);
     f.setPointSize(14);
     p.setFont(f);
-    p.drawText(QRectF(30, 65, 150, 40), Qt::AlignCenter, QStringLiteral("Orbisk"));
+    p.drawText(QRectF(30, 55, 150, 40), Qt::AlignCenter, QStringLiteral("Orbisk"));
 
-    auto arrow = [&p](QPointF from, QPointF to, const QColor& c, const QString& label) {
+    QFont small = p.font();
+    small.setPointSize(9);
+    p.setFont(small);
+    auto arrow = [&p](QPointF from, QPointF to, const QColor& c, const QString& label, QPointF labelAt) {
         p.setPen(QPen(c, 2.5));
         p.drawLine(from, to);
         const QLineF l(to, from);
@@ -68,15 +73,18 @@ QPixmap sensorPicture()
         b.setAngle(l.angle() - 25);
         p.drawLine(a);
         p.drawLine(b);
-        p.drawText(to + QPointF(4, 4), label);
+        p.drawText(labelAt, label);
     };
-    QFont small = p.font();
-    small.setPointSize(9);
-    p.setFont(small);
-    const QPointF o(50, 155);
-    arrow(o, QPointF(105, 155), QColor(200, 40, 40), QStringLiteral("X"));
-    arrow(o, QPointF(50, 110), QColor(40, 150, 40), QStringLiteral("Z"));
-    arrow(o, QPointF(20, 172), QColor(40, 80, 200), QStringLiteral("Y"));
+    const QPointF o(40, 150);
+    arrow(o, QPointF(100, 150), QColor(200, 40, 40), QStringLiteral("X"), QPointF(106, 155));
+    arrow(o, QPointF(40, 200), QColor(40, 150, 40), QStringLiteral("Y"), QPointF(48, 204));
+    // Z points away from the viewer: the tail of an arrow, a circle with a cross.
+    p.setPen(QPen(QColor(40, 80, 200), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(o, 7, 7);
+    p.drawLine(o + QPointF(-5, -5), o + QPointF(5, 5));
+    p.drawLine(o + QPointF(-5, 5), o + QPointF(5, -5));
+    p.drawText(QPointF(o.x() - 26, o.y() - 6), QStringLiteral("Z"));
     return pix;
 }
 
@@ -102,7 +110,46 @@ QPixmap logoPicture()
 
 } // namespace
 
-Main::Main(QWidget* parent) : QWidget(parent)
+const std::vector<orbisk::MenuEntry>& Main::menuTable()
+{
+    // name, caption, menu, polled-mode switch first, advanced
+    static const std::vector<orbisk::MenuEntry> table = {
+        {"mnuFile", "&File", "", false, false},
+        {"mnuConnect", "&Connect", "mnuFile", false, false},
+        {"mnuSep", "", "mnuFile", false, false},
+        {"mnuExit", "E&xit", "mnuFile", false, false},
+        {"mnuTools", "&Tools", "", false, false},
+        {"mnuEEPROMmap", "&EEPROM Map", "mnuTools", true, false},
+        {"mnuGetVersionSerial", "Get &Firmware and Serial", "mnuTools", false, false},
+        {"mnuGetTemperature", "&Get Temperature", "mnuTools", true, false},
+        {"mnuHardIronCal", "&Hard Iron Calibration", "mnuTools", true, false},
+        {"mnuSetMode", "Set Continuous/Polled &Mode", "mnuTools", true, false},
+        {"mnuSetWriteRate", "&Set Data Acquisition Sampling Rate", "mnuTools", false, false},
+        {"mnuSep1", "", "mnuTools", false, true},
+        {"mnuAnalog", "Analog Outpu&t", "mnuTools", true, true},
+        {"mnuTare", "Tare Coordinate S&ystem", "mnuTools", true, true},
+        {"mnuRemove", "Remove Tare Coor&dinate System", "mnuTools", true, true},
+        {"mnuGains", "Read/&Write System Gains", "mnuTools", true, true},
+        {"mnuVertical", "&Vertical Gyro Mode", "mnuTools", true, true},
+        {"mnuSelfTest", "Se&lf Test", "mnuTools", true, true},
+        {"mnuSetCalcCycle", "Set Timer Tic&k Interval", "mnuTools", true, true},
+        {"mnuDisplay", "&Display", "", false, false},
+        {"mnuAngles", "Euler &Angles", "mnuDisplay", true, false},
+        {"mnuAnglesAccRate", "Euler Angles, Accereleration and &Rate Vectors ", "mnuDisplay", true, false},
+        {"mnuMatrices", "&Orientation Matrix", "mnuDisplay", true, false},
+        {"mnuQuaternions", "&Quaternions", "mnuDisplay", true, false},
+        {"mnuQuatVec", "Quaterions and Vec&tors", "mnuDisplay", true, false},
+        {"mnuSensorBits", "&Sensor Bits", "mnuDisplay", true, false},
+        {"mnuVectors", "&Vectors", "mnuDisplay", true, false},
+        {"mnuAC", "Aircraft &Instruments", "mnuDisplay", true, false},
+        {"mnuHelp", "&Help", "", false, false},
+        {"mnuHelpHelp", "&Help", "mnuHelp", false, false},
+        {"mnuAbout", "&About", "mnuHelp", false, false},
+    };
+    return table;
+}
+
+Main::Main(QWidget* parent) : QWidget(parent), registry_(menuTable())
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Main"));
@@ -111,29 +158,21 @@ Main::Main(QWidget* parent) : QWidget(parent)
     picOrbisk = new QLabel(this);
     picOrbisk->setObjectName(QStringLiteral("picOrbisk"));
     picOrbisk->setPixmap(sensorPicture());
-    picOrbisk->installEventFilter(this);
+    MenuParts::onMouseDown(picOrbisk, [this](Qt::MouseButton b, Qt::KeyboardModifiers k, int x, int y) {
+        picOrbisk_MouseDown(b, k, x, y);
+    });
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setPixmap(logoPicture());
 
     Label3 = new QLabel(QStringLiteral("Orbisk Data Acquisition and Display"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    QFont big = Label3->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    Label3->setFont(big);
     Label1 = new QLabel(QStringLiteral("for RS-232"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("for firmware 3.1.01 and higher"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(picOrbisk, 0, 0, 4, 1, Qt::AlignCenter);
-    layout->addWidget(Label3, 0, 1);
-    layout->addWidget(Label1, 1, 1);
-    layout->addWidget(Label2, 2, 1);
-    layout->addWidget(Image2, 3, 1, Qt::AlignRight | Qt::AlignBottom);
-    for (QLabel* l : {Label3, Label1, Label2}) l->setAlignment(Qt::AlignCenter);
+    MenuParts::layOutFace(this, picOrbisk, Label3, Label1, Label2, Image2);
 
     MSComm1 = new MSComm(this);
     MSComm1->setObjectName(QStringLiteral("MSComm1"));
@@ -142,66 +181,48 @@ Main::Main(QWidget* parent) : QWidget(parent)
     TimerRemove = new orbisk::Timer(this, 1000, false);
     TimerRemove->setObjectName(QStringLiteral("TimerRemove"));
 
-    auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = menuBar_->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        m->menuAction()->setObjectName(QLatin1String(name));
-        return m;
-    };
-    auto separator = [this](QMenu* m, const char* name) {
-        QAction* a = m->addSeparator();
-        a->setObjectName(QLatin1String(name));
-        items_.insert(QLatin1String(name), a);
-        return a;
-    };
+    const orbisk::BuiltMenus built = orbisk::buildMenus(
+        menuBar_, menuTable(), {QStringLiteral("mnuTools"), QStringLiteral("mnuDisplay")});
+    items_ = built.items;
+    for (QAction* a : items_) {
+        if (a->isSeparator()) continue;
+        // Each item runs the slot named after it: mnuVectors -> mnuVectors_Click().
+        const QByteArray slot = a->objectName().toLatin1() + "_Click";
+        if (metaObject()->indexOfSlot(slot + "()") < 0)
+            throw std::logic_error("no handler " + slot.toStdString() + " for a menu item");
+        connect(a, &QAction::triggered, this, [this, slot] { QMetaObject::invokeMethod(this, slot.constData()); });
+    }
+    auto menu = [&built](const char* name) { return built.menus.value(QLatin1String(name)); };
+    mnuFile = menu("mnuFile");
+    mnuTools = menu("mnuTools");
+    mnuDisplay = menu("mnuDisplay");
+    mnuHelp = menu("mnuHelp");
+    QAction** members[] = {&mnuConnect, &mnuSep, &mnuExit, &mnuEEPROMmap, &mnuGetVersionSerial, &mnuGetTemperature,
+                           &mnuHardIronCal, &mnuSetMode, &mnuSetWriteRate, &mnuSep1, &mnuAnalog, &mnuTare,
+                           &mnuRemove, &mnuGains, &mnuVertical, &mnuSelfTest, &mnuSetCalcCycle, &mnuAngles,
+                           &mnuAnglesAccRate, &mnuMatrices, &mnuQuaternions, &mnuQuatVec, &mnuSensorBits,
+                           &mnuVectors, &mnuAC, &mnuHelpHelp, &mnuAbout};
+    const char* memberNames[] = {"mnuConnect", "mnuSep", "mnuExit", "mnuEEPROMmap", "mnuGetVersionSerial",
+                                 "mnuGetTemperature", "mnuHardIronCal", "mnuSetMode", "mnuSetWriteRate", "mnuSep1",
+                                 "mnuAnalog", "mnuTare", "mnuRemove", "mnuGains", "mnuVertical", "mnuSelfTest",
+                                 "mnuSetCalcCycle", "mnuAngles", "mnuAnglesAccRate", "mnuMatrices",
+                                 "mnuQuaternions", "mnuQuatVec", "mnuSensorBits", "mnuVectors", "mnuAC",
+                                 "mnuHelpHelp", "mnuAbout"};
+    for (size_t i = 0; i < sizeof members / sizeof members[0]; ++i) *members[i] = items_.value(memberNames[i]);
 
-    mnuFile = menu("mnuFile", QStringLiteral("&File"));
-    mnuConnect = addItem(mnuFile, "mnuConnect", QStringLiteral("&Connect"), &Main::mnuConnect_Click);
-    mnuSep = separator(mnuFile, "mnuSep");
-    mnuExit = addItem(mnuFile, "mnuExit", QStringLiteral("E&xit"), &Main::mnuExit_Click);
-
-    mnuTools = menu("mnuTools", QStringLiteral("&Tools"));
-    mnuEEPROMmap = addItem(mnuTools, "mnuEEPROMmap", QStringLiteral("&EEPROM Map"), &Main::mnuEEPROMmap_Click);
-    mnuGetVersionSerial = addItem(mnuTools, "mnuGetVersionSerial", QStringLiteral("Get &Firmware and Serial"),
-                                  &Main::mnuGetVersionSerial_Click);
-    mnuGetTemperature = addItem(mnuTools, "mnuGetTemperature", QStringLiteral("&Get Temperature"),
-                                &Main::mnuGetTemperature_Click);
-    mnuHardIronCal = addItem(mnuTools, "mnuHardIronCal", QStringLiteral("&Hard Iron Calibration"),
-                             &Main::mnuHardIronCal_Click);
-    mnuSetMode = addItem(mnuTools, "mnuSetMode", QStringLiteral("Set Continuous/Polled &Mode"),
-                         &Main::mnuSetMode_Click);
-    mnuSetWriteRate = addItem(mnuTools, "mnuSetWriteRate", QStringLiteral("&Set Data Acquisition Sampling Rate"),
-                              &Main::mnuSetWriteRate_Click);
-    mnuSep1 = separator(mnuTools, "mnuSep1");
-    mnuAnalog = addItem(mnuTools, "mnuAnalog", QStringLiteral("Analog Outpu&t"), &Main::mnuAnalog_Click);
-    mnuTare = addItem(mnuTools, "mnuTare", QStringLiteral("Tare Coordinate S&ystem"), &Main::mnuTare_Click);
-    mnuRemove = addItem(mnuTools, "mnuRemove", QStringLiteral("Remove Tare Coor&dinate System"),
-                        &Main::mnuRemove_Click);
-    mnuGains = addItem(mnuTools, "mnuGains", QStringLiteral("Read/&Write System Gains"), &Main::mnuGains_Click);
-    mnuVertical = addItem(mnuTools, "mnuVertical", QStringLiteral("&Vertical Gyro Mode"), &Main::mnuVertical_Click);
-    mnuSelfTest = addItem(mnuTools, "mnuSelfTest", QStringLiteral("Se&lf Test"), &Main::mnuSelfTest_Click);
-    mnuSetCalcCycle = addItem(mnuTools, "mnuSetCalcCycle", QStringLiteral("Set Timer Tic&k Interval"),
-                              &Main::mnuSetCalcCycle_Click);
-    for (QAction* a : advancedItems()) a->setVisible(false);
-    mnuTools->setEnabled(false);
-
-    mnuDisplay = menu("mnuDisplay", QStringLiteral("&Display"));
-    mnuAngles = addItem(mnuDisplay, "mnuAngles", QStringLiteral("Euler &Angles"), &Main::mnuAngles_Click);
-    mnuAnglesAccRate = addItem(mnuDisplay, "mnuAnglesAccRate",
-                               QStringLiteral("Euler Angles, Accereleration and &Rate Vectors "),
-                               &Main::mnuAnglesAccRate_Click);
-    mnuMatrices = addItem(mnuDisplay, "mnuMatrices", QStringLiteral("&Orientation Matrix"), &Main::mnuMatrices_Click);
-    mnuQuaternions = addItem(mnuDisplay, "mnuQuaternions", QStringLiteral("&Quaternions"),
-                             &Main::mnuQuaternions_Click);
-    mnuQuatVec = addItem(mnuDisplay, "mnuQuatVec", QStringLiteral("Quaterions and Vec&tors"), &Main::mnuQuatVec_Click);
-    mnuSensorBits = addItem(mnuDisplay, "mnuSensorBits", QStringLiteral("&Sensor Bits"), &Main::mnuSensorBits_Click);
-    mnuVectors = addItem(mnuDisplay, "mnuVectors", QStringLiteral("&Vectors"), &Main::mnuVectors_Click);
-    mnuAC = addItem(mnuDisplay, "mnuAC", QStringLiteral("Aircraft &Instruments"), &Main::mnuAC_Click);
-    mnuDisplay->setEnabled(false);
-
-    mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
-    mnuHelpHelp = addItem(mnuHelp, "mnuHelpHelp", QStringLiteral("&Help"), &Main::mnuHelpHelp_Click);
-    mnuAbout = addItem(mnuHelp, "mnuAbout", QStringLiteral("&About"), &Main::mnuAbout_Click);
+    registry_.setBeforeOpen([this] {
+        SetToPolledMode();
+        return !orbisk::programEnded();
+    });
+    registry_.setShowWindow([](QWidget* window) {
+        if (MDIForm1* frame = MDIForm1::instance()) {
+            frame->showForm(window);
+        } else {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+    });
 
     currentMain = this;
 }
@@ -211,16 +232,6 @@ Main::~Main() = default;
 Main* Main::instance()
 {
     return currentMain.data();
-}
-
-QAction* Main::addItem(QMenu* menu, const char* name, const QString& caption, void (Main::*slot)())
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    a->setMenuRole(QAction::NoRole);
-    connect(a, &QAction::triggered, this, slot);
-    items_.insert(QLatin1String(name), a);
-    return a;
 }
 
 QAction* Main::item(const QString& name) const
@@ -237,26 +248,12 @@ QList<QAction*> Main::advancedItems() const
 
 void Main::setItemHandler(const QString& itemName, std::function<void()> handler)
 {
-    if (handler) handlers_.insert(itemName, std::move(handler));
-    else handlers_.remove(itemName);
+    registry_.setHandler(itemName, std::move(handler));
 }
 
 void Main::showModeless(const QString& itemName, const std::function<QWidget*()>& create)
 {
-    SetToPolledMode();
-    if (orbisk::programEnded()) return;
-    QPointer<QWidget>& window = windows_[itemName];
-    if (!window) {
-        window = create ? create() : nullptr;
-        if (!window) return;
-    }
-    if (MDIForm1* frame = MDIForm1::instance()) {
-        frame->showForm(window);
-    } else {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
+    registry_.showModeless(itemName, create);
 }
 
 void Main::showModal(const std::function<void()>& run)
@@ -268,29 +265,22 @@ void Main::showModal(const std::function<void()>& run)
 
 void Main::registerModeless(const QString& itemName, std::function<QWidget*()> create)
 {
-    setItemHandler(itemName, [this, itemName, create = std::move(create)] { showModeless(itemName, create); });
+    registry_.registerModeless(itemName, std::move(create));
 }
 
 void Main::registerModal(const QString& itemName, std::function<void()> run)
 {
-    setItemHandler(itemName, [this, run = std::move(run)] { showModal(run); });
+    registry_.registerModal(itemName, std::move(run));
 }
 
 QWidget* Main::openWindow(const QString& itemName) const
 {
-    return windows_.value(itemName).data();
+    return registry_.openWindow(itemName);
 }
 
-void Main::runItem(const QString& itemName, bool polledSwitch)
+void Main::runItem(const QString& itemName)
 {
-    const auto it = handlers_.constFind(itemName);
-    if (it != handlers_.constEnd()) {
-        // A copy: the handler may register another one while it runs.
-        const std::function<void()> handler = it.value();
-        handler();
-    } else if (polledSwitch) {
-        SetToPolledMode();
-    }
+    registry_.run(itemName);
 }
 
 // --- The polled-mode switch ---
@@ -314,29 +304,29 @@ void Main::SetToPolledMode()
 
 // --- Menu handlers ---
 
-void Main::mnuConnect_Click() { runItem(QStringLiteral("mnuConnect"), false); }
+void Main::mnuConnect_Click() { runItem(QStringLiteral("mnuConnect")); }
 void Main::mnuExit_Click() { MainCommands::Exit(); }
-void Main::mnuEEPROMmap_Click() { runItem(QStringLiteral("mnuEEPROMmap"), true); }
-void Main::mnuGetVersionSerial_Click() { runItem(QStringLiteral("mnuGetVersionSerial"), false); }
-void Main::mnuGetTemperature_Click() { runItem(QStringLiteral("mnuGetTemperature"), true); }
-void Main::mnuSetMode_Click() { runItem(QStringLiteral("mnuSetMode"), true); }
-void Main::mnuSetWriteRate_Click() { runItem(QStringLiteral("mnuSetWriteRate"), false); }
-void Main::mnuAnalog_Click() { runItem(QStringLiteral("mnuAnalog"), true); }
-void Main::mnuTare_Click() { runItem(QStringLiteral("mnuTare"), true); }
-void Main::mnuRemove_Click() { runItem(QStringLiteral("mnuRemove"), true); }
-void Main::mnuGains_Click() { runItem(QStringLiteral("mnuGains"), true); }
-void Main::mnuVertical_Click() { runItem(QStringLiteral("mnuVertical"), true); }
-void Main::mnuSelfTest_Click() { runItem(QStringLiteral("mnuSelfTest"), true); }
-void Main::mnuSetCalcCycle_Click() { runItem(QStringLiteral("mnuSetCalcCycle"), true); }
-void Main::mnuAngles_Click() { runItem(QStringLiteral("mnuAngles"), true); }
-void Main::mnuAnglesAccRate_Click() { runItem(QStringLiteral("mnuAnglesAccRate"), true); }
-void Main::mnuMatrices_Click() { runItem(QStringLiteral("mnuMatrices"), true); }
-void Main::mnuQuaternions_Click() { runItem(QStringLiteral("mnuQuaternions"), true); }
-void Main::mnuQuatVec_Click() { runItem(QStringLiteral("mnuQuatVec"), true); }
-void Main::mnuSensorBits_Click() { runItem(QStringLiteral("mnuSensorBits"), true); }
-void Main::mnuVectors_Click() { runItem(QStringLiteral("mnuVectors"), true); }
-void Main::mnuAC_Click() { runItem(QStringLiteral("mnuAC"), true); }
-void Main::mnuAbout_Click() { runItem(QStringLiteral("mnuAbout"), false); }
+void Main::mnuEEPROMmap_Click() { runItem(QStringLiteral("mnuEEPROMmap")); }
+void Main::mnuGetVersionSerial_Click() { runItem(QStringLiteral("mnuGetVersionSerial")); }
+void Main::mnuGetTemperature_Click() { runItem(QStringLiteral("mnuGetTemperature")); }
+void Main::mnuSetMode_Click() { runItem(QStringLiteral("mnuSetMode")); }
+void Main::mnuSetWriteRate_Click() { runItem(QStringLiteral("mnuSetWriteRate")); }
+void Main::mnuAnalog_Click() { runItem(QStringLiteral("mnuAnalog")); }
+void Main::mnuTare_Click() { runItem(QStringLiteral("mnuTare")); }
+void Main::mnuRemove_Click() { runItem(QStringLiteral("mnuRemove")); }
+void Main::mnuGains_Click() { runItem(QStringLiteral("mnuGains")); }
+void Main::mnuVertical_Click() { runItem(QStringLiteral("mnuVertical")); }
+void Main::mnuSelfTest_Click() { runItem(QStringLiteral("mnuSelfTest")); }
+void Main::mnuSetCalcCycle_Click() { runItem(QStringLiteral("mnuSetCalcCycle")); }
+void Main::mnuAngles_Click() { runItem(QStringLiteral("mnuAngles")); }
+void Main::mnuAnglesAccRate_Click() { runItem(QStringLiteral("mnuAnglesAccRate")); }
+void Main::mnuMatrices_Click() { runItem(QStringLiteral("mnuMatrices")); }
+void Main::mnuQuaternions_Click() { runItem(QStringLiteral("mnuQuaternions")); }
+void Main::mnuQuatVec_Click() { runItem(QStringLiteral("mnuQuatVec")); }
+void Main::mnuSensorBits_Click() { runItem(QStringLiteral("mnuSensorBits")); }
+void Main::mnuVectors_Click() { runItem(QStringLiteral("mnuVectors")); }
+void Main::mnuAC_Click() { runItem(QStringLiteral("mnuAC")); }
+void Main::mnuAbout_Click() { runItem(QStringLiteral("mnuAbout")); }
 
 double Main::FirmwareLeadingNumber(const QString& firmwareVersion)
 {
@@ -347,7 +337,7 @@ void Main::mnuHardIronCal_Click()
 {
     const QString& version = shared().FirmwareVersion;
     if (FirmwareLeadingNumber(version) >= 3.1) {
-        runItem(QStringLiteral("mnuHardIronCal"), true);
+        runItem(QStringLiteral("mnuHardIronCal"));
         return;
     }
     orbisk::MsgBox(QStringLiteral("Hard Iron Calibration is not supported in firmware version ") + version +
@@ -367,15 +357,6 @@ void Main::picOrbisk_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shi
     if (!MainCommands::IsAdvancedGesture(button, shift)) return;
     shared().AdvancedMode = true;
     for (QAction* a : advancedItems()) a->setVisible(true);
-}
-
-bool Main::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == picOrbisk && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        picOrbisk_MouseDown(me->button(), me->modifiers(), me->pos().x(), me->pos().y());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // --- Commands shared with orbnet's main window ---
@@ -406,7 +387,20 @@ bool IsAdvancedGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const Qt::KeyboardModifiers keys =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    return button == Qt::MiddleButton && keys == (Qt::ShiftModifier | Qt::AltModifier);
+    // Many Linux window managers take Alt with a mouse button for moving
+    // windows, so Shift+Ctrl counts as well as Shift+Alt.
+    return button == Qt::MiddleButton &&
+           (keys == (Qt::ShiftModifier | Qt::AltModifier) || keys == (Qt::ShiftModifier | Qt::ControlModifier));
+}
+
+QPixmap SensorPicture()
+{
+    return sensorPicture();
+}
+
+QPixmap LogoPicture()
+{
+    return logoPicture();
 }
 
 } // namespace MainCommands

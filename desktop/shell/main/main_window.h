@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
+
+#include "desktop/shell/window_registry.h"
 
 class MSComm;
 class QAction;
@@ -26,13 +30,14 @@ class Timer;
 // mnuVectors, ...), and every item is a QAction whose objectName is that
 // name. Choosing an item runs its mnu..._Click handler.
 //
-// The windows behind the items come from other parts of the program, which
-// register them (setItemHandler). A registered handler replaces the item's
-// default action entirely; it opens its window with showModeless() or
-// showModal(), which run the polled-mode switch first. An item without a
-// handler runs the polled-mode switch (where the item has one) and opens
-// nothing. The hard-iron item runs its handler only after the firmware gate
-// passes.
+// The menus are built from one table (menuTable(): name, caption, menu,
+// polled-mode switch, advanced). The windows behind the items come from other
+// parts of the program, which register them in the window registry shared
+// with orbnet (setItemHandler, registerModeless, registerModal; an unknown
+// item name throws). The registry runs the polled-mode switch before the
+// window of every item whose table entry asks for it. An item without a
+// handler runs the switch (where the item has one) and opens nothing. The
+// hard-iron item runs its handler only after the firmware gate passes.
 class Main : public QWidget {
     Q_OBJECT
 public:
@@ -93,6 +98,12 @@ public:
     QAction* mnuHelpHelp;
     QAction* mnuAbout;
 
+    // The menu table of orbdesk's main window, in menu order.
+    static const std::vector<orbisk::MenuEntry>& menuTable();
+    // The window registry behind the items.
+    orbisk::WindowRegistry& registry() { return registry_; }
+    const orbisk::WindowRegistry& registry() const { return registry_; }
+
     // The item (or separator) of a control name; nullptr for another name.
     QAction* item(const QString& name) const;
     // The eight advanced entries: mnuSep1 and the seven items after it.
@@ -102,14 +113,15 @@ public:
     // Runs handler when the item is chosen, instead of the default action.
     // An empty handler puts the default back.
     void setItemHandler(const QString& itemName, std::function<void()> handler);
-    // The polled-mode switch, then the item's window as a child window of
-    // the frame: created by create() the first time, brought to the front and
-    // activated when it is open already (one instance per item).
+    // The polled-mode switch (where the item's entry has it), then the item's
+    // window as a child window of the frame: created by create() the first
+    // time, brought to the front and activated when it is open already (one
+    // instance per item).
     void showModeless(const QString& itemName, const std::function<QWidget*()>& create);
     // The polled-mode switch, then run (which shows a modal window).
     void showModal(const std::function<void()>& run);
     // Shorthands: the item's handler becomes showModeless(itemName, create),
-    // or showModal(run).
+    // or the polled-mode switch (where the item's entry has it) and run.
     void registerModeless(const QString& itemName, std::function<QWidget*()> create);
     void registerModal(const QString& itemName, std::function<void()> run);
     // The open window of an item shown through showModeless, or nullptr.
@@ -154,24 +166,19 @@ public slots:
     void mnuAbout_Click();
 
     // The advanced-mode gesture: a middle-button press with exactly Shift
-    // and Alt held (no other modifier) sets AdvancedMode and shows the
-    // advanced items for the rest of the run. Anything else does nothing.
+    // and Alt, or Shift and Ctrl, held (no other modifier) sets AdvancedMode
+    // and shows the advanced items for the rest of the run. Anything else
+    // does nothing.
     void picOrbisk_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    QAction* addItem(QMenu* menu, const char* name, const QString& caption,
-                     void (Main::*slot)());
     // The registered handler, or else the default: the switch when the item
     // has one.
-    void runItem(const QString& itemName, bool polledSwitch);
+    void runItem(const QString& itemName);
 
     QMenuBar* menuBar_;
     QHash<QString, QAction*> items_;
-    QHash<QString, std::function<void()>> handlers_;
-    QHash<QString, QPointer<QWidget>> windows_;
+    orbisk::WindowRegistry registry_;
 };
 
 // The main-window commands that orbnet's main window shares.
@@ -187,7 +194,11 @@ void HelpHelp(QWidget* owner);
 void Exit();
 
 // Whether a mouse press is the advanced-mode gesture: the middle button with
-// Shift and Alt held and no other modifier key.
+// Shift and Alt, or Shift and Ctrl, held and no other modifier key.
 bool IsAdvancedGesture(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+// The main window's pictures: the sensor and the maker's logo.
+QPixmap SensorPicture();
+QPixmap LogoPicture();
 
 } // namespace MainCommands

@@ -145,8 +145,11 @@ TEST_F(ConnectWindow, LoadPresetsPortRateAndResetText)
     EXPECT_EQ(form.lblReset->text(),
               "This function will attempt to locate and set the Orbisk Calculation Cycle to its default value on "
               "every available comm port. If the Calculation Cycle has been previously set to other than default, "
-              "the Auto Connect and/or Manual Connect may not work.\n\r\n\rStep 1: Click RESET.\n\r\n\rStep 2: "
-              "Cycle the Orbisk power.\n\r\n\rStep 3: Proceed to Auto Connect or Manual Connect.");
+              "the Auto Connect and/or Manual Connect may not work.\n\nStep 1: Click RESET.\n\nStep 2: "
+              "Cycle the Orbisk power.\n\nStep 3: Proceed to Auto Connect or Manual Connect.");
+    // No step line starts with a blank or a control character.
+    for (const QString& line : form.lblReset->text().split('\n'))
+        if (!line.isEmpty()) EXPECT_TRUE(line[0].isLetter()) << line.toStdString();
     QStringList tabs;
     for (int i = 0; i < form.SSTab1->count(); ++i) tabs << form.SSTab1->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"Auto", "Manual", "Reset"}));

@@ -15,6 +15,7 @@
 #include "tests/support/tempdir.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -211,6 +212,28 @@ TEST_F(ConnectE2E, ManualConnectRetriesWithTheNewChoiceAndWritesBothSettingsKeys
               (QStringList{"3", "38400", "3.1.01", "2045", "8500", "2000", "10000"}));
     EXPECT_EQ(env.setting("CurrentCommPort"), "3");
     EXPECT_EQ(env.setting("CurrentCommSettings"), "38400,n,8,1");
+    EXPECT_TRUE(menusEnabled());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ConnectE2E, ManualConnectWhoseSettingsCannotBeSavedSaysSoThroughTheLogger)
+{
+    startSim(3, {"--no-pacing"});
+    // A folder where the settings file should be: the store cannot be written.
+    ASSERT_TRUE(QDir().mkpath(env.config() + "/Orbisk-RS232.ini"));
+    shared().CurrentCommPort = 3;
+    Connect form(main);
+    form.show();
+    seam.answer(MsgBoxResult::OK);
+    seam.answer(MsgBoxResult::Retry);
+    form.cmdConnectManual_Click();
+    ASSERT_EQ(seam.prompts().size(), 2);
+    EXPECT_EQ(seam.prompts()[0], kSuccess);
+    EXPECT_TRUE(seam.prompts()[1].startsWith("The error shown below has occurred!")) << seam.prompts()[1].toStdString();
+    const QString log = QString::fromLatin1(env.errorLog());
+    EXPECT_TRUE(log.contains("Source: cmdConnectManual_Click")) << log.toStdString();
+    EXPECT_TRUE(log.contains("CurrentCommPort could not be saved")) << log.toStdString();
+    // The connection itself stands.
     EXPECT_TRUE(menusEnabled());
     EXPECT_FALSE(form.isVisible());
 }

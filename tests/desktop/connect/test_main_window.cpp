@@ -221,7 +221,7 @@ TEST_F(MainWindow, HandlersReplaceTheDefaultAction)
     EXPECT_EQ(ran.size(), 2);
 }
 
-TEST_F(MainWindow, GestureRevealsTheAdvancedItemsOnlyForMiddleShiftAlt)
+TEST_F(MainWindow, GestureRevealsTheAdvancedItemsOnlyForMiddleShiftAltOrShiftCtrl)
 {
     struct Case {
         Qt::MouseButton button;
@@ -230,6 +230,10 @@ TEST_F(MainWindow, GestureRevealsTheAdvancedItemsOnlyForMiddleShiftAlt)
     const Case nothing[] = {
         {Qt::MiddleButton, Qt::ShiftModifier},
         {Qt::MiddleButton, Qt::AltModifier},
+        {Qt::MiddleButton, Qt::ControlModifier},
+        {Qt::MiddleButton, Qt::AltModifier | Qt::ControlModifier},
+        {Qt::MiddleButton, Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier},
+        {Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier},
         {Qt::MiddleButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier},
         {Qt::MiddleButton, Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier},
         {Qt::MiddleButton, Qt::NoModifier},
@@ -258,6 +262,15 @@ TEST_F(MainWindow, GestureRevealsTheAdvancedItemsOnlyForMiddleShiftAlt)
     QTest::mousePress(main->picOrbisk, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     EXPECT_TRUE(shared().AdvancedMode);
     EXPECT_TRUE(main->mnuSetCalcCycle->isVisible());
+}
+
+TEST(AdvancedGesture, ShiftCtrlCountsAsShiftAlt)
+{
+    EXPECT_TRUE(MainCommands::IsAdvancedGesture(Qt::MiddleButton, Qt::ShiftModifier | Qt::ControlModifier));
+    EXPECT_TRUE(MainCommands::IsAdvancedGesture(Qt::MiddleButton, Qt::ShiftModifier | Qt::AltModifier));
+    // The keypad flag is no modifier key.
+    EXPECT_TRUE(MainCommands::IsAdvancedGesture(Qt::MiddleButton,
+                                                Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier));
 }
 
 TEST_F(MainWindow, HardIronGateComparesTheLeadingNumberOfTheFirmwareText)

@@ -10,6 +10,7 @@
 #include "protocol/orbisk_protocol.h"
 #include "desktop/shell/dialogs/register_dialogs.h"
 #include "tests/desktop/dialogs/sensor_link.h"
+#include "tests/desktop/support/desktop_env.h"
 #include "desktop/shell/dialogs/set_mode.h"
 #include "desktop/shell/shared_state.h"
 #include "desktop/shell/tare/tare.h"
@@ -32,27 +33,6 @@
 using orbtest::SensorLink;
 
 namespace {
-
-// Chooses an item and, when it opens a modal dialog, hands the dialog to
-// handle() and closes it if it is still open. The names of the dialogs seen.
-QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& handle = {})
-{
-    QStringList seen;
-    QTimer poll;
-    bool busy = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (busy || !d || seen.contains(d->objectName())) return;
-        busy = true;
-        seen << d->objectName();
-        if (handle) handle(d);
-        if (d->isVisible()) d->reject();
-        busy = false;
-    });
-    poll.start(10);
-    item->trigger();
-    return seen;
-}
 
 int polledWrites(const SensorLink& link)
 {
@@ -96,7 +76,7 @@ TEST_F(Registered, EachItemOpensItsDialogAfterTheSwitchWhereItHasOne)
     int switches = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dialog);
-        EXPECT_EQ(chooseWithModal(main.*c.item), QStringList{c.dialog});
+        EXPECT_EQ(orbtest::chooseWithModal(main.*c.item), QStringList{c.dialog});
         if (c.switched) ++switches;
         EXPECT_TRUE(waitForPolledWrites(link, switches));
     }
@@ -110,7 +90,7 @@ TEST_F(Registered, TheAboutBoxShowsTheMainWindowsLogoAndTheVersion)
     General::GetAppVersion();
     QImage logo;
     QString version;
-    chooseWithModal(main.mnuAbout, [&](QDialog* d) {
+    orbtest::chooseWithModal(main.mnuAbout, [&](QDialog* d) {
         auto* a = qobject_cast<About*>(d);
         logo = a->Picture1->pixmap(Qt::ReturnByValue).toImage();
         version = a->Label2->text();
@@ -124,7 +104,7 @@ TEST_F(Registered, TheAboutBoxShowsTheMainWindowsLogoAndTheVersion)
 TEST_F(Registered, AContinuousModeStreamsUntilTheNextDisplayChoiceWritesPolledMode)
 {
     ASSERT_TRUE(link.start()) << link.sim.error();
-    chooseWithModal(main.mnuSetMode, [](QDialog* d) {
+    orbtest::chooseWithModal(main.mnuSetMode, [](QDialog* d) {
         auto* m = qobject_cast<SetMode*>(d);
         m->optQCV->setChecked(true);
         m->cmdOK->click();
@@ -143,7 +123,7 @@ TEST_F(Registered, TheTemperatureDialogReadsTheSensor)
 {
     ASSERT_TRUE(link.start({"--words", "0x07=9830"})) << link.sim.error();
     QString celsius;
-    chooseWithModal(main.mnuGetTemperature, [&](QDialog* d) {
+    orbtest::chooseWithModal(main.mnuGetTemperature, [&](QDialog* d) {
         auto* t = qobject_cast<GetTemperature*>(d);
         t->cmdGet->click();
         orbtest::waitUntil([&] { return !t->txtC->text().isEmpty(); }, 10000);
@@ -175,7 +155,7 @@ TEST_F(Registered, TheFirmwareWindowShowsWhatTheLastConnectionRead)
 
         const int requestsBefore = link.requests().size();
         QString version, serial;
-        chooseWithModal(main.mnuGetVersionSerial, [&](QDialog* d) {
+        orbtest::chooseWithModal(main.mnuGetVersionSerial, [&](QDialog* d) {
             auto* w = qobject_cast<VersionSerial*>(d);
             version = w->txtVersion->text();
             serial = w->txtSerialNumber->text();

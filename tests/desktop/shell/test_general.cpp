@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using orbisk::MsgBoxResult;
@@ -60,6 +61,24 @@ TEST_F(ErrorLogger, AppendsTheRecordByteForByte)
         "----------\r\n"
         "\r\n";
     EXPECT_EQ(env.errorLog(), record + second) << "two records, Windows-1252";
+}
+
+TEST(ErrorLoggerDate, FourDigitYearWithTheUsersSeparators)
+{
+    struct Case { QLocale locale; const char* logDate; const char* headerDate; };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "03/06/2008 02:05:09 pm", "6/3/2008"},
+        {QLocale(QLocale::German, QLocale::Germany), "03.06.2008 02:05:09 pm", "03.06.2008"},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands), "03-06-2008 02:05:09 pm", "03-06-2008"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "03/06/2008 02:05:09 pm", "03/06/2008"},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(General::ErrorRecordDate(kWhen), c.logDate) << c.locale.name().toStdString();
+        EXPECT_EQ(General::ShortDateText(kWhen.date()), c.headerDate) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(ErrorLogger, ShowsTheRecordInARetryCancelBox)

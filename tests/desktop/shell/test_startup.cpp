@@ -6,7 +6,6 @@
 #include "desktop/shell/main/main_window.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/shared_state.h"
-#include "platform/qt/single_instance.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +13,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using orbisk::shared;
@@ -177,41 +175,6 @@ TEST_F(Startup, FileInTheWayOfAFolderIsLoggedByTestForFileFolders)
     EXPECT_EQ(seam.boxes().size(), 1);
 }
 
-TEST_F(Startup, NetworkProfileReadsItsOwnEntriesAndTheLeadingNumber)
-{
-    orbisk::setProfile(orbisk::AppProfile::orbnet());
-    struct Case {
-        const char* port;
-        int expected;
-    };
-    const Case cases[] = {{"abc", 0}, {"3.5", 4}, {"2.5", 2}, {"7 x", 7}};
-    for (const Case& c : cases) {
-        orbtest::DesktopEnv caseEnv;
-        orbisk::setProfile(orbisk::AppProfile::orbnet());
-        orbtest::ScriptedSeam caseSeam;
-        caseEnv.setSetting("CurrentCommPort", c.port);
-        shared().WriteIntervalTicks = 5;
-        MDIForm1 frame;
-        EXPECT_EQ(frame.windowTitle(), "Talvane Orbisk RS-485 Network ");
-        ASSERT_TRUE(frame.MDIForm_Load());
-        EXPECT_EQ(shared().CurrentCommPort, c.expected) << c.port;
-        EXPECT_TRUE(caseSeam.boxes().isEmpty()) << c.port;
-        EXPECT_EQ(shared().WriteIntervalTicks, 5) << "the network start leaves the write interval";
-        EXPECT_TRUE(QFile::exists(caseEnv.config() + "/OrbiskNetwork.ini"));
-    }
-}
-
-TEST_F(Startup, NetworkRefusalCarriesTheNetworkTitle)
-{
-    orbisk::setProfile(orbisk::AppProfile::orbnet());
-    MDIForm1 first;
-    ASSERT_TRUE(first.MDIForm_Load());
-    MDIForm1 second;
-    EXPECT_FALSE(second.MDIForm_Load());
-    ASSERT_EQ(seam.boxes().size(), 1);
-    EXPECT_EQ(seam.boxes()[0].title, "Orbisk RS-485 Network");
-}
-
 TEST_F(Startup, MainWindowIsTheFirstChildAndItsMenusStandInTheFrame)
 {
     MDIForm1 frame;
@@ -249,25 +212,5 @@ TEST_F(Startup, FormClosingItselfTakesItsChildWindowAlong)
     orbtest::runEventLoop(20);
     EXPECT_TRUE(frame.mdiArea()->subWindowList().isEmpty());
 }
-
-#ifdef ORBDESK_PATH
-TEST_F(Startup, RunningProgramHoldsTheLockAcrossProcesses)
-{
-    QProcess orbdesk;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert("QT_QPA_PLATFORM", "offscreen");
-    orbdesk.setProcessEnvironment(pe);
-    orbdesk.start(ORBDESK_PATH, QStringList());
-    ASSERT_TRUE(orbdesk.waitForStarted(5000));
-    // The load step has run once both folders exist.
-    EXPECT_TRUE(orbtest::waitUntil([&] { return QDir(env.homePath("Logs")).exists(); }, 10000));
-
-    orbisk::SingleInstance probe("Orbisk-RS232", env.home());
-    EXPECT_FALSE(probe.tryLock()) << "a second copy would be refused";
-    orbdesk.terminate();
-    orbdesk.waitForFinished(5000);
-    EXPECT_TRUE(probe.tryLock()) << "free once the program has gone";
-}
-#endif
 
 } // namespace

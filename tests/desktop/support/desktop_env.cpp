@@ -3,13 +3,18 @@
 #include "desktop/shell/app_profile.h"
 #include "platform/qt/seam.h"
 #include "platform/qt/settings_store.h"
+#include "platform/qt/single_instance.h"
 #include "desktop/shell/shared_state.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <cstdlib>
 
@@ -68,6 +73,41 @@ void runEventLoop(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool DesktopEnv::startProgram(QProcess& process, const QString& path, const QString& settingsName) const
+{
+    const QString lock = orbisk::SingleInstance(settingsName, home()).lockPath();
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(pe);
+    process.start(path, QStringList());
+    if (!process.waitForStarted(5000)) return false;
+    return waitUntil(
+        [&] {
+            return QFile::exists(lock) && QDir(homePath("Data Files")).exists() &&
+                   QDir(homePath("Logs")).exists();
+        },
+        10000);
+}
+
+QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& handle)
+{
+    QStringList seen;
+    QTimer poll;
+    bool busy = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (busy || !d || seen.contains(d->objectName())) return;
+        busy = true;
+        seen << d->objectName();
+        if (handle) handle(d);
+        if (d->isVisible()) d->reject();
+        busy = false;
+    });
+    poll.start(10);
+    item->trigger();
+    return seen;
 }
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs)

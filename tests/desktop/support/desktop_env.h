@@ -4,8 +4,13 @@
 #include "tests/support/tempdir.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
+
+class QAction;
+class QProcess;
+class QDialog;
 
 namespace orbtest {
 
@@ -36,6 +41,12 @@ public:
     void setSetting(const QString& key, const QString& value) const;
     QString setting(const QString& key, const QString& def = QString()) const;
 
+    // Starts a desktop program (offscreen) in this world and waits until its
+    // load step has run: it holds its single-instance lock (settingsName, this
+    // program folder) and both folders exist. False when it did not start or
+    // that did not come.
+    bool startProgram(QProcess& process, const QString& path, const QString& settingsName) const;
+
 private:
     TempDir home_{"orbhome"};
     TempDir config_{"orbcfg"};
@@ -50,6 +61,9 @@ private:
 
 // Runs the event loop for about ms milliseconds.
 void runEventLoop(int ms);
+// Chooses a menu item and, when it opens a modal dialog, hands the dialog to
+// handle() and closes it if it is still open. The names of the dialogs seen.
+QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& handle = {});
 // Runs the event loop until pred() is true or timeoutMs passed; pred's last value.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
 

@@ -82,7 +82,7 @@ TEST_F(DataFile, CreateAsksWithTheSaveDialogAndWritesTheHeader)
     EXPECT_EQ(shared().DataFileName, path);
     EXPECT_EQ(dialog.FileName(), path);
     EXPECT_EQ(viewtest::readFile(path), QByteArray("Talvane Orbisk Data File Version 2.0.5\r\n"
-                                        "Date file created: 6/3/08\r\n"
+                                        "Date file created: 6/3/2008\r\n"
                                         "Time file created: 2:05:09 PM\r\n"
                                         "Angles\r\n"
                                         "Time(Seconds),Pitch,Yaw,Roll,TimerTicks\r\n"));

@@ -4,6 +4,7 @@
 // not open, a data file that cannot be created or written).
 #include "desktop/shell/communication.h"
 #include "platform/controls/cwbutton.h"
+#include "tests/desktop/support/comma_locale.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
@@ -26,9 +27,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -38,47 +36,7 @@ using viewtest::reply;
 
 namespace {
 
-// Numbers in a German locale (decimal comma) for its lifetime: the C
-// library's LC_NUMERIC, as a QApplication takes it from LC_ALL or LANG at
-// start, and Qt's default locale. The locale is built into `folder`; ok() is
-// false when that cannot be done here.
-class CommaLocale {
-public:
-    explicit CommaLocale(const std::string& folder) : before_(QLocale())
-    {
-        if (const char* p = std::getenv("LOCPATH")) {
-            locpath_ = p;
-            hadLocpath_ = true;
-        }
-        savedNumeric_ = std::setlocale(LC_NUMERIC, nullptr);
-        orbtest::writeFile(folder + "/numeric.src", "LC_NUMERIC\ncopy \"de_DE\"\nEND LC_NUMERIC\n");
-        // Only the numeric category is defined: localedef warns about the others.
-        const std::string make = "localedef -c -i '" + folder + "/numeric.src' -f ISO-8859-1 '" + folder +
-                                 "/de_DE' >/dev/null 2>&1";
-        if (std::system(make.c_str()) == -1) return;
-        setenv("LOCPATH", folder.c_str(), 1);
-        if (!std::setlocale(LC_NUMERIC, "de_DE")) return;
-        char text[16];
-        std::snprintf(text, sizeof text, "%.1f", 1.5);
-        ok_ = std::string(text) == "1,5";
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    }
-    ~CommaLocale()
-    {
-        QLocale::setDefault(before_);
-        std::setlocale(LC_NUMERIC, savedNumeric_.c_str());
-        if (hadLocpath_) setenv("LOCPATH", locpath_.c_str(), 1);
-        else unsetenv("LOCPATH");
-    }
-    bool ok() const { return ok_; }
-
-private:
-    QLocale before_;
-    std::string savedNumeric_;
-    std::string locpath_;
-    bool hadLocpath_ = false;
-    bool ok_ = false;
-};
+using orbtest::CommaLocale;
 
 class Skeleton : public ::testing::Test {
 protected:

@@ -299,7 +299,7 @@ TEST_F(VectorsE2E, DataFileByteForByte)
 
     const QByteArray bytes = viewtest::readFile(path);
     const QByteArray header = "Talvane Orbisk Data File Version 2.0.5\r\n"
-                              "Date file created: 6/3/08\r\n"
+                              "Date file created: 6/3/2008\r\n"
                               "Time file created: 2:05:09 PM\r\n"
                               "Vectors\r\n"
                               "Time(Seconds),MagX,MagY,MagZ,AccX,AccY,AccZ,AngRateX,AngRateY,AngRateZ,TimerTicks\r\n";

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QWidget>
+
+class CWButton;
+class CWNumEdit;
+class FormActivation;
+class MSComm;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace orbisk {
+class Timer;
+}
+
+// "Hard Iron Calibration": drives the sensor's own hard-iron calibration with
+// three commands of its own: initialize (or erase) 0x40 on MSComm1, the
+// collect loop 0x41 on MSComm2 with its watchdog, and compute 0x42 on MSComm3.
+// A running exchange's item is checked and a second click cancels it; the
+// other command items are disabled meanwhile.
+//
+// The firmware gate runs when the window becomes active from another window
+// (never while an exchange runs): below firmware word 3100 it tells the user
+// and disables all four command items, Erase included, and the items stay
+// disabled after every exchange until a later activation passes the gate.
+class HardIronCal : public QWidget {
+    Q_OBJECT
+public:
+    explicit HardIronCal(QWidget* parent = nullptr);
+    ~HardIronCal() override;
+
+    // Settings
+    QGroupBox* fraSettings;
+    QComboBox* cmbType;       // "2-D", "3-D"
+    CWNumEdit* NumEditMagZ;   // gauss, -5..5, 0.52
+    // Collect
+    QGroupBox* fraCollect;
+    QLineEdit* txtHeader;
+    QLineEdit* txtMagFieldX;
+    QLineEdit* txtMagFieldY;
+    QLineEdit* txtMagFieldZ;
+    QLineEdit* txtMagFieldMinX;
+    QLineEdit* txtMagFieldMinY;
+    QLineEdit* txtMagFieldMinZ;
+    QLineEdit* txtMagFieldMaxX;
+    QLineEdit* txtMagFieldMaxY;
+    QLineEdit* txtMagFieldMaxZ;
+    QLineEdit* txtTimerTicks;
+    QLineEdit* txtCS;
+    CWButton* LED;
+    // Parameters
+    QGroupBox* fraParameters;
+    QLineEdit* txtHeader1;
+    QLineEdit* txtHardIronOffsetX;
+    QLineEdit* txtHardIronOffsetY;
+    QLineEdit* txtHardIronOffsetZ;
+    QLineEdit* txtTimerTicks1;
+    QLineEdit* txtCS1;
+    QLabel* lblWarning;       // "Comm failure: attempting re-sample"
+
+    MSComm* MSComm1;          // initialize and erase
+    MSComm* MSComm2;          // collect
+    MSComm* MSComm3;          // compute
+    orbisk::Timer* TimerSampling;
+
+    QMenu* mnuFile;
+    QAction* mnuErase;
+    QAction* mnuInit;
+    QAction* mnuCollect;
+    QAction* mnuCompute;
+    QAction* mnuReturn;
+
+    bool EraseFlag = false;
+    // The nine collected values (field, minima, maxima) and the three
+    // offsets, in gauss.
+    double Collected[9] = {};
+    double Offsets[3] = {};
+
+    void Form_Load();
+    void Form_Activate();
+    void cmbType_Click();
+    void mnuErase_Click();
+    void mnuInit_Click();
+    void MSComm1_OnComm();
+    bool VerifyInitReply();
+    void mnuCollect_Click();
+    void MSComm2_OnComm();
+    bool DecodeCollectReply();
+    void TimerSampling_Timer();
+    void mnuCompute_Click();
+    void MSComm3_OnComm();
+    bool DecodeComputeReply();
+    void ClearCollectFields();
+    void ClearComputeFields();
+    void mnuReturn_Click();
+
+    // The vertical-field word of the compute request: gauss x 1000, plus
+    // 65536 when negative, rounded half to even, modulo 65536 (so -0.0005 up
+    // to 0 gauss gives 0).
+    static unsigned VerticalFieldWord(double gauss);
+    // A collect or compute word in gauss: MagGainScale x signed word /
+    // 32768000, rounded half to even to 4 decimals.
+    static double ScaledField(unsigned word);
+
+    // Whether the last activation's gate failed.
+    bool gateFailed() const { return gateFailed_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool exchangeRunning() const;
+    // The command items when no exchange runs: enabled unless the gate failed.
+    void idleItems();
+    // While `running` runs: it checked and enabled, the other three disabled.
+    void runningItems(QAction* running);
+    void startCollect();
+    void stopCollect();
+    bool decodeScaled(int length, double* out, int count);
+
+    FormActivation* activation_;
+    bool gateFailed_ = false;
+};

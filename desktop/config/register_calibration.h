@@ -1,0 +1,7 @@
+#pragma once
+
+class Main;
+
+// The hard-iron calibration and system-gains windows behind the main
+// window's Tools items.
+void registerCalibrationWindows(Main& main);

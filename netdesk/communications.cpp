@@ -1,0 +1,176 @@
+#include "netdesk/communications.h"
+
+#include "desktop/shell/communication.h"
+#include "desktop/shell/number_text.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+
+using orbisk::AppError;
+namespace EN = orbisk::ErrorNumber;
+
+namespace Communications {
+
+namespace {
+
+AppError invalidArgument()
+{
+    return AppError(EN::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+}
+
+void checkCode(int code)
+{
+    if (code < FirstCode || code > LastCode) throw invalidArgument();
+}
+
+void checkNode(int node)
+{
+    if (node < FirstNode || node > LastNode) throw invalidArgument();
+}
+
+void checkByteAddress(int byteAddress)
+{
+    if (byteAddress < 0 || byteAddress > 2 * (ORB_EEPROM_WORDS - 1) || byteAddress % 2 != 0)
+        throw invalidArgument();
+}
+
+void send(MSComm& control, const QByteArray& bytes)
+{
+    orbisk::shared().ReplyBytes = bytes;
+    control.Output(bytes);
+}
+
+} // namespace
+
+quint8 AddressByte(int code, int node)
+{
+    checkCode(code);
+    checkNode(node);
+    return quint8(code * 16 + node);
+}
+
+int ReplyLength(int code)
+{
+    checkCode(code);
+    // The RS-232 table holds for the network's codes, but nothing is read
+    // after the short write.
+    return code == ORB_CMD_EEPROM_WRITE_SHORT ? 0 : orb_reply_length(unsigned(code));
+}
+
+QString MarkSettings(const QString& baud)
+{
+    return baud + QStringLiteral(",m,8,1");
+}
+
+QString SpaceSettings(const QString& baud)
+{
+    return baud + QStringLiteral(",s,8,1");
+}
+
+QString ReplaceParity(const QString& settings, QChar from, QChar to)
+{
+    const int p = settings.indexOf(from);
+    if (p < 0) throw invalidArgument();
+    QString out = settings;
+    out[p] = to;
+    return out;
+}
+
+void SetMarkParity()
+{
+    QString& s = orbisk::shared().CurrentCommSettings;
+    s = ReplaceParity(s, QLatin1Char('s'), QLatin1Char('m'));
+}
+
+void SetSpaceParity()
+{
+    QString& s = orbisk::shared().CurrentCommSettings;
+    s = ReplaceParity(s, QLatin1Char('m'), QLatin1Char('s'));
+}
+
+void OpenCommPort(MSComm& control, const QObject* window)
+{
+    if (!control.PortOpen()) control.setParityReplace(QString());
+    Communication::OpenCommPort(control, window);
+}
+
+void OpenPort(MSComm& control, int port, const QString& settings)
+{
+    control.setCommPort(port);
+    control.setSettings(settings);
+    control.setInputLen(0);
+    control.setParityReplace(QString());
+    control.setPortOpen(true);
+}
+
+void SwitchParity(MSComm& control, const QString& settings)
+{
+    // Closing drains the output, so a byte just written leaves with the
+    // parity it was written under.
+    control.setPortOpen(false);
+    control.setSettings(settings);
+    control.setParityReplace(QString());
+    control.setPortOpen(true);
+}
+
+void SendRequest(MSComm& control, int code, int node)
+{
+    send(control, QByteArray(1, char(AddressByte(code, node))));
+}
+
+void StartShortRead(MSComm& control, int node, int byteAddress, const QString& spaceSettings)
+{
+    checkByteAddress(byteAddress);
+    SendRequest(control, ORB_CMD_EEPROM_READ_SHORT, node);
+    SwitchParity(control, spaceSettings);
+    send(control, QByteArray(1, char(byteAddress)));
+}
+
+void EndShortRead(MSComm& control, const QString& markSettings)
+{
+    SwitchParity(control, markSettings);
+}
+
+int ShortReadValue(const QByteArray& reply)
+{
+    if (reply.size() != 2) return -1;
+    return int(quint8(reply[0])) * 256 + int(quint8(reply[1]));
+}
+
+QByteArray ShortWritePacket(int node, int byteAddress, double value)
+{
+    const quint8 first = AddressByte(ORB_CMD_EEPROM_WRITE_SHORT, node);
+    checkByteAddress(byteAddress);
+    // A field value is whole; a fraction rounds half to even, as the
+    // integer division and modulo of the word do.
+    const double rounded = NumberText::RoundHalfEven(value, 0);
+    if (!(rounded >= -32768.0 && rounded <= 65535.0))
+        throw AppError(EN::Overflow, QStringLiteral("Overflow"));
+    const int word = int(Communication::SignedToUnsigned(rounded));
+    QByteArray p;
+    p.append(char(first));
+    p.append(char(ORB_GUARD_A));
+    p.append(char(byteAddress));
+    p.append(char(word / 256));
+    p.append(char(word % 256));
+    p.append(char(ORB_GUARD_B));
+    return p;
+}
+
+void SendShortWrite(MSComm& control, int node, int byteAddress, double value)
+{
+    send(control, ShortWritePacket(node, byteAddress, value));
+}
+
+bool IsDataReceived(int commEvent)
+{
+    return commEvent == MSComm::comEvReceive;
+}
+
+bool IsDataReceived(const MSComm& control)
+{
+    return IsDataReceived(control.CommEvent());
+}
+
+} // namespace Communications

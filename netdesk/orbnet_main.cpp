@@ -1,0 +1,20 @@
+// orbnet: the RS-485 network application.
+#include "desktop/shell/app_profile.h"
+#include "desktop/shell/frame.h"
+#include "netdesk/connect/network_connect.h"
+#include "netdesk/network_main.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orbnet"));
+    orbisk::setProfile(orbisk::AppProfile::orbnet());
+    // The network is always polled: no mode write precedes any window.
+    return orbisk::runDesktop([] {
+        auto* main = new NetworkMain;
+        registerNetworkConnectWindow(*main);
+        return main;
+    });
+}

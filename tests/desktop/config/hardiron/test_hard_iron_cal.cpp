@@ -1,0 +1,416 @@
+// The hard-iron calibration window against the emulator.
+#include "desktop/config/hardiron/hard_iron_cal.h"
+#include "desktop/config/register_calibration.h"
+#include "desktop/shell/form_activation.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/main/main_window.h"
+#include "desktop/shell/number_text.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/controls/cwbutton.h"
+#include "platform/controls/cwnumedit.h"
+#include "platform/qt/mscomm.h"
+#include "platform/qt/timer.h"
+#include "protocol/orbisk_protocol.h"
+#include "tests/desktop/dialogs/sensor_link.h"
+#include "tests/support/tempdir.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using orbisk::shared;
+using orbtest::SensorLink;
+using orbtest::waitUntil;
+
+namespace {
+
+const QString kGateMessage = QStringLiteral(
+    "Orbisk firmware version 3.1.01 has been detected! Hard Iron Calibration requires firmware version 3.1.01 "
+    "or higher. Please contact Talvane to upggrade.");
+
+// The words of the last reply the emulator sent to cmd (from its log).
+QList<int> lastReplyWords(const SensorLink& link, unsigned cmd)
+{
+    QList<int> words;
+    const QString log = QString::fromStdString(orbtest::readFile(link.logPath));
+    for (const QString& line : log.split('\n')) {
+        const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
+        if (parts.size() < 3 || parts[1] != QLatin1String("tx") || parts[2].toUInt(nullptr, 16) != cmd) continue;
+        QList<int> bytes;
+        for (int i = 2; i < parts.size() && parts[i] != QLatin1String("#"); ++i) bytes << int(parts[i].toUInt(nullptr, 16));
+        words.clear();
+        for (int i = 1; i + 1 < bytes.size(); i += 2) {
+            const int w = bytes[i] * 256 + bytes[i + 1];
+            words << (w > 32767 ? w - 65536 : w);
+        }
+    }
+    return words;
+}
+
+int requestCount(const SensorLink& link, unsigned cmd)
+{
+    int n = 0;
+    for (const QByteArray& r : link.requests())
+        if (!r.isEmpty() && quint8(r[0]) == cmd) ++n;
+    return n;
+}
+
+// Rounding half away from zero, as the sensor rounds.
+int roundAway(double x)
+{
+    return int(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5));
+}
+
+class HardIron : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shared().MagGainScale = 2000;
+        shared().FirmwareVersion = QStringLiteral("3.1.01");
+        shared().FirmwareVersionNumber = 3101;
+    }
+    bool open(const std::vector<std::string>& extra = {})
+    {
+        if (!link.start(extra, true)) return false;
+        w = new HardIronCal;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QApplication::setActiveWindow(w);
+        return true;
+    }
+    void TearDown() override
+    {
+        if (w) w->close();
+    }
+    bool waitForPrompt(const QString& text, int timeoutMs = 5000)
+    {
+        return waitUntil([&] { return link.seam.prompts().contains(text); }, timeoutMs);
+    }
+    QStringList minMaxTexts() const
+    {
+        QStringList out;
+        for (QLineEdit* t : {w->txtMagFieldMinX, w->txtMagFieldMinY, w->txtMagFieldMinZ, w->txtMagFieldMaxX,
+                             w->txtMagFieldMaxY, w->txtMagFieldMaxZ})
+            out << t->text();
+        return out;
+    }
+    // Collects until the sensor has answered `replies` more collect requests.
+    void collect(int replies)
+    {
+        const int before = requestCount(link, ORB_CMD_HARD_IRON_COLLECT);
+        w->mnuCollect->trigger();
+        ASSERT_TRUE(waitUntil([&] { return requestCount(link, ORB_CMD_HARD_IRON_COLLECT) >= before + replies; }));
+        ASSERT_TRUE(waitUntil([&] { return w->LED->Value(); }));
+        w->mnuCollect->trigger();
+        EXPECT_FALSE(w->mnuCollect->isChecked());
+        EXPECT_FALSE(w->MSComm2->PortOpen());
+    }
+    void compute()
+    {
+        link.seam.clear();
+        w->mnuCompute->trigger();
+        ASSERT_TRUE(waitForPrompt(QStringLiteral("Compute Parameter succeeded!")));
+        EXPECT_FALSE(w->mnuCompute->isChecked());
+        EXPECT_FALSE(w->MSComm3->PortOpen());
+    }
+
+    SensorLink link;
+    QPointer<HardIronCal> w;
+};
+
+} // namespace
+
+TEST(HardIronWords, VerticalFieldWord)
+{
+    const struct {
+        double gauss;
+        unsigned word;
+    } cases[] = {{0.52, 520},  {-0.52, 65016}, {5, 5000},   {-5, 60536},    {-0.0006, 65535},
+                 {-0.0005, 0}, {-0.0001, 0},   {0, 0},      {0.0005, 0},    {0.0015, 2}};
+    for (const auto& c : cases) EXPECT_EQ(HardIronCal::VerticalFieldWord(c.gauss), c.word) << c.gauss;
+}
+
+TEST_F(HardIron, InitializeAndEraseReportWithTheirOwnTexts)
+{
+    ASSERT_TRUE(open());
+    w->mnuInit->trigger();
+    ASSERT_TRUE(waitForPrompt(QStringLiteral("Initialization succeeded!")));
+    w->mnuErase->trigger();
+    ASSERT_TRUE(waitForPrompt(QStringLiteral("Erase succeeded!")));
+    link.seam.clear();
+    w->mnuInit->trigger();
+    ASSERT_TRUE(waitForPrompt(QStringLiteral("Initialization succeeded!")));
+    EXPECT_EQ(link.requests().count(QByteArray::fromHex("40A5C3")), 3);
+    for (QAction* a : {w->mnuErase, w->mnuInit, w->mnuCollect, w->mnuCompute}) {
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_FALSE(a->isChecked());
+    }
+    EXPECT_FALSE(w->MSComm1->PortOpen());
+}
+
+TEST_F(HardIron, ASecondClickCancelsAnInitializeThatGetsNoReply)
+{
+    ASSERT_TRUE(open({"--fault", "none@0x40"}));
+    w->mnuErase->trigger();
+    EXPECT_TRUE(w->mnuInit->isChecked());
+    EXPECT_FALSE(w->mnuErase->isEnabled());
+    EXPECT_FALSE(w->mnuCollect->isEnabled());
+    EXPECT_TRUE(w->MSComm1->PortOpen());
+    ASSERT_TRUE(waitUntil([&] { return requestCount(link, ORB_CMD_HARD_IRON_INIT) == 1; }));
+    w->mnuInit->trigger();
+    EXPECT_FALSE(w->mnuInit->isChecked());
+    EXPECT_FALSE(w->MSComm1->PortOpen());
+    EXPECT_FALSE(w->EraseFlag);
+    for (QAction* a : {w->mnuErase, w->mnuCollect, w->mnuCompute}) EXPECT_TRUE(a->isEnabled());
+    EXPECT_TRUE(link.seam.prompts().isEmpty());
+}
+
+TEST_F(HardIron, CollectionShowsChangingMinimaAndMaxima)
+{
+    ASSERT_TRUE(open());
+    w->mnuCollect->trigger();
+    EXPECT_TRUE(w->mnuCollect->isChecked());
+    for (QAction* a : {w->mnuErase, w->mnuInit, w->mnuCompute}) EXPECT_FALSE(a->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return w->LED->Value() && !w->txtMagFieldMinX->text().isEmpty(); }));
+    const QStringList first = minMaxTexts();
+    EXPECT_EQ(w->txtHeader->text(), QStringLiteral("65"));
+    orbtest::runEventLoop(2000);
+    const QStringList later = minMaxTexts();
+    EXPECT_NE(first, later);
+    // Minima never rise and maxima never fall.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LE(later[i].toDouble(), first[i].toDouble());
+        EXPECT_GE(later[i + 3].toDouble(), first[i + 3].toDouble());
+    }
+    EXPECT_GT(requestCount(link, ORB_CMD_HARD_IRON_COLLECT), 20);
+    EXPECT_TRUE(w->lblWarning->isHidden());
+    w->mnuCollect->trigger();
+    EXPECT_FALSE(w->TimerSampling->Enabled());
+    EXPECT_FALSE(w->LED->Value());
+    for (QAction* a : {w->mnuErase, w->mnuInit, w->mnuCollect, w->mnuCompute}) EXPECT_TRUE(a->isEnabled());
+}
+
+TEST_F(HardIron, SilenceShowsTheWarningAndCollectionResumes)
+{
+    const QString control = link.env.ports() + "/control.txt";
+    ASSERT_TRUE(open({"--control", control.toStdString()}));
+    w->mnuCollect->trigger();
+    ASSERT_TRUE(waitUntil([&] { return w->LED->Value(); }));
+    const QString tmp = control + ".tmp";
+    {
+        QFile f(tmp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fault none@0x41\n");
+    }
+    ASSERT_TRUE(QFile::rename(tmp, control));
+    ASSERT_TRUE(waitUntil([&] { return !w->lblWarning->isHidden(); }, 6000));
+    const int restarts = requestCount(link, ORB_CMD_HARD_IRON_COLLECT);
+    orbtest::runEventLoop(3000);
+    EXPECT_FALSE(w->lblWarning->isHidden());
+    EXPECT_TRUE(w->mnuCollect->isChecked());
+    // The watchdog asked again meanwhile.
+    EXPECT_GT(requestCount(link, ORB_CMD_HARD_IRON_COLLECT), restarts);
+    ASSERT_TRUE(QFile::remove(control));
+    ASSERT_TRUE(waitUntil([&] { return w->lblWarning->isHidden() && w->LED->Value(); }, 6000));
+    EXPECT_FALSE(w->txtMagFieldX->text().isEmpty());
+    EXPECT_TRUE(w->mnuCollect->isChecked());
+    EXPECT_TRUE(link.errorLog().isEmpty());
+}
+
+TEST_F(HardIron, ComputeGivesTheSensorModelsOffsetsIn3DAnd2D)
+{
+    ASSERT_TRUE(open({"--still"}));
+    w->mnuInit->trigger();
+    ASSERT_TRUE(waitForPrompt(QStringLiteral("Initialization succeeded!")));
+    collect(5);
+    const QList<int> collected = lastReplyWords(link, ORB_CMD_HARD_IRON_COLLECT);
+    ASSERT_EQ(collected.size(), 11);  // field, minima, maxima, ticks, checksum
+
+    auto expectOffsets = [&](const QList<int>& expected) {
+        const QList<int> sent = lastReplyWords(link, ORB_CMD_HARD_IRON_COMPUTE);
+        ASSERT_EQ(sent.size(), 5);
+        QLineEdit* boxes[3] = {w->txtHardIronOffsetX, w->txtHardIronOffsetY, w->txtHardIronOffsetZ};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(sent[i], expected[i]) << i;
+            EXPECT_EQ(boxes[i]->text(), NumberText::Plain(HardIronCal::ScaledField(unsigned(expected[i]) & 0xFFFF)));
+        }
+        EXPECT_EQ(w->txtHeader1->text(), QStringLiteral("66"));
+        EXPECT_EQ(link.eepromWord(172), expected[0] & 0xFFFF);
+    };
+    QList<int> mid;
+    for (int i = 0; i < 3; ++i) mid << roundAway((collected[3 + i] + collected[6 + i]) / 2.0);
+
+    w->cmbType->setCurrentIndex(1);
+    EXPECT_FALSE(w->NumEditMagZ->isEnabled());
+    compute();
+    EXPECT_EQ(link.requests().last(), QByteArray::fromHex("42A5C3000208"));
+    expectOffsets(mid);
+
+    w->cmbType->setCurrentIndex(0);
+    EXPECT_TRUE(w->NumEditMagZ->isEnabled());
+    w->NumEditMagZ->setValue(0.52);
+    compute();
+    EXPECT_EQ(link.requests().last(), QByteArray::fromHex("42A5C3010208"));
+    const double z = (collected[5] + collected[8]) / 2.0 - 520.0 * 32768.0 / 2000.0;
+    expectOffsets({mid[0], mid[1], roundAway(z)});
+    EXPECT_TRUE(link.errorLog().isEmpty());
+}
+
+TEST_F(HardIron, AVerticalFieldJustBelowZeroSendsTheWordZero)
+{
+    ASSERT_TRUE(open({"--still"}));
+    w->NumEditMagZ->setValue(-0.0005);
+    compute();
+    EXPECT_EQ(link.requests().last(), QByteArray::fromHex("42A5C3010000"));
+    EXPECT_TRUE(link.errorLog().isEmpty());
+}
+
+// The main window's gate reads the text, the window's own gate the word.
+TEST(HardIronGate, AWordBelow3100ThatPassesTheMainGateShowsTheWindowsOwnGateOncePerActivation)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start());
+    shared().FirmwareVersion = QStringLiteral("3.1.01");
+    shared().FirmwareVersionNumber = 3000;
+    MDIForm1 frame;
+    auto* main = new Main;
+    registerCalibrationWindows(*main);
+    main->mnuTools->setEnabled(true);
+    frame.showForm(main);
+    frame.show();
+
+    main->mnuHardIronCal->trigger();
+    auto* w = qobject_cast<HardIronCal*>(main->openWindow(QStringLiteral("mnuHardIronCal")));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitUntil([&] { return link.seam.prompts().count(kGateMessage) == 1; }));
+    EXPECT_TRUE(w->gateFailed());
+    for (QAction* a : {w->mnuErase, w->mnuInit, w->mnuCollect, w->mnuCompute}) EXPECT_FALSE(a->isEnabled());
+
+    // A box or dialog over the window closes: the frame and the window are
+    // active again, which is no new activation.
+    QDialog box;
+    box.setAttribute(Qt::WA_ShowWithoutActivating);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QApplication::setActiveWindow(&frame);
+    QMdiSubWindow* own = frame.mdiArea()->activeSubWindow();
+    frame.mdiArea()->setActiveSubWindow(nullptr);
+    frame.mdiArea()->setActiveSubWindow(own);
+    orbtest::runEventLoop(100);
+    EXPECT_EQ(link.seam.prompts().count(kGateMessage), 1);
+
+    // Back from the main window: the gate runs again.
+    QMdiSubWindow* mainSub = nullptr;
+    for (QMdiSubWindow* s : frame.mdiArea()->subWindowList())
+        if (s->widget() == main) mainSub = s;
+    ASSERT_TRUE(mainSub);
+    frame.mdiArea()->setActiveSubWindow(mainSub);
+    frame.mdiArea()->setActiveSubWindow(own);
+    orbtest::runEventLoop(100);
+    EXPECT_EQ(link.seam.prompts().count(kGateMessage), 2);
+
+    // A word of 3100 passes and gives the items back.
+    shared().FirmwareVersionNumber = 3100;
+    frame.mdiArea()->setActiveSubWindow(mainSub);
+    frame.mdiArea()->setActiveSubWindow(own);
+    orbtest::runEventLoop(100);
+    EXPECT_EQ(link.seam.prompts().count(kGateMessage), 2);
+    for (QAction* a : {w->mnuErase, w->mnuInit, w->mnuCollect, w->mnuCompute}) EXPECT_TRUE(a->isEnabled());
+}
+
+TEST(HardIronGate, NoGateWhileAnExchangeRunsAndExchangesKeepAFailedGate)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start({"--fault", "none@0x40"}));
+    shared().FirmwareVersion = QStringLiteral("3.0.99");
+    shared().FirmwareVersionNumber = 3101;
+    QWidget other;
+    other.setAttribute(Qt::WA_ShowWithoutActivating);
+    other.show();
+    HardIronCal w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.mnuInit->trigger();
+    ASSERT_TRUE(w.mnuInit->isChecked());
+
+    // Activated from another window while initializing: nothing changes.
+    shared().FirmwareVersionNumber = 3000;
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(link.seam.prompts().isEmpty());
+    EXPECT_TRUE(w.mnuInit->isEnabled());
+
+    // Cancelled: the items come back as the gate left them (passed).
+    w.mnuInit->trigger();
+    EXPECT_TRUE(w.mnuCollect->isEnabled());
+
+    // Now the gate fails; no exchange can start again, Erase included.
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&w);
+    EXPECT_EQ(link.seam.prompts().size(), 1);
+    for (QAction* a : {w.mnuErase, w.mnuInit, w.mnuCollect, w.mnuCompute}) EXPECT_FALSE(a->isEnabled());
+}
+
+TEST(HardIronReplies, BadRepliesGiveTheirMessagesAndReturnToIdle)
+{
+    struct Case {
+        const char* fault;
+        bool compute;
+        bool erase;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"checksum@0x40", false, false, "Initialization failed checksum!"},
+        {"checksum@0x40", false, true, "Erase failed checksum!"},
+        {"extra@0x40", false, false, "Return bytes and/or header failed!"},
+        {"echo@0x40", false, true, "Return bytes and/or header failed!"},
+        {"checksum@0x42", true, false, "Compute Parameter failed checksum!"},
+        {"extra@0x42", true, false, "Return bytes and/or header failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--fault", c.fault}));
+        shared().MagGainScale = 2000;
+        shared().FirmwareVersionNumber = 3101;
+        HardIronCal w;
+        w.txtHardIronOffsetX->setText(QStringLiteral("stale"));
+        QAction* item = c.compute ? w.mnuCompute : c.erase ? w.mnuErase : w.mnuInit;
+        item->trigger();
+        ASSERT_TRUE(waitUntil([&] { return !link.seam.prompts().isEmpty(); }));
+        EXPECT_EQ(link.seam.prompts(), QStringList{QLatin1String(c.message)});
+        EXPECT_TRUE(w.txtHardIronOffsetX->text().isEmpty());
+        EXPECT_FALSE(w.EraseFlag);
+        for (QAction* a : {w.mnuErase, w.mnuInit, w.mnuCollect, w.mnuCompute}) {
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_FALSE(a->isChecked());
+        }
+        for (MSComm* port : {w.MSComm1, w.MSComm3}) EXPECT_FALSE(port->PortOpen());
+    }
+}
+
+TEST(HardIronReplies, BadCollectRepliesTurnTheLightOffAndTheLoopGoesOn)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start({"--fault", "checksum:2@0x41"}));
+    shared().MagGainScale = 2000;
+    HardIronCal w;
+    QList<bool> lights;
+    QObject::connect(w.LED, &CWButton::ValueChanged, [&](bool lit) { lights << lit; });
+    w.mnuCollect->trigger();
+    ASSERT_TRUE(waitUntil([&] { return lights.count(false) >= 3 && lights.count(true) >= 3; }));
+    EXPECT_TRUE(w.mnuCollect->isChecked());
+    EXPECT_FALSE(w.txtMagFieldX->text().isEmpty());
+    w.mnuCollect->trigger();
+    EXPECT_TRUE(link.seam.prompts().isEmpty());
+}
