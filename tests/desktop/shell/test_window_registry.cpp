@@ -95,7 +95,6 @@ TEST(WindowRegistry, MenusAreBuiltFromTheTable)
 
 // Items whose windows later steps build; each removes its names here.
 const QStringList kNotBuiltYet = {
-    "mnuEEPROMmap", "mnuHardIronCal", "mnuAnalog", "mnuGains", "mnuVertical", "mnuSetCalcCycle",
     "mnuAngles", "mnuAnglesAccRate", "mnuMatrices", "mnuQuaternions", "mnuQuatVec", "mnuSensorBits",
 };
 // Items the main window carries out itself.
