@@ -8,6 +8,8 @@
 #include "desktop/views/matrices.h"
 #include "desktop/views/quaternions.h"
 #include "desktop/views/sensor_bits.h"
+#include "desktop/views/ac_instruments.h"
+#include "desktop/views/self_test.h"
 #include "desktop/views/vectors.h"
 
 void registerViewWindows(Main& main)
@@ -19,6 +21,8 @@ void registerViewWindows(Main& main)
     main.registerModeless(QStringLiteral("mnuSensorBits"), [] { return new SensorBits; });
     main.registerModeless(QStringLiteral("mnuQuaternions"), [] { return new Quaternions; });
     main.registerModeless(QStringLiteral("mnuMatrices"), [] { return new Matrices; });
+    main.registerModeless(QStringLiteral("mnuAC"), [] { return new ACInstruments; });
+    main.registerModeless(QStringLiteral("mnuSelfTest"), [] { return new SelfTest; });
     // The write rate talks to no sensor: no polled-mode switch.
     Main* owner = &main;
     main.setItemHandler(QStringLiteral("mnuSetWriteRate"), [owner] { SetWriteRate::showModal(owner->window()); });

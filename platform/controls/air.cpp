@@ -1,15 +1,16 @@
 #include "platform/controls/air.h"
 
-#include <QBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <qwt_compass.h>
-#include <qwt_compass_rose.h>
-#include <qwt_dial_needle.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
 double wrap360(double deg)
 {
     if (!std::isfinite(deg))
@@ -19,77 +20,94 @@ double wrap360(double deg)
         w += 360.0;
     return w >= 360.0 ? 0.0 : w; // fmod of a tiny negative can round up to 360
 }
+
+const QColor Sky(60, 130, 210);
+const QColor Ground(150, 95, 40);
+const QColor Symbol(255, 170, 0);
+const QColor North(230, 30, 30);
+const QColor Face(35, 35, 40);
+
+void setPixelFont(QPainter& p, double px, bool bold = false)
+{
+    QFont f = p.font();
+    f.setPixelSize(std::max(7, int(std::lround(px))));
+    f.setBold(bold);
+    p.setFont(f);
+}
+
+// A point at `radius` from the origin, `deg` degrees clockwise from straight up.
+QPointF polar(double radius, double deg)
+{
+    const double a = deg * Pi / 180.0;
+    return {radius * std::sin(a), -radius * std::cos(a)};
+}
+
+QString headingText(double shown)
+{
+    return QStringLiteral("%1").arg(int(std::lround(shown)) % 360, 3, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
-Air::Air(Instrument instrument, QWidget* parent) : QWidget(parent), m_instrument(instrument)
+Air::Air(Instrument instrument, QWidget* parent) : QWidget(parent), m_instrument(instrument) {}
+
+void Air::set(double& value, double degrees)
 {
-    if (instrument == HeadingInstrument) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_compass = new QwtCompass(this);
-        m_compass->setReadOnly(true);
-        m_compass->setLineWidth(4);
-        m_compass->setFrameShadow(QwtDial::Raised);
-        m_compass->setRose(new QwtSimpleCompassRose(4, 1));
-        m_compass->setNeedle(new QwtCompassMagnetNeedle(QwtCompassMagnetNeedle::ThinStyle));
-        QMap<double, QString> labels;
-        labels.insert(0.0, "N");
-        labels.insert(90.0, "E");
-        labels.insert(180.0, "S");
-        labels.insert(270.0, "W");
-        m_compass->setScaleDraw(new QwtCompassScaleDraw(labels));
-        m_compass->setScaleMaxMajor(36);
-        m_compass->setScaleMaxMinor(5);
-        m_compass->setScale(0.0, 360.0);
-        m_compass->setValue(0.0);
-        layout->addWidget(m_compass);
-    }
+    if (value == degrees)
+        return;
+    value = degrees;
+    update();
 }
 
 void Air::setPitch(double degrees)
 {
-    m_pitch = degrees;
-    update();
+    set(m_pitch, degrees);
 }
 
 void Air::setRoll(double degrees)
 {
-    m_roll = degrees;
-    update();
+    set(m_roll, degrees);
 }
 
 void Air::setHeading(double degrees)
 {
-    m_heading = degrees;
-    // QwtCompass clamps a heading outside 0..360 (-90 would show north).
-    if (m_compass)
-        m_compass->setValue(wrap360(degrees));
-    update();
+    set(m_heading, degrees);
 }
 
 double Air::ShownHeading() const
 {
-    return m_compass ? m_compass->value() : wrap360(m_heading);
+    return wrap360(m_heading);
 }
 
 QSize Air::sizeHint() const
 {
-    return {200, 200};
+    return {220, 220};
+}
+
+QSize Air::minimumSizeHint() const
+{
+    return {120, 120};
 }
 
 void Air::paintEvent(QPaintEvent*)
 {
-    if (m_instrument != AttitudeInstrument)
-        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     const double side = std::min(width(), height()) - 4.0;
     if (side <= 0)
         return;
-    const double r = side / 2.0;
     const QPointF c(width() / 2.0, height() / 2.0);
-    const double pxPerDeg = r / 45.0;
-    const double pitch = std::isfinite(m_pitch) ? std::max(-90.0, std::min(90.0, m_pitch)) : 0.0;
+    if (m_instrument == AttitudeInstrument)
+        paintAttitude(p, c, side / 2.0);
+    else
+        paintHeading(p, c, side / 2.0);
+}
+
+void Air::paintAttitude(QPainter& p, QPointF c, double r)
+{
+    const double pxPerDeg = r / 40.0;
+    const double pitch = std::isfinite(m_pitch) ? std::clamp(m_pitch, -90.0, 90.0) : 0.0;
     const double roll = std::isfinite(m_roll) ? m_roll : 0.0;
 
     QPainterPath face;
@@ -97,37 +115,141 @@ void Air::paintEvent(QPaintEvent*)
     p.save();
     p.setClipPath(face);
     p.translate(c);
+    // Qt turns clockwise for a positive angle (its y axis points down): right
+    // wing down turns the horizon anticlockwise as the pilot sees it.
     p.rotate(-roll);
+    p.save();
+    // Nose up: the horizon sinks.
     p.translate(0, pitch * pxPerDeg);
-    const double big = side * 4;
-    p.fillRect(QRectF(-big, -big, 2 * big, big), QColor(70, 130, 200));
-    p.fillRect(QRectF(-big, 0, 2 * big, big), QColor(140, 90, 40));
-    p.setPen(QPen(Qt::white, 2));
+    const double big = r * 8;
+    p.fillRect(QRectF(-big, -big, 2 * big, big), Sky);
+    p.fillRect(QRectF(-big, 0, 2 * big, big), Ground);
+    p.setPen(QPen(Qt::white, std::max(1.5, r / 60)));
     p.drawLine(QPointF(-big, 0), QPointF(big, 0));
-    // Pitch ladder every 10 degrees.
-    p.setPen(QPen(Qt::white, 1));
-    for (int d = -80; d <= 80; d += 10) {
-        if (d == 0)
-            continue;
+    // Pitch ladder: a line every 5 degrees, numbered every 10.
+    setPixelFont(p, r * 0.09);
+    p.setPen(QPen(Qt::white, 1.2));
+    for (int d = -85; d <= 85; d += 5) {
         const double y = -d * pxPerDeg;
-        const double half = (d % 20 == 0) ? r * 0.25 : r * 0.12;
+        // Only the lines near the middle, clear of the bank scale.
+        if (d == 0 || std::abs(y + pitch * pxPerDeg) > r * 0.62)
+            continue;
+        const bool ten = d % 10 == 0;
+        const double half = ten ? r * 0.26 : r * 0.1;
         p.drawLine(QPointF(-half, y), QPointF(half, y));
-        if (d % 20 == 0)
-            p.drawText(QPointF(half + 3, y + 4), QString::number(std::abs(d)));
+        if (ten) {
+            const QString n = QString::number(std::abs(d));
+            const QRectF right(half + 2, y - r * 0.06, r * 0.2, r * 0.12);
+            const QRectF left(-half - 2 - r * 0.2, y - r * 0.06, r * 0.2, r * 0.12);
+            p.drawText(right, Qt::AlignLeft | Qt::AlignVCenter, n);
+            p.drawText(left, Qt::AlignRight | Qt::AlignVCenter, n);
+        }
+    }
+    p.restore();
+    // The sky pointer turns with the horizon and always points at the sky.
+    QPolygonF pointer;
+    pointer << polar(r * 0.80, 0) << QPointF(-r * 0.05, -r * 0.71) << QPointF(r * 0.05, -r * 0.71);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Symbol);
+    p.drawPolygon(pointer);
+    p.restore();
+
+    // The bank scale is fixed to the case: 10, 20, 30, 45 and 60 degrees each side.
+    p.save();
+    p.translate(c);
+    p.setPen(QPen(Qt::white, std::max(1.5, r / 70)));
+    for (int a : {-60, -45, -30, -20, -10, 10, 20, 30, 45, 60}) {
+        const double inner = (a % 30 == 0) ? r * 0.82 : r * 0.88;
+        p.drawLine(polar(inner, a), polar(r * 0.97, a));
+    }
+    QPolygonF index;
+    index << polar(r * 0.82, 0) << QPointF(-r * 0.06, -r * 0.96) << QPointF(r * 0.06, -r * 0.96);
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(index);
+
+    // The aircraft symbol, fixed: wings, and a dot at the centre.
+    QPainterPath wings;
+    wings.moveTo(-r * 0.55, 0);
+    wings.lineTo(-r * 0.18, 0);
+    wings.lineTo(-r * 0.18, r * 0.07);
+    wings.moveTo(r * 0.55, 0);
+    wings.lineTo(r * 0.18, 0);
+    wings.lineTo(r * 0.18, r * 0.07);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, std::max(5.0, r / 16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(wings);
+    p.setPen(QPen(Symbol, std::max(3.0, r / 28), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(wings);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Symbol);
+    p.drawEllipse(QPointF(0, 0), r * 0.035 + 1, r * 0.035 + 1);
+
+    // The heading, written under the symbol.
+    setPixelFont(p, r * 0.11, true);
+    const QRectF hdg(-r * 0.3, r * 0.58, r * 0.6, r * 0.16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 170));
+    p.drawRoundedRect(hdg, 3, 3);
+    p.setPen(Qt::white);
+    p.drawText(hdg, Qt::AlignCenter, QStringLiteral("HDG ") + headingText(ShownHeading()));
+    p.restore();
+
+    p.setPen(QPen(Qt::darkGray, std::max(3.0, r / 25)));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, r, r);
+}
+
+void Air::paintHeading(QPainter& p, QPointF c, double r)
+{
+    p.setPen(QPen(Qt::darkGray, std::max(3.0, r / 25)));
+    p.setBrush(Face);
+    p.drawEllipse(c, r, r);
+
+    p.save();
+    p.translate(c);
+    // The card turns anticlockwise by the heading, which brings the heading to the top.
+    p.rotate(-ShownHeading());
+    p.setPen(QPen(Qt::white, std::max(1.2, r / 80)));
+    for (int d = 0; d < 360; d += 5) {
+        const double inner = d % 10 == 0 ? r * 0.78 : r * 0.85;
+        p.drawLine(polar(inner, d), polar(r * 0.92, d));
+    }
+    static const char* const labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
+    for (int i = 0; i < 12; ++i) {
+        const bool cardinal = i % 3 == 0;
+        setPixelFont(p, r * (cardinal ? 0.17 : 0.13), cardinal);
+        p.save();
+        p.rotate(i * 30);
+        p.setPen(i == 0 ? North : Qt::white);
+        p.drawText(QRectF(-r * 0.2, -r * 0.77, r * 0.4, r * 0.2), Qt::AlignCenter, QLatin1String(labels[i]));
+        p.restore();
     }
     p.restore();
 
-    // Fixed aircraft symbol and the rim.
-    p.setPen(QPen(Qt::yellow, 3));
-    p.drawLine(c + QPointF(-r * 0.5, 0), c + QPointF(-r * 0.15, 0));
-    p.drawLine(c + QPointF(r * 0.15, 0), c + QPointF(r * 0.5, 0));
-    p.drawEllipse(c, 3, 3);
-    p.setPen(QPen(Qt::darkGray, 3));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, r, r);
-
-    p.setPen(Qt::white);
-    const QString hdg = QString("HDG %1").arg(QString::number(std::lround(ShownHeading()) % 360));
-    const QRectF textBox(c.x() - r, c.y() + r * 0.55, 2 * r, r * 0.3);
-    p.drawText(textBox, Qt::AlignCenter, hdg);
+    p.save();
+    p.translate(c);
+    // Lubber line at the top, fixed.
+    QPolygonF lubber;
+    lubber << QPointF(0, -r * 0.76) << QPointF(-r * 0.07, -r * 0.98) << QPointF(r * 0.07, -r * 0.98);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Symbol);
+    p.drawPolygon(lubber);
+    // The aircraft seen from above, nose up, fixed.
+    const QPointF half[] = {{0, -0.34}, {0.035, -0.28}, {0.035, -0.1}, {0.3, 0.02}, {0.3, 0.07},
+                            {0.035, 0.02}, {0.035, 0.17}, {0.11, 0.22}, {0.11, 0.26}, {0, 0.24}};
+    QPolygonF plane;
+    for (const QPointF& q : half) plane << q * r;
+    for (int i = int(std::size(half)) - 2; i > 0; --i) plane << QPointF(-half[i].x(), half[i].y()) * r;
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Symbol);
+    p.drawPolygon(plane);
+    // The heading read out under the aircraft.
+    setPixelFont(p, r * 0.12, true);
+    const QRectF box(-r * 0.19, r * 0.34, r * 0.38, r * 0.17);
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::black);
+    p.drawRect(box);
+    p.drawText(box, Qt::AlignCenter, headingText(ShownHeading()));
+    p.restore();
 }

@@ -2,12 +2,20 @@
 
 #include <QWidget>
 
-class QwtCompass;
+class QPainter;
 
-// Aircraft instrument: an attitude indicator (artificial horizon from pitch
-// and roll, with the heading written under it) or a heading indicator
-// (compass). Values are degrees and are kept as set; only the drawing wraps
-// a heading into 0..360.
+// Aircraft instrument, drawn as on a panel: an attitude indicator (an
+// artificial horizon from pitch and roll, with the heading written under
+// the aircraft symbol) or a heading indicator (a compass card turning under
+// a fixed lubber line, the heading read at the top).
+//
+// Angles are degrees, the sensor's Euler angles as they come: positive roll
+// puts the right wing down, positive pitch the nose up, positive heading
+// turns the nose from north towards east. Right wing down therefore turns
+// the horizon anticlockwise (its right end rises); nose up moves it down;
+// a heading of 90 brings E to the top of the card. Values are kept exactly
+// as set (a heading of -90 stays -90); only the drawing wraps a heading
+// into 0..360 and holds the pitch within ±90.
 class Air : public QWidget {
     Q_OBJECT
 public:
@@ -28,13 +36,17 @@ public:
     double ShownHeading() const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void set(double& value, double degrees);
+    void paintAttitude(QPainter& p, QPointF c, double r);
+    void paintHeading(QPainter& p, QPointF c, double r);
+
     Instrument m_instrument;
-    QwtCompass* m_compass = nullptr;
     double m_pitch = 0.0;
     double m_roll = 0.0;
     double m_heading = 0.0;

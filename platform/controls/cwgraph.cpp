@@ -31,7 +31,7 @@ CWGraph::CWGraph(QWidget* parent, int plotCount) : QWidget(parent), m_plot(new Q
     m_plot->setAxisAutoScale(QwtPlot::xBottom, false);
     m_plot->setAxisAutoScale(QwtPlot::yLeft, false);
     m_plot->setAxisScale(QwtPlot::xBottom, m_xMin, m_xMax);
-    m_plot->setAxisScale(QwtPlot::yLeft, 0.0, 10.0);
+    m_plot->setAxisScale(QwtPlot::yLeft, m_yMin, m_yMax);
     setPlotCount(plotCount);
 }
 
@@ -82,7 +82,8 @@ bool CWGraph::ChartY(int k, double y)
     p.points.push_back(QPointF(x, y));
     if (x > m_xMax)
         scrollTo(x);
-    scheduleReplot();
+    if (!m_deferAppends)
+        scheduleReplot();
     return true;
 }
 
@@ -114,18 +115,10 @@ void CWGraph::setYAxisRange(double min, double max)
 {
     if (!(min < max))
         return;
+    m_yMin = min;
+    m_yMax = max;
     m_plot->setAxisScale(QwtPlot::yLeft, min, max);
     scheduleReplot();
-}
-
-double CWGraph::YAxisMinimum() const
-{
-    return m_plot->axisScaleDiv(QwtPlot::yLeft).lowerBound();
-}
-
-double CWGraph::YAxisMaximum() const
-{
-    return m_plot->axisScaleDiv(QwtPlot::yLeft).upperBound();
 }
 
 void CWGraph::setXAxisCaption(const QString& caption)

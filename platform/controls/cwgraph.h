@@ -34,8 +34,9 @@ public:
     double XAxisMinimum() const { return m_xMin; }
     double XAxisMaximum() const { return m_xMax; }
     void setYAxisRange(double min, double max);
-    double YAxisMinimum() const;
-    double YAxisMaximum() const;
+    // As set (Qwt's own scale follows only at the next replot).
+    double YAxisMinimum() const { return m_yMin; }
+    double YAxisMaximum() const { return m_yMax; }
     void setXAxisCaption(const QString& caption);
     void setYAxisCaption(const QString& caption);
 
@@ -45,6 +46,10 @@ public:
 
     // Draws pending changes at once instead of on the next event-loop turn.
     void replotNow();
+    // On: appended points wait for the next replotNow() instead of the next
+    // event-loop turn, for an owner that draws at a rate of its own while
+    // points come faster. Off at first.
+    void setDeferAppends(bool on) { m_deferAppends = on; }
 
     QwtPlot* plot() const { return m_plot; }
 
@@ -63,5 +68,8 @@ private:
     QVector<Plot> m_plots;
     double m_xMin = 0.0;
     double m_xMax = 100.0;
+    double m_yMin = 0.0;
+    double m_yMax = 10.0;
     bool m_replotPending = false;
+    bool m_deferAppends = false;
 };

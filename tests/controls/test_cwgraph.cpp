@@ -1,6 +1,9 @@
 #include "platform/controls/cwgraph.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +93,30 @@ TEST_F(Chart, DrawsItsCurves)
                 ++red;
     EXPECT_GT(red, 100); // a horizontal line across the canvas
     EXPECT_EQ(g.YAxisMaximum(), 65535);
+}
+
+// What the chart draws of plot 1 (the curve's samples), as against what it holds.
+size_t drawnPoints(CWGraph& g)
+{
+    for (QwtPlotItem* item : g.plot()->itemList(QwtPlotItem::Rtti_PlotCurve))
+        return static_cast<QwtPlotCurve*>(item)->dataSize();
+    return 0;
+}
+
+TEST_F(Chart, DeferredAppendsAreDrawnAtTheOwnersReplotOnly)
+{
+    ASSERT_TRUE(g.ChartY(1, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawnPoints(g), 1u);
+
+    g.setDeferAppends(true);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(g.ChartY(1, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawnPoints(g), 1u);
+    EXPECT_EQ(g.PointCount(1), 11);
+    g.replotNow();
+    EXPECT_EQ(drawnPoints(g), 11u);
 }
 
 } // namespace

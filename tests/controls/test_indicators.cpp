@@ -52,10 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Headings, HeadingInstrument,
                                            HeadingCase{-180.0, 180.0}, HeadingCase{45.5, 45.5},
                                            HeadingCase{360.0, 0.0}, HeadingCase{-0.1, 359.9}));
 
-TEST(Air, AttitudeKeepsValuesAndDrawsHorizon)
+TEST(Air, AttitudeKeepsValuesAsSet)
 {
     Air air(Air::AttitudeInstrument);
-    air.resize(200, 200);
     air.setPitch(-30.5);
     air.setRoll(180.0);
     air.setHeading(-90.0);
@@ -63,18 +62,78 @@ TEST(Air, AttitudeKeepsValuesAndDrawsHorizon)
     EXPECT_EQ(air.Roll(), 180.0);
     EXPECT_EQ(air.Heading(), -90.0);
     EXPECT_DOUBLE_EQ(air.ShownHeading(), 270.0);
+}
 
-    // Level: sky above the middle, ground below.
-    air.setPitch(0);
-    air.setRoll(0);
-    const QImage img = air.grab().toImage();
-    const QColor sky = img.pixelColor(100, 60), ground = img.pixelColor(100, 140);
-    EXPECT_GT(sky.blue(), sky.red());
-    EXPECT_GT(ground.red(), ground.blue());
-    // Rolled upside down, they swap.
-    air.setRoll(180);
-    const QImage flipped = air.grab().toImage();
-    EXPECT_GT(flipped.pixelColor(100, 140).blue(), flipped.pixelColor(100, 140).red());
+enum Side { SkySide, GroundSide };
+
+bool looksLike(const QColor& c, Side side)
+{
+    return side == SkySide ? c.blue() > c.red() + 40 : c.red() > c.blue() + 40;
+}
+
+// Points of a 200 x 200 attitude instrument (centre 100, 100; 2.45 pixels a
+// degree of pitch), clear of the aircraft symbol and the ladder.
+struct AttitudeCase {
+    const char* what;
+    double pitch, roll;
+    int x, y;
+    Side expected;
+};
+
+TEST(Air, AttitudeDrawsTheHorizonAsThePilotSeesIt)
+{
+    const AttitudeCase cases[] = {
+        {"level: sky above", 0, 0, 160, 80, SkySide},
+        {"level: ground below", 0, 0, 160, 120, GroundSide},
+        // Right wing down: the horizon's right end rises, its left end sinks.
+        {"right wing down: ground on the right above the middle", 0, 30, 160, 88, GroundSide},
+        {"right wing down: sky on the left below the middle", 0, 30, 40, 112, SkySide},
+        {"left wing down: sky on the right below the middle", 0, -30, 160, 112, SkySide},
+        {"left wing down: ground on the left above the middle", 0, -30, 40, 88, GroundSide},
+        // Nose up: the horizon sinks, sky comes below the middle.
+        {"nose up", 10, 0, 170, 112, SkySide},
+        {"nose down", -10, 0, 170, 88, GroundSide},
+        {"upside down", 0, 180, 160, 120, SkySide},
+    };
+    Air air(Air::AttitudeInstrument);
+    air.resize(200, 200);
+    for (const AttitudeCase& c : cases) {
+        air.setPitch(c.pitch);
+        air.setRoll(c.roll);
+        const QColor seen = air.grab().toImage().pixelColor(c.x, c.y);
+        EXPECT_TRUE(looksLike(seen, c.expected)) << c.what << ": " << seen.name().toStdString();
+    }
+}
+
+// Red pixels (the card's N) in a 31 x 31 square around (x, y).
+int redAround(const QImage& img, int x, int y)
+{
+    int n = 0;
+    for (int j = y - 15; j <= y + 15; ++j)
+        for (int i = x - 15; i <= x + 15; ++i) {
+            const QColor c = img.pixelColor(i, j);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++n;
+        }
+    return n;
+}
+
+TEST(Air, HeadingCardTurnsTheHeadingToTheTop)
+{
+    // Where the N of the card stands: under the lubber line at 0, on the
+    // right when the nose points west (-90), on the left when it points east.
+    const struct {
+        double heading;
+        int x, y;
+    } cases[] = {{0, 100, 34}, {-90, 166, 100}, {90, 34, 100}, {180, 100, 166}, {-180, 100, 166}};
+    Air air(Air::HeadingInstrument);
+    air.resize(200, 200);
+    for (const auto& c : cases) {
+        air.setHeading(c.heading);
+        const QImage img = air.grab().toImage();
+        EXPECT_GT(redAround(img, c.x, c.y), 5) << c.heading;
+        // Nowhere else.
+        EXPECT_EQ(redAround(img, 200 - c.x, 200 - c.y), 0) << c.heading;
+    }
 }
 
 } // namespace

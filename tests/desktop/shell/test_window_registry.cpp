@@ -95,7 +95,6 @@ TEST(WindowRegistry, MenusAreBuiltFromTheTable)
 
 // Items whose windows later steps build; each removes its names here.
 const QStringList kNotBuiltYet = {
-    "mnuSelfTest", "mnuAC",
 };
 // Items the main window carries out itself.
 const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp"};

@@ -83,13 +83,7 @@ protected:
         view->far = &pty;
     }
     void TearDown() override { delete view.data(); }
-    QByteArray exchange(const QByteArray& r)
-    {
-        pty.send(r);
-        QByteArray out;
-        orbtest::waitUntil([&] { out += pty.receive(0); return !out.isEmpty(); }, 2000);
-        return out;
-    }
+    QByteArray exchange(const QByteArray& r) { return viewtest::exchange(pty, r); }
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
     orbtest::PtyPort pty{env.portsDir(), 1};

@@ -46,11 +46,7 @@ protected:
     {
         env.makeFolders();
         General::GetAppVersion();
-        orbisk::SharedState& s = shared();
-        s.CurrentCommPort = 1;
-        s.CurrentCommSettings = "38400,n,8,1";
-        s.CounterFrequency = orbisk::clock().counterFrequency();
-        s.MagGainScale = s.AccelGainScale = s.GyroGainScale = 2000;
+        viewtest::sensorOnCom1();
     }
     void TearDown() override
     {

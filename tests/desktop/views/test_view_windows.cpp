@@ -15,6 +15,8 @@
 #include "desktop/views/matrices.h"
 #include "desktop/views/quaternions.h"
 #include "desktop/views/sensor_bits.h"
+#include "desktop/views/ac_instruments.h"
+#include "desktop/views/self_test.h"
 #include "desktop/views/vectors.h"
 
 #include <QAction>
@@ -93,6 +95,29 @@ TEST_F(ViewWindows, DisplayItemsOpenTheirViews)
     EXPECT_NE(qobject_cast<SensorBits*>(main->openWindow("mnuSensorBits")), nullptr);
     EXPECT_NE(qobject_cast<Quaternions*>(main->openWindow("mnuQuaternions")), nullptr);
     EXPECT_NE(qobject_cast<Matrices*>(main->openWindow("mnuMatrices")), nullptr);
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(ViewWindows, InstrumentsAndSelfTestOpenOneViewEachAfterTheSwitch)
+{
+    const struct {
+        const char* item;
+        const char* caption;
+    } items[] = {{"mnuAC", "Aircraft Instruments using Gyro-stabilized Euler Angles"}, {"mnuSelfTest", "Self Test"}};
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.item);
+        main->item(i.item)->trigger();
+        QWidget* v = main->openWindow(i.item);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->windowTitle(), i.caption);
+        EXPECT_EQ(frame.activeForm(), v);
+        EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));
+        main->item(i.item)->trigger();
+        EXPECT_EQ(main->openWindow(i.item), v);
+        EXPECT_EQ(pty.receive(500).left(1), QByteArray("\x29"));
+    }
+    EXPECT_NE(qobject_cast<ACInstruments*>(main->openWindow("mnuAC")), nullptr);
+    EXPECT_NE(qobject_cast<SelfTest*>(main->openWindow("mnuSelfTest")), nullptr);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 

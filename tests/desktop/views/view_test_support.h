@@ -1,6 +1,12 @@
 #pragma once
 
-// Helpers of the view tests: replies built by the test's own checksum code.
+// Helpers of the view tests: replies built by the test's own checksum code,
+// the shared state a sampling view starts from, an exchange on a test's port.
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/clock.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "tests/desktop/support/pty_port.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -42,6 +48,27 @@ inline QStringList dataRows(const QString& path)
     QStringList lines = QString::fromLatin1(readFile(path)).split("\r\n");
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines.mid(5);
+}
+
+// The sensor on COM1 at 38400, the counter's frequency for the elapsed
+// time, gain scales of 2000.
+inline void sensorOnCom1()
+{
+    orbisk::SharedState& s = orbisk::shared();
+    s.CurrentCommPort = 1;
+    s.CurrentCommSettings = "38400,n,8,1";
+    s.CounterFrequency = orbisk::clock().counterFrequency();
+    s.MagGainScale = s.AccelGainScale = s.GyroGainScale = 2000;
+}
+
+// Sends a reply from the far end and gives what the program sent next,
+// running the event loop meanwhile.
+inline QByteArray exchange(const orbtest::PtyPort& pty, const QByteArray& reply)
+{
+    pty.send(reply);
+    QByteArray out;
+    orbtest::waitUntil([&] { out += pty.receive(0); return !out.isEmpty(); }, 2000);
+    return out;
 }
 
 } // namespace viewtest

@@ -1,20 +1,23 @@
-// Samples per second of the Vectors view in gyro-stabilized mode against the
-// emulator paced at 38400 and 115200, with saving off and with saving on at
-// Maximum (a row for every reply), beside the wire-time limit of one exchange
-// (1 request byte + 23 reply bytes, 10 bits a byte); and the CPU time the
+// Samples per second of a sampling view against the emulator paced at 38400
+// and 115200, beside the wire-time limit of one exchange (the request and
+// reply bytes of its first mode, 10 bits a byte); and the CPU time the
 // program spends per second of sampling (getrusage around the event loop;
 // the emulator is another process and not counted). The view is shown, as
-// in use, so every reply is painted; one more run per line rate keeps the
-// window hidden to show what the painting costs. The emulator moves, so the
-// values change from reply to reply.
+// in use, so replies are painted; views that save run once more with saving
+// on at Maximum (a row for every reply); one more run per line rate keeps
+// the window hidden to show what the painting costs. The emulator moves, so
+// the values change from reply to reply. The view samples its first mode
+// (Vectors: gyro-stabilized).
 //
-//   bench_vectors [seconds per figure, default 5]
+//   bench_views [Vectors|ACInstruments|SelfTest] [seconds per figure, default 5]
 #include "platform/qt/clock.h"
 #include "desktop/shell/general.h"
 #include "tests/support/orbsim_process.h"
 #include "platform/qt/seam.h"
 #include "desktop/shell/shared_state.h"
 #include "tests/support/tempdir.h"
+#include "desktop/views/ac_instruments.h"
+#include "desktop/views/self_test.h"
 #include "desktop/views/vectors.h"
 
 #include <QApplication>
@@ -24,6 +27,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 
@@ -45,26 +50,40 @@ public:
     void endProgram() override {}
 };
 
-// Counts every valid reply handed to the display (at Maximum every valid
-// reply is) and the display updates actually drawn (at most one per display
-// interval).
-class CountingVectors : public Vectors {
+// Counts every valid reply handed to the display (with saving off or at
+// Maximum every valid reply is) and the display updates actually drawn (at
+// most one per display interval).
+class Counts {
 public:
     long shown = 0;
     long drawn = 0;
+};
 
+template <typename View>
+class Counting : public View, public Counts {
 protected:
     void captureDisplay(int mode) override
     {
         ++shown;
-        Vectors::captureDisplay(mode);
+        View::captureDisplay(mode);
     }
     void updateDisplay(int mode) override
     {
         ++drawn;
-        Vectors::updateDisplay(mode);
+        View::updateDisplay(mode);
     }
 };
+
+struct BenchView {
+    const char* name;
+    std::function<orbisk::views::SamplingView*()> create;
+};
+
+template <typename View>
+BenchView benchView(const char* name)
+{
+    return {name, [] { return new Counting<View>; }};
+}
 
 double cpuSeconds()
 {
@@ -91,7 +110,21 @@ int main(int argc, char** argv)
     setenv("ORBISK_HOME", home.path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     QApplication app(argc, argv);
-    const double seconds = argc > 1 && std::atof(argv[1]) > 0 ? std::atof(argv[1]) : 5.0;
+    const BenchView views[] = {benchView<Vectors>("Vectors"), benchView<ACInstruments>("ACInstruments"),
+                               benchView<SelfTest>("SelfTest")};
+    const BenchView* chosen = &views[0];
+    int arg = 1;
+    if (argc > arg && std::atof(argv[arg]) <= 0) {
+        chosen = nullptr;
+        for (const BenchView& v : views)
+            if (std::strcmp(argv[arg], v.name) == 0) chosen = &v;
+        if (!chosen) {
+            std::fprintf(stderr, "usage: bench_views [Vectors|ACInstruments|SelfTest] [seconds]\n");
+            return 2;
+        }
+        ++arg;
+    }
+    const double seconds = argc > arg && std::atof(argv[arg]) > 0 ? std::atof(argv[arg]) : 5.0;
 
     BenchSeam seam;
     orbisk::setSeam(&seam);
@@ -103,6 +136,7 @@ int main(int argc, char** argv)
     s.CurrentCommPort = 1;
     s.WriteIntervalTicks = 0;   // Maximum
 
+    std::printf("%s\n", chosen->name);
     std::printf("%-8s %-7s %-7s %11s %11s %9s %14s %15s %7s %9s\n", "line", "saving", "window", "per second",
                 "wire limit", "of limit", "CPU per second", "CPU per sample", "rows", "drawn/s");
     for (int baud : {38400, 115200}) {
@@ -120,7 +154,12 @@ int main(int argc, char** argv)
         };
         for (const Run& run : {Run{false, true}, Run{true, true}, Run{false, false}}) {
             const bool saving = run.saving;
-            auto* view = new CountingVectors;
+            orbisk::views::SamplingView* view = chosen->create();
+            auto* counts = dynamic_cast<Counts*>(view);
+            if (saving && !view->mnuSave) {
+                delete view;
+                continue;
+            }
             if (run.shown) view->show();
             long rows = 0;
             const QString file = QString::fromStdString(home.path()) + QString("/Data Files/bench-%1.csv").arg(baud);
@@ -128,27 +167,29 @@ int main(int argc, char** argv)
                 seam.path = file;
                 view->mnuSave_Click();
             }
-            view->mnuSampleGyro_Click();
+            view->sampleClick(0);
             runFor(0.5);   // settle
-            const long shown0 = view->shown;
-            const long drawn0 = view->drawn;
+            const long shown0 = counts->shown;
+            const long drawn0 = counts->drawn;
             const double cpu0 = cpuSeconds();
             QElapsedTimer wall;
             wall.start();
             runFor(seconds);
             const double cpu = cpuSeconds() - cpu0;
             const double elapsed = wall.nsecsElapsed() / 1e9;
-            const long shown = view->shown - shown0;
-            const long drawn = view->drawn - drawn0;
-            view->mnuSampleGyro_Click();
+            const long shown = counts->shown - shown0;
+            const long drawn = counts->drawn - drawn0;
+            view->sampleClick(0);
             if (saving) {
                 QFile f(file);
                 if (f.open(QIODevice::ReadOnly)) rows = f.readAll().count('\n') - 5;
             }
+            const auto& mode = view->params().modes[0];
+            const int exchangeBytes = mode.request.size() + mode.replyLength;
             delete view;
 
             const double rate = shown / elapsed;
-            const double limit = baud / 10.0 / 24.0;
+            const double limit = baud / 10.0 / exchangeBytes;
             std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %13.1f%% %12.0f us %7ld %9.1f\n", baud,
                         saving ? "on" : "off", run.shown ? "shown" : "hidden", rate, limit, 100.0 * rate / limit,
                         100.0 * cpu / elapsed, shown > 0 ? 1e6 * cpu / shown : 0.0, rows, drawn / elapsed);
