@@ -101,11 +101,16 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     QPalette red = lblWarning->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     lblWarning->setPalette(red);
+    // The labels come and go with the line's state; the window must not jump.
+    QSizePolicy keepRoom = lblWarning->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    lblWarning->setSizePolicy(keepRoom);
     lblWarning->hide();
 
     lblLostRows = new QLabel(this);
     lblLostRows->setObjectName(QStringLiteral("lblLostRows"));
     lblLostRows->setPalette(red);
+    lblLostRows->setSizePolicy(keepRoom);
     lblLostRows->hide();
 
     displayTimer_.setSingleShot(true);
