@@ -257,7 +257,7 @@ void EEPROMmap::NumEdit_LostFocus(int index)
 void EEPROMmap::NumEdit_ValueChange(int index)
 {
     if (Reading) return;
-    setMark(index, true);
+    if (params_.marks) setMark(index, true);
     known_[index] = true;
 }
 

@@ -40,6 +40,9 @@ public:
         std::function<void(EEPROMmap&)> activated;
         // Shift+F11 shows and hides "&Show Min" and "Show &Max".
         bool minMaxKey = true;
+        // A field the user changes takes the modified mark; orbnet's map,
+        // whose write does not follow the marks, shows none.
+        bool marks = true;
         // The byte addresses a Write sends; none: the marked fields in index
         // order.
         std::function<QVector<int>(const EEPROMmap&)> writeAddresses;
