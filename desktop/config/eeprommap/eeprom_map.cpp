@@ -211,7 +211,7 @@ void EEPROMmap::SetViewMode(const QString& view)
 
 void EEPROMmap::Form_KeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    if (key != Qt::Key_F11 || shift != Qt::ShiftModifier) return;
+    if (!params_.minMaxKey || key != Qt::Key_F11 || shift != Qt::ShiftModifier) return;
     const bool show = !mnuShowMin->isVisible();
     mnuShowMin->setVisible(show);
     mnuShowMax->setVisible(show);
