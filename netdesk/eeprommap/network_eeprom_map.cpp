@@ -21,10 +21,6 @@ using orbisk::shared;
 
 namespace {
 
-constexpr int kGyroScaleIndex = ORB_ADDR_GYRO_GAIN_SCALE / 2;
-constexpr int kAccelScaleIndex = ORB_ADDR_ACCEL_GAIN_SCALE / 2;
-constexpr int kMagScaleIndex = ORB_ADDR_MAG_GAIN_SCALE / 2;
-
 const char kBaudMessage[] =
     "BAUD RATE changes will not take effect until 1) the program is exited/re-started and 2) the "
     "Orbisk is powered-down/re-powered!";
@@ -159,9 +155,9 @@ QVector<int> NetworkEEPROMmap::WriteAddresses() const
 void NetworkEEPROMmap::UpdateNodeGainScales(int node)
 {
     orbnet::NodeTables& t = orbnet::network().Nodes;
-    if (isKnown(kGyroScaleIndex)) t.GyroGainScales[node] = fieldValue(kGyroScaleIndex);
-    if (isKnown(kAccelScaleIndex)) t.AccelGainScales[node] = fieldValue(kAccelScaleIndex);
-    if (isKnown(kMagScaleIndex)) t.MagGainScales[node] = fieldValue(kMagScaleIndex);
+    if (isKnown(GyroScaleIndex)) t.GyroGainScales[node] = fieldValue(GyroScaleIndex);
+    if (isKnown(AccelScaleIndex)) t.AccelGainScales[node] = fieldValue(AccelScaleIndex);
+    if (isKnown(MagScaleIndex)) t.MagGainScales[node] = fieldValue(MagScaleIndex);
 }
 
 void NetworkEEPROMmap::afterWrite()

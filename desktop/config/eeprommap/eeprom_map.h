@@ -2,6 +2,7 @@
 
 #include "desktop/config/fieldtable/eeprom_field_table.h"
 #include "desktop/config/walk/eeprom_walk.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -90,6 +91,11 @@ public:
     bool Logging = false;
     bool BaudChanged = false;
     QVector<int> WriteList;
+
+    // The fields of the three gain scales.
+    static constexpr int GyroScaleIndex = ORB_ADDR_GYRO_GAIN_SCALE / 2;
+    static constexpr int AccelScaleIndex = ORB_ADDR_ACCEL_GAIN_SCALE / 2;
+    static constexpr int MagScaleIndex = ORB_ADDR_MAG_GAIN_SCALE / 2;
 
     // The background of a changed field (red 255, green 192, blue 192).
     static QColor markColour();
