@@ -40,9 +40,6 @@ namespace {
 
 constexpr int kBaudIndex = ORB_ADDR_BAUD / 2;
 constexpr int kPrescalerIndex = ORB_ADDR_TIMER_PRESCALER / 2;
-constexpr int kGyroScaleIndex = ORB_ADDR_GYRO_GAIN_SCALE / 2;
-constexpr int kAccelScaleIndex = ORB_ADDR_ACCEL_GAIN_SCALE / 2;
-constexpr int kMagScaleIndex = ORB_ADDR_MAG_GAIN_SCALE / 2;
 
 const char kBaudMessage[] =
     "BAUD RATE changes will not take effect until 1) the program is exited/re-started and 2) the "
@@ -211,7 +208,7 @@ void EEPROMmap::SetViewMode(const QString& view)
 
 void EEPROMmap::Form_KeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    if (key != Qt::Key_F11 || shift != Qt::ShiftModifier) return;
+    if (!params_.minMaxKey || key != Qt::Key_F11 || shift != Qt::ShiftModifier) return;
     const bool show = !mnuShowMin->isVisible();
     mnuShowMin->setVisible(show);
     mnuShowMax->setVisible(show);
@@ -257,7 +254,7 @@ void EEPROMmap::NumEdit_LostFocus(int index)
 void EEPROMmap::NumEdit_ValueChange(int index)
 {
     if (Reading) return;
-    setMark(index, true);
+    if (params_.marks) setMark(index, true);
     known_[index] = true;
 }
 
@@ -467,9 +464,9 @@ void EEPROMmap::desktopAfterWrite()
     // Only values that were read or entered: a field never read holds no
     // gain scale of this sensor.
     orbisk::SharedState& s = shared();
-    if (isKnown(kAccelScaleIndex)) s.AccelGainScale = fieldValue(kAccelScaleIndex);
-    if (isKnown(kMagScaleIndex)) s.MagGainScale = fieldValue(kMagScaleIndex);
-    if (isKnown(kGyroScaleIndex)) s.GyroGainScale = fieldValue(kGyroScaleIndex);
+    if (isKnown(AccelScaleIndex)) s.AccelGainScale = fieldValue(AccelScaleIndex);
+    if (isKnown(MagScaleIndex)) s.MagGainScale = fieldValue(MagScaleIndex);
+    if (isKnown(GyroScaleIndex)) s.GyroGainScale = fieldValue(GyroScaleIndex);
 }
 
 void EEPROMmap::SaveCommSettings()

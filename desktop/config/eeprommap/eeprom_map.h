@@ -2,6 +2,7 @@
 
 #include "desktop/config/fieldtable/eeprom_field_table.h"
 #include "desktop/config/walk/eeprom_walk.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -40,6 +41,9 @@ public:
         std::function<void(EEPROMmap&)> activated;
         // Shift+F11 shows and hides "&Show Min" and "Show &Max".
         bool minMaxKey = true;
+        // A field the user changes takes the modified mark; orbnet's map,
+        // whose write does not follow the marks, shows none.
+        bool marks = true;
         // The byte addresses a Write sends; none: the marked fields in index
         // order.
         std::function<QVector<int>(const EEPROMmap&)> writeAddresses;
@@ -87,6 +91,11 @@ public:
     bool Logging = false;
     bool BaudChanged = false;
     QVector<int> WriteList;
+
+    // The fields of the three gain scales.
+    static constexpr int GyroScaleIndex = ORB_ADDR_GYRO_GAIN_SCALE / 2;
+    static constexpr int AccelScaleIndex = ORB_ADDR_ACCEL_GAIN_SCALE / 2;
+    static constexpr int MagScaleIndex = ORB_ADDR_MAG_GAIN_SCALE / 2;
 
     // The background of a changed field (red 255, green 192, blue 192).
     static QColor markColour();

@@ -52,7 +52,7 @@ bool EEPROMWalk::begin(Kind kind, const QVector<int>& byteAddresses)
     // The port helper reports a port that does not open (once); the walk
     // then ends at once instead of failing on every tick.
     const QPointer<EEPROMWalk> self(this);
-    if (port_) Communication::OpenCommPort(*port_, window_.data());
+    if (port_) openPort();
     if (!self) return false;
     if (!port_ || !port_->PortOpen()) {
         finish(Outcome::PortFailed);
@@ -94,6 +94,21 @@ bool EEPROMWalk::startWrite(const QVector<int>& byteAddresses, WriteSteps steps)
     // The first packet goes out on the first tick.
     timer_->setEnabled(true);
     return true;
+}
+
+MSComm* EEPROMWalk::port() const
+{
+    return port_.data();
+}
+
+QWidget* EEPROMWalk::window() const
+{
+    return window_.data();
+}
+
+void EEPROMWalk::openPort()
+{
+    Communication::OpenCommPort(*port_, window_.data());
 }
 
 void EEPROMWalk::stop()

@@ -16,7 +16,7 @@ class Timer;
 // A walk over EEPROM words, one word per timer tick, as the configuration
 // windows use it: the EEPROM map (read and write), the analog-output window
 // (both), the calculation-cycle and vertical-gyro windows (read). orbnet's
-// map brings a walk of its own behind the same interface.
+// map brings a walk of its own (EEPROMWalk with the network's requests).
 //
 // Running a walk: the caller disables its own exchange menus and frames,
 // then calls startRead or startWrite. The walk sets the hourglass pointer,
@@ -109,20 +109,34 @@ public:
 public slots:
     void tick();
 
-private:
+protected:
     enum class Kind { Idle, Read, Write };
+
+    // The hooks a walk on another line replaces: how the port opens, a
+    // request goes out, a tick reads or writes, and the line is let go.
+    virtual void openPort();
+    virtual void sendRead();
+    virtual void readTick();
+    virtual void writeTick();
+    virtual void release();
 
     // Opens the port; false when the walk ended there (port failed) or the
     // walk is gone.
     bool begin(Kind kind, const QVector<int>& byteAddresses);
-    void readTick();
-    void writeTick();
     // Moves on after an address; false when the walk ended.
     bool advance();
     void finish(Outcome outcome);
-    void release();
-    void sendRead();
 
+    MSComm* port() const;
+    QWidget* window() const;
+    const Sources& sources() const { return sources_; }
+    Kind kind() const { return kind_; }
+    int address() const { return addresses_[position_]; }
+    bool pastEnd() const { return position_ >= addresses_.size(); }
+    const ReadSteps& readSteps() const { return read_; }
+    const WriteSteps& writeSteps() const { return write_; }
+
+private:
     QPointer<MSComm> port_;
     QPointer<QWidget> window_;
     Sources sources_;

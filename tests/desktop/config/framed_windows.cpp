@@ -47,6 +47,11 @@ QWidget* FramedWindows::open(const QString& item)
 
 void FramedWindows::returnFromMain(QWidget* form)
 {
+    orbtest::returnFromMain(frame, main, form);
+}
+
+void returnFromMain(MDIForm1& frame, QWidget* main, QWidget* form)
+{
     QMdiSubWindow* mainSub = subWindowOf(frame, main);
     QMdiSubWindow* own = subWindowOf(frame, form);
     if (!mainSub || !own) return;
@@ -64,6 +69,11 @@ int requestCount(const SensorLink& link, unsigned cmd)
 }
 
 void FramedWindows::boxOpensAndCloses()
+{
+    orbtest::boxOpensAndCloses(frame);
+}
+
+void boxOpensAndCloses(MDIForm1& frame)
 {
     QDialog box;
     box.setAttribute(Qt::WA_ShowWithoutActivating);

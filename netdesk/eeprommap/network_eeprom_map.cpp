@@ -1,0 +1,199 @@
+#include "netdesk/eeprommap/network_eeprom_map.h"
+
+#include "desktop/config/fieldtable/eeprom_field_table.h"
+#include "desktop/shell/communication.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/general.h"
+#include "desktop/shell/shared_state.h"
+#include "netdesk/communications.h"
+#include "netdesk/nodes/network_state.h"
+#include "platform/controls/cwnumedit.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/mscomm.h"
+#include "platform/qt/seam.h"
+#include "protocol/orbisk_protocol.h"
+
+#include <QGroupBox>
+#include <cmath>
+
+using orbisk::AppError;
+using orbisk::shared;
+
+namespace {
+
+const char kBaudMessage[] =
+    "BAUD RATE changes will not take effect until 1) the program is exited/re-started and 2) the "
+    "Orbisk is powered-down/re-powered!";
+const char kNodeAddressMessage[] = "NODE ADDRESS changes require you to exit software and re-connect!";
+
+} // namespace
+
+// --- The walk ---
+
+NetworkEEPROMWalk::NetworkEEPROMWalk(MSComm& port, QWidget* window, int node)
+    : EEPROMWalk(port, window), node_(node)
+{
+    setObjectName(QStringLiteral("NetworkEEPROMWalk"));
+}
+
+NetworkEEPROMWalk::~NetworkEEPROMWalk()
+{
+    // Here, while release() is still this class's: the settings go back to mark.
+    stop();
+}
+
+void NetworkEEPROMWalk::openPort()
+{
+    Communications::OpenCommPort(*port(), window());
+}
+
+void NetworkEEPROMWalk::toMark(MSComm* open)
+{
+    if (!space_) return;
+    space_ = false;
+    Communications::SetMarkParity();
+    if (open) Communications::EndShortRead(*open, shared().CurrentCommSettings);
+}
+
+void NetworkEEPROMWalk::sendRead()
+{
+    MSComm& port = *this->port();
+    toMark(&port);
+    // The settings first: settings that carry no mark parity fail here,
+    // before anything is sent.
+    Communications::SetSpaceParity();
+    space_ = true;
+    Communications::StartShortRead(port, node_, address(), shared().CurrentCommSettings);
+}
+
+void NetworkEEPROMWalk::readTick()
+{
+    try {
+        if (pastEnd()) {
+            finish(Outcome::Completed);
+            return;
+        }
+        const QByteArray input = port()->Input();
+        shared().ReplyBytes = input;
+        const int word = Communications::ShortReadValue(input);
+        if (word >= 0) {
+            shared().EEPROMValue = word;
+            if (readSteps().store) readSteps().store(address(), unsigned(word));
+            if (!advance()) return;
+        }
+        // The next word, or the same one again when the reply was not two bytes.
+        sendRead();
+    } catch (const AppError& e) {
+        General::SimpleErrorHandler(e, sources().read, Screen::ActiveFormCaption());
+    }
+}
+
+void NetworkEEPROMWalk::writeTick()
+{
+    try {
+        if (pastEnd()) {
+            finish(Outcome::Completed);
+            return;
+        }
+        const int a = address();
+        const double value = writeSteps().value ? writeSteps().value(a) : 0.0;
+        shared().EEPROMWriteValue = std::nearbyint(Communication::SignedToUnsigned(value));
+        Communications::SendShortWrite(*port(), node_, a, value);
+        if (writeSteps().sent) writeSteps().sent(a);
+        advance();
+    } catch (const AppError& e) {
+        General::SimpleErrorHandler(e, sources().write, Screen::ActiveFormCaption());
+    }
+}
+
+void NetworkEEPROMWalk::release()
+{
+    EEPROMWalk::release();
+    try {
+        toMark(nullptr);
+    } catch (const AppError&) {
+        // The settings held space parity, so the switch back cannot fail.
+    }
+}
+
+// --- The window ---
+
+EEPROMmap::Params NetworkEEPROMmap::params(int node)
+{
+    Params p;
+    p.variant = orbisk::EEPROMVariant::Network;
+    p.makeWalk = [node](MSComm& port, QWidget* window) { return new NetworkEEPROMWalk(port, window, node); };
+    p.activated = [](EEPROMmap& map) { map.mnuRead_Click(); };
+    p.minMaxKey = false;
+    p.marks = false;
+    p.writeAddresses = [](const EEPROMmap& map) {
+        return static_cast<const NetworkEEPROMmap&>(map).WriteAddresses();
+    };
+    p.afterWrite = [](EEPROMmap& map) { static_cast<NetworkEEPROMmap&>(map).afterWrite(); };
+    return p;
+}
+
+NetworkEEPROMmap::NetworkEEPROMmap(int node, QWidget* parent) : EEPROMmap(params(node), parent), node_(node)
+{
+    setObjectName(QStringLiteral("NetworkEEPROMmap"));
+    fraPB->setObjectName(QStringLiteral("fraPBar"));
+    setWindowTitle(windowTitle() + QStringLiteral(" for Address: ") + QString::number(node));
+}
+
+QVector<int> NetworkEEPROMmap::WriteAddresses() const
+{
+    QVector<int> addresses;
+    for (int i = 0; i < NumEdit.size(); ++i) {
+        const double v = fieldValue(i);
+        // A value outside the limits can only have been read: it stays on
+        // the node as it is.
+        if (isKnown(i) && v >= NumEdit[i]->Minimum() && v <= NumEdit[i]->Maximum()) addresses << 2 * i;
+    }
+    return addresses;
+}
+
+void NetworkEEPROMmap::UpdateNodeGainScales(int node)
+{
+    orbnet::NodeTables& t = orbnet::network().Nodes;
+    if (isKnown(GyroScaleIndex)) t.GyroGainScales[node] = fieldValue(GyroScaleIndex);
+    if (isKnown(AccelScaleIndex)) t.AccelGainScales[node] = fieldValue(AccelScaleIndex);
+    if (isKnown(MagScaleIndex)) t.MagGainScales[node] = fieldValue(MagScaleIndex);
+}
+
+void NetworkEEPROMmap::afterWrite()
+{
+    UpdateNodeGainScales(node_);
+    orbisk::MsgBox(QStringLiteral("Write process has completed!"));
+    orbisk::MsgBox(QString::fromLatin1(kBaudMessage));
+    SaveCommSettings();
+    orbisk::MsgBox(QString::fromLatin1(kNodeAddressMessage));
+}
+
+int selectedNetworkNode()
+{
+    const orbnet::NetworkState& n = orbnet::network();
+    if (n.ActiveNodes.count() == 0) return 0;
+    const int position = n.SelectedIndex >= 1 && n.SelectedIndex <= n.ActiveNodes.count() ? n.SelectedIndex : 1;
+    return n.ActiveNodes.at(position);
+}
+
+NetworkEEPROMmap* showNetworkEEPROMmap()
+{
+    const int node = selectedNetworkNode();
+    if (node == 0) return nullptr;
+    MDIForm1* frame = MDIForm1::instance();
+    NetworkEEPROMmap* map = frame ? frame->findForm<NetworkEEPROMmap>() : nullptr;
+    if (map && map->node() != node) {
+        unloadForm(map);
+        map = nullptr;
+    }
+    if (!map) map = new NetworkEEPROMmap(node);
+    if (frame) {
+        frame->showForm(map);
+    } else {
+        map->show();
+        map->raise();
+        map->activateWindow();
+    }
+    return map;
+}

@@ -1,0 +1,226 @@
+// orbnet's EEPROM map in the frame against orbsim's network (nodes 1, 3 and
+// 15): what it reads and writes on the node of its caption alone, the
+// messages, the node tables, a node address beyond the network's limit, the
+// line settings after Return, and which activations start a read.
+#include "netdesk/eeprommap/network_eeprom_map.h"
+
+#include "desktop/shell/app_profile.h"
+#include "desktop/shell/communication.h"
+#include "desktop/shell/frame.h"
+#include "desktop/shell/shared_state.h"
+#include "netdesk/communications.h"
+#include "netdesk/network_main.h"
+#include "netdesk/nodes/network_state.h"
+#include "platform/controls/cwnumedit.h"
+#include "platform/qt/mscomm.h"
+#include "tests/desktop/config/framed_windows.h"
+#include "tests/desktop/dialogs/sensor_link.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using orbisk::shared;
+using orbtest::SensorLink;
+
+namespace {
+
+const char kMark[] = "38400,m,8,1";
+
+// The link to a network of nodes 1, 3 and 15 with the node at position
+// `selected` chosen, the frame with orbnet's main window.
+struct NetworkLink {
+    explicit NetworkLink(int selected = 2)
+    {
+        started = link.start({"--network", "1,3,15"});
+        orbisk::setProfile(orbisk::AppProfile::orbnet());
+        orbnet::resetNetwork();
+        orbnet::NetworkState& n = orbnet::network();
+        n.ActiveNodes = orbnet::NodeList({1, 3, 15});
+        n.SelectedIndex = std::int16_t(selected);
+        shared().CurrentCommSettings = QString::fromLatin1(kMark);
+        main = new NetworkMain;
+        frame.showForm(main);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+    }
+
+    // A word of a node as the emulator saved it; -1 before it saved any.
+    int nodeWord(int node, int byteAddress)
+    {
+        SensorLink& l = link;
+        const std::string base = l.eepromPath;
+        l.eepromPath = base + "." + std::to_string(node);
+        const int w = l.eepromWord(byteAddress);
+        l.eepromPath = base;
+        return w;
+    }
+
+    // The requests of the log from position `from` on.
+    QList<QByteArray> requestsFrom(int from) const { return link.requests().mid(from); }
+
+    SensorLink link;
+    bool started = false;
+    MDIForm1 frame;
+    NetworkMain* main;
+};
+
+bool waitForWalk(NetworkEEPROMmap& map, int timeoutMs = 90000)
+{
+    orbtest::runEventLoop(10);
+    return orbtest::waitUntil([&] { return !map.walk()->running(); }, timeoutMs);
+}
+
+QByteArray bytes(std::initializer_list<int> b)
+{
+    QByteArray out;
+    for (int x : b) out.append(char(x));
+    return out;
+}
+
+// A temperature poll of node 3 on a control of the test: the reply's echo,
+// or -1 when no reply of 7 bytes came.
+int pollTemperature()
+{
+    MSComm port;
+    Communications::OpenCommPort(port, nullptr);
+    if (!port.PortOpen()) return -1;
+    Communications::SendRequest(port, 7, 3);
+    const bool got = orbtest::waitUntil([&] { return port.InBufferCount() >= 7; }, 5000);
+    const QByteArray in = port.Input();
+    Communication::CloseCommPort(port, QStringLiteral("test"));
+    return got && in.size() == 7 ? quint8(in[0]) : -1;
+}
+
+} // namespace
+
+TEST(NetworkEEPROMmapE2E, ReadsAndWritesTheCaptionsNodeOnly)
+{
+    NetworkLink net;
+    ASSERT_TRUE(net.started) << net.link.sim.error();
+    orbnet::network().Nodes.GyroGainScales[3] = 1;
+    orbnet::network().Nodes.AccelGainScales[3] = 2;
+    orbnet::network().Nodes.MagGainScales[3] = 3;
+    const int before = net.link.requests().size();
+
+    // Opening it reads the node: every word 2..254 of node 3, in order (a
+    // word asked again when its reply came late).
+    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->windowTitle(), "EEPROM Map for Address: 3");
+    ASSERT_TRUE(map->walk()->running());
+    // The devices window choosing another node meanwhile changes nothing.
+    orbnet::network().SelectedIndex = 3;
+    ASSERT_TRUE(waitForWalk(*map)) << orbtest::readFile(net.link.logPath).substr(0, 3000);
+    EXPECT_EQ(net.link.seam.prompts(), QStringList{"Read process has completed!"});
+    EXPECT_EQ(shared().CurrentCommSettings, kMark);
+    QList<QByteArray> asked;
+    for (const QByteArray& r : net.requestsFrom(before))
+        if (asked.isEmpty() || asked.last() != r) asked << r;
+    QList<QByteArray> expected;
+    for (int a = 2; a <= 254; a += 2) expected << bytes({0x83, a});
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(map->NumEdit[32]->Value(), 3);
+    EXPECT_EQ(map->NumEdit[67]->Value(), 2103); // node 3's serial number
+
+    // A write: every word read within its limits, 254 included, on node 3.
+    net.link.seam.clear();
+    const QVector<double> read = map->fieldValues();
+    const int beforeWrite = net.link.requests().size();
+    map->NumEdit[13]->setValue(200);
+    map->mnuWrite_Click();
+    ASSERT_TRUE(waitForWalk(*map, 30000));
+    EXPECT_EQ(net.link.seam.prompts(),
+              (QStringList{"Write process has completed!",
+                           "BAUD RATE changes will not take effect until 1) the program is exited/re-started "
+                           "and 2) the Orbisk is powered-down/re-powered!",
+                           "NODE ADDRESS changes require you to exit software and re-connect!"}));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return net.nodeWord(3, 26) == 200; }, 5000));
+    QList<int> written;
+    for (const QByteArray& r : net.requestsFrom(beforeWrite)) {
+        ASSERT_EQ(r.size(), 6);
+        EXPECT_EQ(quint8(r[0]), 0x93);
+        written << quint8(r[2]);
+    }
+    EXPECT_TRUE(written.contains(254));
+    EXPECT_FALSE(written.contains(0));
+    EXPECT_EQ(written.toVector(), map->WriteAddresses());
+    // Node 3 holds what was read and the edited word; the other nodes were
+    // never written.
+    for (int i = 1; i < 128; ++i)
+        EXPECT_EQ(net.nodeWord(3, 2 * i), i == 13 ? 200 : int(Communication::SignedToUnsigned(read[i]))) << i;
+    EXPECT_EQ(net.nodeWord(1, 26), -1);
+    EXPECT_EQ(net.nodeWord(15, 26), -1);
+    const orbnet::NodeTables& t = orbnet::network().Nodes;
+    EXPECT_EQ(t.GyroGainScales[3], read[65]);
+    EXPECT_EQ(t.AccelGainScales[3], read[115]);
+    EXPECT_EQ(t.MagGainScales[3], read[116]);
+    EXPECT_NE(t.GyroGainScales[3], 1);
+    EXPECT_EQ(net.link.env.setting("CurrentCommSettings"), "38400,n,8,1");
+    EXPECT_EQ(shared().CurrentCommSettings, kMark);
+    EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
+    map->mnuReturn_Click();
+}
+
+TEST(NetworkEEPROMmapE2E, ANodeAtAddress15KeepsItThroughAReadAndAWrite)
+{
+    NetworkLink net(3);
+    ASSERT_TRUE(net.started) << net.link.sim.error();
+    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->windowTitle(), "EEPROM Map for Address: 15");
+    ASSERT_TRUE(waitForWalk(*map));
+    EXPECT_EQ(map->NumEdit[32]->Value(), 15);   // shown as read, beyond the network's 14
+    const int beforeWrite = net.link.requests().size();
+    map->NumEdit[13]->setValue(200);
+    map->mnuWrite_Click();
+    ASSERT_TRUE(waitForWalk(*map, 30000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return net.nodeWord(15, 26) == 200; }, 5000));
+    EXPECT_EQ(net.nodeWord(15, 64), 15);
+    EXPECT_EQ(map->NumEdit[32]->Value(), 15);
+    for (const QByteArray& r : net.requestsFrom(beforeWrite)) {
+        EXPECT_EQ(quint8(r[0]), 0x9F);
+        EXPECT_NE(quint8(r[2]), 64);
+    }
+    map->mnuReturn_Click();
+}
+
+TEST(NetworkEEPROMmapE2E, OnlyComingFromAnotherWindowReadsAndReturnLeavesMarkParity)
+{
+    NetworkLink net;
+    ASSERT_TRUE(net.started) << net.link.sim.error();
+    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(waitForWalk(*map));
+    const int reads = net.link.requests().size();
+
+    // Its own boxes and the matrix viewer closing start nothing.
+    orbtest::boxOpensAndCloses(net.frame);
+    QTimer::singleShot(100, [] {
+        if (QWidget* viewer = QApplication::activeModalWidget()) viewer->close();
+    });
+    map->mnuViewMatrix_Click();
+    orbtest::runEventLoop(300);
+    EXPECT_FALSE(map->walk()->running());
+    EXPECT_EQ(net.link.requests().size(), reads);
+
+    // Coming back from the main window reads again; coming back once more
+    // during that read does not start it over.
+    orbtest::returnFromMain(net.frame, net.main, map);
+    ASSERT_TRUE(map->walk()->running());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return shared().EEPROMAddress >= 20; }, 20000));
+    orbtest::returnFromMain(net.frame, net.main, map);
+    EXPECT_GE(shared().EEPROMAddress, 20);
+    EXPECT_TRUE(map->walk()->running());
+
+    // Return in the middle of the read: the port closes, the settings are
+    // mark again, and a poll goes out and is answered.
+    map->mnuReturn_Click();
+    orbtest::runEventLoop(50);
+    EXPECT_FALSE(map);
+    EXPECT_EQ(shared().CurrentCommSettings, kMark);
+    EXPECT_EQ(pollTemperature(), 7);
+    EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
+}
