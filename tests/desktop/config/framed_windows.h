@@ -29,8 +29,4 @@ public:
     Main* main;
 };
 
-class SensorLink;
-// The requests of command cmd the emulator received.
-int requestCount(const SensorLink& link, unsigned cmd);
-
 } // namespace orbtest
