@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/views/sampling_view.h"
+#include "desktop/views/raw_bits_boxes.h"
 #include "desktop/views/text_box_frame.h"
 
 class CWGraph;
@@ -23,24 +24,10 @@ class QLineEdit;
 // a stop is passed over silently. fraShift is enabled exactly while sampling.
 // A start empties the boxes and the chart (x back to 0..200); a stop keeps
 // them, and the shift boxes keep their state. Return leaves saving alone.
-class SelfTest : public orbisk::views::SamplingView {
+class SelfTest : public orbisk::views::SamplingView, public orbisk::views::RawBitsBoxes {
     Q_OBJECT
 public:
     explicit SelfTest(QWidget* parent = nullptr);
-
-    QGroupBox* fraBits;   // "Raw Sensor Bits"
-    QLineEdit* txtHeader;
-    QLineEdit* txtRawMag1;
-    QLineEdit* txtRawMag2;
-    QLineEdit* txtRawMag3;
-    QLineEdit* txtRawAcc1;
-    QLineEdit* txtRawAcc2;
-    QLineEdit* txtRawAcc3;
-    QLineEdit* txtRawAngRate1;
-    QLineEdit* txtRawAngRate2;
-    QLineEdit* txtRawAngRate3;
-    QLineEdit* txtTimerTicks;
-    QLineEdit* txtCS;
 
     QGroupBox* fraShift;  // "Shift"
     QCheckBox* chk0;

@@ -42,11 +42,7 @@ SensorBits::SensorBits(QWidget* parent)
              {"txtCS", "Check Sum"}},
             LED)
 {
-    fraBits = bits_.frame();
-    QLineEdit** boxes[] = {&txtHeader,  &txtRawMag1,     &txtRawMag2,     &txtRawMag3,
-                           &txtRawAcc1, &txtRawAcc2,     &txtRawAcc3,     &txtRawAngRate1,
-                           &txtRawAngRate2, &txtRawAngRate3, &txtTimerTicks, &txtCS};
-    for (int i = 0; i < 12; ++i) *boxes[i] = bits_.boxes()[i];
+    nameBoxes(bits_);
 
     fraSlider = new QGroupBox(QStringLiteral("Sliders"), this);
     fraSlider->setObjectName(QStringLiteral("fraSlider"));

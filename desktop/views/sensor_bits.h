@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/views/sampling_view.h"
+#include "desktop/views/raw_bits_boxes.h"
 #include "desktop/views/text_box_frame.h"
 
 #include <array>
@@ -14,24 +15,10 @@ class QLineEdit;
 // boxes and on nine slides of 0..65535. One mode, no Capture Bias; rows of
 // type "Sensor Bits". A receive event still pending after a stop finds the
 // port closed and is passed over without a report.
-class SensorBits : public orbisk::views::SamplingView {
+class SensorBits : public orbisk::views::SamplingView, public orbisk::views::RawBitsBoxes {
     Q_OBJECT
 public:
     explicit SensorBits(QWidget* parent = nullptr);
-
-    QGroupBox* fraBits;     // "Raw Sensor Bits"
-    QLineEdit* txtHeader;
-    QLineEdit* txtRawMag1;
-    QLineEdit* txtRawMag2;
-    QLineEdit* txtRawMag3;
-    QLineEdit* txtRawAcc1;
-    QLineEdit* txtRawAcc2;
-    QLineEdit* txtRawAcc3;
-    QLineEdit* txtRawAngRate1;
-    QLineEdit* txtRawAngRate2;
-    QLineEdit* txtRawAngRate3;
-    QLineEdit* txtTimerTicks;
-    QLineEdit* txtCS;
 
     QGroupBox* fraSlider;   // "Sliders"
     CWSlide* SlideMag1;

@@ -29,13 +29,4 @@ public:
     Main* main;
 };
 
-// The same moves in any frame: the user goes to the main window, then back
-// to form; a box opens over the active window and closes again.
-void returnFromMain(MDIForm1& frame, QWidget* main, QWidget* form);
-void boxOpensAndCloses(MDIForm1& frame);
-
-class SensorLink;
-// The requests of command cmd the emulator received.
-int requestCount(const SensorLink& link, unsigned cmd);
-
 } // namespace orbtest

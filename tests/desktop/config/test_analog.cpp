@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 using orbisk::MsgBoxResult;
-using orbtest::requestCount;
 using orbtest::SensorLink;
 using orbtest::waitUntil;
 
@@ -67,7 +66,7 @@ TEST(AnalogE2E, OpensOnWord202AndAWriteOfFunction7ChangesExactly202And212)
     EXPECT_EQ(w->NumEdit[204]->BackColorText(), Analog::lockedColour());
     EXPECT_TRUE(w->mnuWrite->isEnabled());
     EXPECT_EQ(w->fraPB->title(), "Progress");
-    EXPECT_EQ(requestCount(link, 0x28), 11);   // the box closing started no read
+    EXPECT_EQ(link.sim.requestCount(0x28), 11);   // the box closing started no read
 
     // Function 7 by hand, then a new scale factor.
     w->cmbFunction->setCurrentIndex(7);
@@ -77,15 +76,15 @@ TEST(AnalogE2E, OpensOnWord202AndAWriteOfFunction7ChangesExactly202And212)
     w->NumEdit[212]->setValue(1234);
     const QVector<int> before = emulatorWords(link);
     link.seam.clear();
-    const int writesBefore = requestCount(link, 0x29);   // the polled-mode switch
+    const int writesBefore = link.sim.requestCount(0x29);   // the polled-mode switch
     w->mnuWrite->trigger();
     ASSERT_TRUE(waitForCompletions(link, "Read process has completed!", 1));
     ASSERT_TRUE(waitUntil([&] { return !w->walk()->running(); }));
     // The read-back follows the write; no reply of the write is taken for a
     // read.
     EXPECT_EQ(link.seam.prompts(), (QStringList{"Write process has completed!", "Read process has completed!"}));
-    EXPECT_EQ(requestCount(link, 0x29) - writesBefore, 11);
-    EXPECT_EQ(requestCount(link, 0x28), 22);
+    EXPECT_EQ(link.sim.requestCount(0x29) - writesBefore, 11);
+    EXPECT_EQ(link.sim.requestCount(0x28), 22);
     const QVector<int> after = emulatorWords(link);
     QList<int> changed;
     for (int i = 0; i < 128; ++i)
@@ -97,7 +96,7 @@ TEST(AnalogE2E, OpensOnWord202AndAWriteOfFunction7ChangesExactly202And212)
 
     // Back from the main window: a new read.
     windows.returnFromMain(w);
-    ASSERT_TRUE(waitUntil([&] { return requestCount(link, 0x28) == 33 && !w->walk()->running(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return link.sim.requestCount(0x28) == 33 && !w->walk()->running(); }, 10000));
     EXPECT_FALSE(w->MSComm1->PortOpen());
     EXPECT_TRUE(link.errorLog().isEmpty());
 }
@@ -133,10 +132,10 @@ TEST(AnalogE2E, ACancelledReadKeepsWriteDisabledUntilAReadOfAllElevenWords)
     EXPECT_FALSE(w.mnuWrite->isEnabled());
     EXPECT_TRUE(w.mnuRead->isEnabled());
     // A write asked for anyway sends nothing.
-    const int writes = requestCount(link, 0x29);
+    const int writes = link.sim.requestCount(0x29);
     w.mnuWrite_Click();
     orbtest::runEventLoop(300);
-    EXPECT_EQ(requestCount(link, 0x29), writes);
+    EXPECT_EQ(link.sim.requestCount(0x29), writes);
 
     // Retry gets every word: Write comes back.
     link.seam.clear();

@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
-using orbtest::requestCount;
 using orbtest::SensorLink;
 using orbtest::waitUntil;
 
@@ -85,7 +84,7 @@ TEST(CalcCycleE2E, OpensOnTheSensorsCycleThenSetsARowOfTheTableAndTheDefault)
     EXPECT_TRUE(w->mnuCalcCycle->isEnabled());
     EXPECT_EQ(shown(*w), (Setting{16, 16, 256, 1}));
     EXPECT_EQ(w->txtCC->text(), "6.5536");
-    EXPECT_EQ(requestCount(link, 0x28), 5);
+    EXPECT_EQ(link.sim.requestCount(0x28), 5);
     EXPECT_EQ(w->TimeTickTable().rows.size(), 231u);
     EXPECT_TRUE(w->fraCalc1->isEnabled());
     EXPECT_TRUE(link.seam.prompts().isEmpty());
@@ -99,11 +98,11 @@ TEST(CalcCycleE2E, OpensOnTheSensorsCycleThenSetsARowOfTheTableAndTheDefault)
     // Without its table the window would say so on the next activation; a
     // completion box closing is none.
     QFile::remove(link.env.homePath("Logs/TimeTickTable.txt"));
-    const int writesBefore = requestCount(link, 0x29);   // the polled-mode switch
+    const int writesBefore = link.sim.requestCount(0x29);   // the polled-mode switch
     w->mnuCalcCycle->trigger();
     ASSERT_TRUE(idle(*w));
     EXPECT_EQ(link.seam.prompts(), QStringList{"Set Calc Cycle succeeded!"});
-    EXPECT_EQ(requestCount(link, 0x29) - writesBefore, 4);
+    EXPECT_EQ(link.sim.requestCount(0x29) - writesBefore, 4);
     EXPECT_EQ(stored(link), (Setting{row.prescaler, row.postscaler, row.compare, row.ticksInterval}));
     EXPECT_EQ(link.eepromWord(244), 77);
     EXPECT_TRUE(w->mnuCalcCycleDefault->isEnabled());
@@ -116,7 +115,7 @@ TEST(CalcCycleE2E, OpensOnTheSensorsCycleThenSetsARowOfTheTableAndTheDefault)
     EXPECT_EQ(shown(*w), (Setting{16, 16, 256, 1}));
     EXPECT_EQ(w->txtCC->text(), "6.5536");
     EXPECT_EQ(stored(link), (Setting{16, 16, 256, 1}));
-    EXPECT_EQ(requestCount(link, 0x28), 5);   // read only when the window opened
+    EXPECT_EQ(link.sim.requestCount(0x28), 5);   // read only when the window opened
 
     // Back from the main window: the table is loaded again, and missing.
     link.seam.clear();
@@ -128,7 +127,7 @@ TEST(CalcCycleE2E, OpensOnTheSensorsCycleThenSetsARowOfTheTableAndTheDefault)
     windows.returnFromMain(w);
     EXPECT_EQ(link.seam.prompts(), QStringList{kNotFound});
     EXPECT_FALSE(w->fraCalc1->isEnabled());
-    EXPECT_EQ(requestCount(link, 0x28), 5);
+    EXPECT_EQ(link.sim.requestCount(0x28), 5);
     EXPECT_TRUE(link.errorLog().isEmpty());
 }
 
@@ -224,7 +223,7 @@ TEST(CalcCycleE2E, WriteRepliesAndASecondClick)
         ASSERT_TRUE(idle(w)) << c.fault;
         EXPECT_EQ(link.seam.prompts(), QStringList{c.message}) << c.fault;
         EXPECT_TRUE(w.mnuCalcCycleDefault->isEnabled());
-        EXPECT_EQ(requestCount(link, 0x29), 4);
+        EXPECT_EQ(link.sim.requestCount(0x29), 4);
     }
 
     // No reply: a second click gives up without a message.

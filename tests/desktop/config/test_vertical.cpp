@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 using orbisk::MsgBoxResult;
-using orbtest::requestCount;
 using orbtest::SensorLink;
 using orbtest::waitUntil;
 
@@ -38,7 +37,7 @@ TEST(VerticalE2E, ShowsNormalThenSetsVerticalGyroAndNormalMode)
     ASSERT_TRUE(readDone(*w));
     EXPECT_TRUE(w->optNormal->isChecked());
     EXPECT_FALSE(w->optVertical->isChecked());
-    EXPECT_EQ(requestCount(link, 0x28), 2);
+    EXPECT_EQ(link.sim.requestCount(0x28), 2);
     EXPECT_TRUE(link.seam.prompts().isEmpty());
 
     w->mnuSet->trigger();
@@ -60,11 +59,11 @@ TEST(VerticalE2E, ShowsNormalThenSetsVerticalGyroAndNormalMode)
     EXPECT_TRUE(link.waitForEepromWord(120, 1));
     EXPECT_TRUE(link.waitForEepromWord(126, 100));
     EXPECT_TRUE(w->optNormal->isChecked());
-    EXPECT_EQ(requestCount(link, 0x29), 5);   // the polled-mode switch and two writes each
+    EXPECT_EQ(link.sim.requestCount(0x29), 5);   // the polled-mode switch and two writes each
 
     // Back from the main window: read again.
     windows.returnFromMain(w);
-    ASSERT_TRUE(waitUntil([&] { return requestCount(link, 0x28) == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return link.sim.requestCount(0x28) == 4; }));
     ASSERT_TRUE(readDone(*w));
     EXPECT_TRUE(w->optNormal->isChecked());
     EXPECT_TRUE(link.errorLog().isEmpty());
@@ -83,11 +82,11 @@ TEST(VerticalE2E, AnOtherStateIsToldOncePerActivation)
     EXPECT_EQ(link.seam.prompts(), QStringList{kOtherState});
     EXPECT_FALSE(w->optNormal->isChecked());
     EXPECT_FALSE(w->optVertical->isChecked());
-    EXPECT_EQ(requestCount(link, 0x28), 2);
+    EXPECT_EQ(link.sim.requestCount(0x28), 2);
 
     windows.returnFromMain(w);
     ASSERT_TRUE(waitUntil([&] { return link.seam.prompts().size() == 2; }));
-    EXPECT_EQ(requestCount(link, 0x28), 4);
+    EXPECT_EQ(link.sim.requestCount(0x28), 4);
 }
 
 TEST(VerticalE2E, CancelledReadsTellNoModeFromWordsNotRead)

@@ -14,10 +14,9 @@
 
 namespace orbtest {
 
-SensorLink::SensorLink()
+SensorLink::SensorLink() : sim(env.portsDir(), kPort, env.portsDir() + "/orbsim.log", "")
 {
     env.makeFolders();
-    logPath = env.portsDir() + "/orbsim.log";
     eepromPath = env.portsDir() + "/eeprom.txt";
     orbisk::shared().CurrentCommPort = kPort;
     orbisk::shared().CurrentCommSettings = QStringLiteral("38400,n,8,1");
@@ -25,26 +24,10 @@ SensorLink::SensorLink()
 
 bool SensorLink::start(const std::vector<std::string>& extra, bool pacing)
 {
-    std::vector<std::string> args = {"--log", logPath, "--eeprom", eepromPath};
+    std::vector<std::string> args = {"--eeprom", eepromPath};
     if (!pacing) args.push_back("--no-pacing");
     args.insert(args.end(), extra.begin(), extra.end());
-    return sim.start(env.portsDir(), kPort, args);
-}
-
-QList<QByteArray> SensorLink::requests() const
-{
-    QList<QByteArray> out;
-    const QString log = QString::fromStdString(readFile(logPath));
-    for (const QString& line : log.split('\n')) {
-        // "<time> rx 29 A5 00 84 00 00 5A[ # note]"
-        QStringList parts = line.split(' ', Qt::SkipEmptyParts);
-        if (parts.size() < 3 || parts[1] != QLatin1String("rx")) continue;
-        QByteArray bytes;
-        for (int i = 2; i < parts.size() && parts[i] != QLatin1String("#"); ++i)
-            bytes.append(char(parts[i].toUInt(nullptr, 16)));
-        out << bytes;
-    }
-    return out;
+    return sim.start(args);
 }
 
 int SensorLink::eepromWord(int byteAddress) const

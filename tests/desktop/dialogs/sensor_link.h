@@ -1,9 +1,9 @@
 #pragma once
 
 #include "tests/desktop/support/desktop_env.h"
-#include "tests/support/orbsim_process.h"
 #include "tests/desktop/support/pty_port.h"
 #include "tests/desktop/support/scripted_seam.h"
+#include "tests/desktop/support/sim_sensor.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,7 +29,7 @@ public:
     bool start(const std::vector<std::string>& extra = {}, bool pacing = false);
 
     // The requests the emulator received, in order.
-    QList<QByteArray> requests() const;
+    QList<QByteArray> requests() const { return sim.requests(); }
     // The value of an EEPROM word as the emulator saved it; -1 when unknown.
     int eepromWord(int byteAddress) const;
     // Waits until the emulator has stored the value (it stores a write before
@@ -39,8 +39,7 @@ public:
 
     DesktopEnv env;
     ScriptedSeam seam;
-    OrbsimProcess sim;
-    std::string logPath;
+    SimSensor sim;
     std::string eepromPath;
 };
 

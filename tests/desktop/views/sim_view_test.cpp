@@ -5,37 +5,26 @@
 #include "desktop/views/sampling_view.h"
 #include "tests/desktop/views/view_test_support.h"
 #include "platform/qt/clock.h"
-#include "tests/support/tempdir.h"
+#include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QFile>
-#include <cstdio>
 
 namespace viewtest {
 
 std::unique_ptr<orbtest::DesktopEnv> SimViewTest::env_;
-std::unique_ptr<orbtest::OrbsimProcess> SimViewTest::sim_;
-std::string SimViewTest::logPath_;
-std::string SimViewTest::controlPath_;
-qint64 SimViewTest::logOffset_ = 0;
-QHash<QString, int> SimViewTest::requests_;
-int SimViewTest::applied_ = 0;
+std::unique_ptr<orbtest::SimSensor> SimViewTest::sim_;
 
 void SimViewTest::SetUpTestSuite()
 {
     env_ = std::make_unique<orbtest::DesktopEnv>();
     env_->makeFolders();
-    logPath_ = env_->homePath("orbsim.log").toStdString();
-    controlPath_ = env_->homePath("orbsim.control").toStdString();
-    logOffset_ = 0;
-    requests_.clear();
-    applied_ = 0;
-    orbtest::writeFile(controlPath_, "");
-    sim_ = std::make_unique<orbtest::OrbsimProcess>();
+    sim_ = std::make_unique<orbtest::SimSensor>(*env_);
+    ASSERT_TRUE(sim_->control(""));
     // Prescaler and postscaler at their largest: one tick in minutes, so the
     // ticks word keeps the value a test sets.
-    const bool started = sim_->start(env_->portsDir(), 1,
-                                     {"--no-pacing", "--still", "--log", logPath_, "--control", controlPath_,
-                                      "--set", "238=65535", "--set", "240=65535"});
+    const bool started =
+        sim_->start({"--no-pacing", "--still", "--set", "238=65535", "--set", "240=65535"});
     ASSERT_TRUE(started) << sim_->error();
 }
 
@@ -62,46 +51,6 @@ void SimViewTest::TearDown()
     control("");
 }
 
-void SimViewTest::readLog()
-{
-    QFile f(QString::fromStdString(logPath_));
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(logOffset_)) return;
-    const QByteArray more = f.readAll();
-    const int end = more.lastIndexOf('\n');
-    if (end < 0) return;
-    logOffset_ += end + 1;
-    for (const QByteArray& line : more.left(end).split('\n')) {
-        const int rx = line.indexOf(" rx ");
-        if (rx >= 0) ++requests_[QString::fromLatin1(line.mid(rx + 4, 2))];
-        else if (line.contains("control settings applied")) ++applied_;
-    }
-}
-
-void SimViewTest::control(const std::string& text)
-{
-    readLog();
-    const int before = applied_;
-    const std::string tmp = controlPath_ + ".new";
-    // A comment that differs each time: the file always changes.
-    orbtest::writeFile(tmp, "# " + std::to_string(before) + "\n" + text);
-    ASSERT_EQ(std::rename(tmp.c_str(), controlPath_.c_str()), 0);
-    ASSERT_TRUE(orbtest::waitUntil([&] {
-        readLog();
-        return applied_ > before;
-    }));
-}
-
-int SimViewTest::requests(const char* hex)
-{
-    readLog();
-    return requests_.value(QLatin1String(hex));
-}
-
-bool SimViewTest::waitRequests(const char* hex, int before, int more, int timeoutMs)
-{
-    return orbtest::waitUntil([&] { return requests(hex) >= before + more; }, timeoutMs);
-}
-
 QString SimViewTest::dataPath(const QString& name)
 {
     return env().homePath("Data Files/" + name);
@@ -126,18 +75,56 @@ QStringList SimViewTest::runRows(orbisk::views::SamplingView* view, int mode, co
     return dataRows(path).mid(before);
 }
 
-QStringList SimViewTest::texts(const QList<QLineEdit*>& boxes)
+QStringList SimTest::texts(const QList<QLineEdit*>& boxes)
 {
     QStringList out;
     for (QLineEdit* b : boxes) out << b->text();
     return out;
 }
 
-bool SimViewTest::allEmpty(const QList<QLineEdit*>& boxes)
+bool SimTest::allEmpty(const QList<QLineEdit*>& boxes)
 {
     for (QLineEdit* b : boxes)
         if (!b->text().isEmpty()) return false;
     return true;
+}
+
+QString SimTest::checksum(int header, std::initializer_list<int> words, int ticks)
+{
+    int sum = header + ticks;
+    for (int w : words) sum += w;
+    return QString::number(sum % 65536);
+}
+
+void SimWordsTest::SetUp()
+{
+    env.makeFolders();
+    General::GetAppVersion();
+    orbisk::SharedState& s = orbisk::shared();
+    s.CurrentCommPort = 1;
+    s.CurrentCommSettings = "38400,n,8,1";
+    s.CounterFrequency = orbisk::clock().counterFrequency();
+}
+
+void SimWordsTest::startSim(std::vector<std::string> extra)
+{
+    // A calculation cycle of some minutes: the ticks keep the value set.
+    for (const std::string& a : {std::string("--set"), std::to_string(ORB_ADDR_TIMER_COMPARE) + "=65535",
+                                 std::string("--set"), std::to_string(ORB_ADDR_TIMER_TICKS_INTERVAL) + "=65535",
+                                 std::string("--no-pacing"), std::string("--still")})
+        extra.push_back(a);
+    ASSERT_TRUE(sim.start(extra)) << sim.error();
+}
+
+void SimWordsTest::countEvents(MSComm* port)
+{
+    QObject::connect(port, &MSComm::OnComm, [this] { ++events; });
+}
+
+bool SimWordsTest::moreEvents(int more)
+{
+    const int target = events + more;
+    return orbtest::waitUntil([&] { return events >= target; });
 }
 
 } // namespace viewtest

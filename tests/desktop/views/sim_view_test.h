@@ -1,20 +1,23 @@
 #pragma once
 
-// A fixture for view tests against the emulator: one orbsim for all the tests
-// of a suite (pacing off, still, ticks frozen at the value a test sets, a log
-// and a control file), fresh shared state, folders and seam for each test.
+// Fixtures for view tests against the emulator (pacing off, still, a log and
+// a control file): SimViewTest runs one orbsim for all the tests of a suite
+// with the ticks frozen at the value a test sets, SimWordsTest one per test.
 #include "tests/desktop/support/desktop_env.h"
 #include "tests/desktop/support/scripted_seam.h"
-#include "tests/support/orbsim_process.h"
+#include "tests/desktop/support/sim_sensor.h"
 
-#include <QHash>
 #include <QLineEdit>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+class MSComm;
 
 namespace orbisk::views {
 class SamplingView;
@@ -22,7 +25,17 @@ class SamplingView;
 
 namespace viewtest {
 
-class SimViewTest : public ::testing::Test {
+class SimTest : public ::testing::Test {
+protected:
+    static QStringList texts(const QList<QLineEdit*>& boxes);
+    static bool allEmpty(const QList<QLineEdit*>& boxes);
+    // The checksum word of a reply: header + words + ticks, mod 65536.
+    static QString checksum(int header, std::initializer_list<int> words, int ticks);
+
+    orbtest::ScriptedSeam seam;
+};
+
+class SimViewTest : public SimTest {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -31,11 +44,14 @@ protected:
 
     // Replaces the emulator's control file (words, faults, ticks) and waits
     // until it took it. An empty text returns to the command line's settings.
-    static void control(const std::string& text);
+    static void control(const std::string& text) { ASSERT_TRUE(sim_->control(text)); }
     // Requests with this command byte (hex, "0E") the emulator received.
-    static int requests(const char* hex);
+    static int requests(const char* hex) { return sim_->requests(hex); }
     // Waits until `hex` has been requested `more` more times than `before`.
-    static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 3000);
+    static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 3000)
+    {
+        return sim_->waitRequests(hex, before, more, timeoutMs);
+    }
 
     static QString dataPath(const QString& name);
     // Switches the view's saving on into "Data Files/<name>": its path.
@@ -44,21 +60,37 @@ protected:
     // more rows and stops it: the rows of that run (the file may hold more
     // than `rows` by then).
     static QStringList runRows(orbisk::views::SamplingView* view, int mode, const QString& path, int rows = 3);
-    static QStringList texts(const QList<QLineEdit*>& boxes);
-    static bool allEmpty(const QList<QLineEdit*>& boxes);
 
     static orbtest::DesktopEnv& env() { return *env_; }
-    orbtest::ScriptedSeam seam;
 
 private:
-    static void readLog();
     static std::unique_ptr<orbtest::DesktopEnv> env_;
-    static std::unique_ptr<orbtest::OrbsimProcess> sim_;
-    static std::string logPath_;
-    static std::string controlPath_;
-    static qint64 logOffset_;
-    static QHash<QString, int> requests_;
-    static int applied_;
+    static std::unique_ptr<orbtest::SimSensor> sim_;
+};
+
+// The emulator started by each test, ticks standing still at the value the
+// test sets: the test changes words and ticks with control() and waits for
+// what the view shows.
+class SimWordsTest : public SimTest {
+protected:
+    void SetUp() override;
+    void TearDown() override { sim.stop(); }
+
+    // `extra` as "--words", "CMD=W1,...", "--ticks", "N", ...
+    void startSim(std::vector<std::string> extra = {});
+    // The emulator's settings ("words CMD W1 ...", "ticks N", "fault KIND"),
+    // once it took them.
+    void control(const std::string& text) { ASSERT_TRUE(sim.control(text)); }
+
+    // Counts the receive events of a port control from now on.
+    void countEvents(MSComm* port);
+    // Runs the event loop until `more` receive events came.
+    bool moreEvents(int more);
+    QString dataPath(const QString& name) const { return env.homePath("Data Files/" + name); }
+
+    orbtest::DesktopEnv env;
+    orbtest::SimSensor sim{env};
+    int events = 0;
 };
 
 } // namespace viewtest

@@ -35,7 +35,7 @@ protected:
 const quint16 Words[] = {0x8000, 0x0800, 0xFFFF, 0x7FFF, 0x8000, 0x4000, 0x7FFF, 0x8000, 0x0001};
 const char* const Control = "words 0x31 0x8000 0x0800 0xFFFF 0x7FFF 0x8000 0x4000 0x7FFF 0x8000 0x0001\nticks 500\n";
 
-QString checksum()
+QString expectedChecksum()
 {
     unsigned sum = 0x31 + 500;
     for (quint16 w : Words) sum += w;
@@ -48,9 +48,9 @@ TEST_F(AnglesAccRateE2E, ValuesWithTheirGainScalesAndAStopEmptiesEveryBox)
         double gain;   // acceleration and gyro gain scale
         QStringList texts;
     } cases[] = {
-        {2000, {"49", "-180", "11.2", "360", "1.9999", "-2", "1", "2", "-2", "0", "500", checksum()}},
+        {2000, {"49", "-180", "11.2", "360", "1.9999", "-2", "1", "2", "-2", "0", "500", expectedChecksum()}},
         // A gain scale that changes while sampling counts from the next reply.
-        {0, {"49", "-180", "11.2", "360", "0", "0", "0", "0", "0", "0", "500", checksum()}},
+        {0, {"49", "-180", "11.2", "360", "0", "0", "0", "0", "0", "0", "500", expectedChecksum()}},
     };
     control(Control);
     AnglesAccRate* v = view;

@@ -12,7 +12,8 @@
 #include "platform/qt/clock.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "tests/desktop/support/scripted_seam.h"
-#include "tests/desktop/views/sim_sensor.h"
+#include "tests/desktop/support/sim_sensor.h"
+#include "tests/platform_qt/emulator_clock.h"
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QAction>
@@ -49,6 +50,13 @@ protected:
         windows << v;
         return v;
     }
+    // Starts the emulator; the views' waits count only time in which it was idle.
+    bool startSim(const std::vector<std::string>& extra = {})
+    {
+        if (!sim.start(extra)) return false;
+        clock.watch(sim.pid());
+        return true;
+    }
     // Replies to 0x01 the emulator sent: good ones, or those it spoilt.
     int rawReplies(bool spoilt) const
     {
@@ -60,14 +68,15 @@ protected:
 
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
-    viewtest::SimSensor sim{env};
+    orbtest::EmulatorClock clock;
+    orbtest::SimSensor sim{env};
     QList<QPointer<QWidget>> windows;
 };
 
 TEST_F(InstrumentViewsE2E, AnglesReachBothInstrumentsUnchangedAndNoRowIsWritten)
 {
     // Roll 45, pitch -22.5, yaw -90.
-    ASSERT_TRUE(sim.start({"--still", "--words", "0x0E=0x2000,0xF000,0xC000"})) << sim.error();
+    ASSERT_TRUE(startSim({"--still", "--words", "0x0E=0x2000,0xF000,0xC000"})) << sim.error();
 
     // Another view saves (idle: the port is the instruments'), with the
     // shared switch on as well.
@@ -110,7 +119,7 @@ TEST_F(InstrumentViewsE2E, AnglesReachBothInstrumentsUnchangedAndNoRowIsWritten)
 
 TEST_F(InstrumentViewsE2E, ShiftBitsZeroAndTwoSendFiveAndMoveTheCounts)
 {
-    ASSERT_TRUE(sim.start({"--still"})) << sim.error();
+    ASSERT_TRUE(startSim({"--still"})) << sim.error();
     auto* v = open<SelfTest>();
     v->mnuSample_Click();
     ASSERT_TRUE(orbtest::waitUntil([&] { return !v->txtRawMag1->text().isEmpty(); }));
@@ -142,7 +151,7 @@ TEST_F(InstrumentViewsE2E, ShiftBitsZeroAndTwoSendFiveAndMoveTheCounts)
 TEST_F(InstrumentViewsE2E, EachGoodReplyIsOnePointOfEveryPlotAndASpoiltOneNone)
 {
     ASSERT_TRUE(sim.control("fault checksum:3\n"));   // every third reply spoilt
-    ASSERT_TRUE(sim.start()) << sim.error();
+    ASSERT_TRUE(startSim()) << sim.error();
     auto* v = open<SelfTest>();
     v->mnuSample_Click();
     // Past the x axis's end, so the chart scrolls.

@@ -4,7 +4,7 @@
 // replying mode's ticks.
 #include "desktop/views/matrices.h"
 #include "platform/controls/cwbutton.h"
-#include "tests/desktop/views/sim_words_test.h"
+#include "tests/desktop/views/sim_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QAction>
@@ -16,7 +16,7 @@ using orbisk::shared;
 
 namespace {
 
-class MatricesE2E : public wordtest::SimWordsTest {
+class MatricesE2E : public viewtest::SimWordsTest {
 protected:
     void TearDown() override
     {

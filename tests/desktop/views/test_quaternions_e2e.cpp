@@ -4,7 +4,7 @@
 // both frames.
 #include "desktop/views/quaternions.h"
 #include "platform/controls/cwbutton.h"
-#include "tests/desktop/views/sim_words_test.h"
+#include "tests/desktop/views/sim_view_test.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -12,7 +12,7 @@
 
 namespace {
 
-class QuaternionsE2E : public wordtest::SimWordsTest {
+class QuaternionsE2E : public viewtest::SimWordsTest {
 protected:
     void TearDown() override
     {

@@ -4,7 +4,8 @@
 #include "desktop/views/sensor_bits.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwslide.h"
-#include "tests/desktop/views/sim_words_test.h"
+#include "platform/qt/mscomm.h"
+#include "tests/desktop/views/sim_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QAction>
@@ -18,7 +19,7 @@ namespace {
 
 const QStringList Counts = {"65535", "32768", "0", "1", "2", "3", "32767", "32769", "65534"};
 
-class SensorBitsE2E : public wordtest::SimWordsTest {
+class SensorBitsE2E : public viewtest::SimWordsTest {
 protected:
     void TearDown() override
     {

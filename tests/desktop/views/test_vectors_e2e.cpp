@@ -7,7 +7,7 @@
 #include "tests/platform_qt/emulator_clock.h"
 #include "desktop/shell/general.h"
 #include "platform/qt/mscomm.h"
-#include "tests/support/orbsim_process.h"
+#include "tests/desktop/support/sim_sensor.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/writerate/set_write_rate.h"
 #include "desktop/shell/shared_state.h"
@@ -56,28 +56,16 @@ protected:
 
     void startSim(std::vector<std::string> extra = {})
     {
-        for (const std::string& a : {std::string("--log"), logPath(), std::string("--control"), controlPath(),
-                                     std::string("--words"), std::string(GyroWords), std::string("--words"),
+        for (const std::string& a : {std::string("--words"), std::string(GyroWords), std::string("--words"),
                                      std::string(InstantWords), std::string("--still")})
             extra.push_back(a);
-        ASSERT_TRUE(sim.start(env.portsDir(), 1, extra)) << sim.error();
+        ASSERT_TRUE(sim.start(extra)) << sim.error();
         clock.watch(sim.pid());
     }
-    std::string logPath() const { return env.homePath("orbsim.log").toStdString(); }
-    std::string controlPath() const { return env.homePath("orbsim.control").toStdString(); }
-    QString simLog() const { return QString::fromLatin1(viewtest::readFile(QString::fromStdString(logPath()))); }
-    int applied() const { return simLog().count("control settings applied"); }
     // Changes the emulator's settings and waits until it took them.
-    void control(const std::string& text)
-    {
-        const int before = applied();
-        const std::string tmp = controlPath() + ".new";
-        orbtest::writeFile(tmp, text);
-        ASSERT_EQ(std::rename(tmp.c_str(), controlPath().c_str()), 0);
-        ASSERT_TRUE(orbtest::waitUntil([&] { return applied() > before; }, 3000));
-    }
+    void control(const std::string& text) { ASSERT_TRUE(sim.control(text)); }
     // Requests with this command byte the emulator received.
-    int requests(const char* hex) const { return simLog().count(QString(" rx %1\n").arg(hex)); }
+    int requests(const char* hex) const { return sim.requests(hex); }
 
     Vectors* newView()
     {
@@ -124,7 +112,7 @@ protected:
     // The view's waits count only time in which the emulator was idle, so a
     // loaded machine does not make a reply miss its window.
     orbtest::EmulatorClock clock;
-    orbtest::OrbsimProcess sim;
+    orbtest::SimSensor sim{env};
     QList<QPointer<Vectors>> views;
 };
 

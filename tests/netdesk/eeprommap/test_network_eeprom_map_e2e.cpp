@@ -13,7 +13,7 @@
 #include "netdesk/nodes/network_state.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/mscomm.h"
-#include "tests/desktop/config/framed_windows.h"
+#include "tests/desktop/support/frame_moves.h"
 #include "tests/desktop/dialogs/sensor_link.h"
 
 #include <QApplication>
@@ -113,7 +113,7 @@ TEST(NetworkEEPROMmapE2E, ReadsAndWritesTheCaptionsNodeOnly)
     ASSERT_TRUE(map->walk()->running());
     // The devices window choosing another node meanwhile changes nothing.
     orbnet::network().SelectedIndex = 3;
-    ASSERT_TRUE(waitForWalk(*map)) << orbtest::readFile(net.link.logPath).substr(0, 3000);
+    ASSERT_TRUE(waitForWalk(*map)) << orbtest::readFile(net.link.sim.logPath()).substr(0, 3000);
     EXPECT_EQ(net.link.seam.prompts(), QStringList{"Read process has completed!"});
     EXPECT_EQ(shared().CurrentCommSettings, kMark);
     QList<QByteArray> asked;

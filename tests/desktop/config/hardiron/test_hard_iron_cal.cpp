@@ -12,19 +12,17 @@
 #include "platform/qt/timer.h"
 #include "protocol/orbisk_protocol.h"
 #include "tests/desktop/dialogs/sensor_link.h"
+#include "tests/desktop/support/frame_moves.h"
 #include "tests/support/tempdir.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -42,7 +40,7 @@ const QString kGateMessage = QStringLiteral(
 QList<int> lastReplyWords(const SensorLink& link, unsigned cmd)
 {
     QList<int> words;
-    const QString log = QString::fromStdString(orbtest::readFile(link.logPath));
+    const QString log = QString::fromStdString(orbtest::readFile(link.sim.logPath()));
     for (const QString& line : log.split('\n')) {
         const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
         if (parts.size() < 3 || parts[1] != QLatin1String("tx") || parts[2].toUInt(nullptr, 16) != cmd) continue;
@@ -55,14 +53,6 @@ QList<int> lastReplyWords(const SensorLink& link, unsigned cmd)
         }
     }
     return words;
-}
-
-int requestCount(const SensorLink& link, unsigned cmd)
-{
-    int n = 0;
-    for (const QByteArray& r : link.requests())
-        if (!r.isEmpty() && quint8(r[0]) == cmd) ++n;
-    return n;
 }
 
 // Rounding half away from zero, as the sensor rounds.
@@ -107,9 +97,9 @@ protected:
     // Collects until the sensor has answered `replies` more collect requests.
     void collect(int replies)
     {
-        const int before = requestCount(link, ORB_CMD_HARD_IRON_COLLECT);
+        const int before = link.sim.requestCount(ORB_CMD_HARD_IRON_COLLECT);
         w->mnuCollect->trigger();
-        ASSERT_TRUE(waitUntil([&] { return requestCount(link, ORB_CMD_HARD_IRON_COLLECT) >= before + replies; }));
+        ASSERT_TRUE(waitUntil([&] { return link.sim.requestCount(ORB_CMD_HARD_IRON_COLLECT) >= before + replies; }));
         ASSERT_TRUE(waitUntil([&] { return w->LED->Value(); }));
         w->mnuCollect->trigger();
         EXPECT_FALSE(w->mnuCollect->isChecked());
@@ -166,7 +156,7 @@ TEST_F(HardIron, ASecondClickCancelsAnInitializeThatGetsNoReply)
     EXPECT_FALSE(w->mnuErase->isEnabled());
     EXPECT_FALSE(w->mnuCollect->isEnabled());
     EXPECT_TRUE(w->MSComm1->PortOpen());
-    ASSERT_TRUE(waitUntil([&] { return requestCount(link, ORB_CMD_HARD_IRON_INIT) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return link.sim.requestCount(ORB_CMD_HARD_IRON_INIT) == 1; }));
     w->mnuInit->trigger();
     EXPECT_FALSE(w->mnuInit->isChecked());
     EXPECT_FALSE(w->MSComm1->PortOpen());
@@ -192,7 +182,7 @@ TEST_F(HardIron, CollectionShowsChangingMinimaAndMaxima)
         EXPECT_LE(later[i].toDouble(), first[i].toDouble());
         EXPECT_GE(later[i + 3].toDouble(), first[i + 3].toDouble());
     }
-    EXPECT_GT(requestCount(link, ORB_CMD_HARD_IRON_COLLECT), 20);
+    EXPECT_GT(link.sim.requestCount(ORB_CMD_HARD_IRON_COLLECT), 20);
     EXPECT_TRUE(w->lblWarning->isHidden());
     w->mnuCollect->trigger();
     EXPECT_FALSE(w->TimerSampling->Enabled());
@@ -214,12 +204,12 @@ TEST_F(HardIron, SilenceShowsTheWarningAndCollectionResumes)
     }
     ASSERT_TRUE(QFile::rename(tmp, control));
     ASSERT_TRUE(waitUntil([&] { return !w->lblWarning->isHidden(); }, 6000));
-    const int restarts = requestCount(link, ORB_CMD_HARD_IRON_COLLECT);
+    const int restarts = link.sim.requestCount(ORB_CMD_HARD_IRON_COLLECT);
     orbtest::runEventLoop(3000);
     EXPECT_FALSE(w->lblWarning->isHidden());
     EXPECT_TRUE(w->mnuCollect->isChecked());
     // The watchdog asked again meanwhile.
-    EXPECT_GT(requestCount(link, ORB_CMD_HARD_IRON_COLLECT), restarts);
+    EXPECT_GT(link.sim.requestCount(ORB_CMD_HARD_IRON_COLLECT), restarts);
     ASSERT_TRUE(QFile::remove(control));
     ASSERT_TRUE(waitUntil([&] { return w->lblWarning->isHidden() && w->LED->Value(); }, 6000));
     EXPECT_FALSE(w->txtMagFieldX->text().isEmpty());
@@ -298,32 +288,16 @@ TEST(HardIronGate, AWordBelow3100ThatPassesTheMainGateShowsTheWindowsOwnGateOnce
 
     // A box or dialog over the window closes: the frame and the window are
     // active again, which is no new activation.
-    QDialog box;
-    box.setAttribute(Qt::WA_ShowWithoutActivating);
-    box.show();
-    QApplication::setActiveWindow(&box);
-    QApplication::setActiveWindow(&frame);
-    QMdiSubWindow* own = frame.mdiArea()->activeSubWindow();
-    frame.mdiArea()->setActiveSubWindow(nullptr);
-    frame.mdiArea()->setActiveSubWindow(own);
-    orbtest::runEventLoop(100);
+    orbtest::boxOpensAndCloses(frame, 100);
     EXPECT_EQ(link.seam.prompts().count(kGateMessage), 1);
 
     // Back from the main window: the gate runs again.
-    QMdiSubWindow* mainSub = nullptr;
-    for (QMdiSubWindow* s : frame.mdiArea()->subWindowList())
-        if (s->widget() == main) mainSub = s;
-    ASSERT_TRUE(mainSub);
-    frame.mdiArea()->setActiveSubWindow(mainSub);
-    frame.mdiArea()->setActiveSubWindow(own);
-    orbtest::runEventLoop(100);
+    orbtest::returnFromMain(frame, main, w, 100);
     EXPECT_EQ(link.seam.prompts().count(kGateMessage), 2);
 
     // A word of 3100 passes and gives the items back.
     shared().FirmwareVersionNumber = 3100;
-    frame.mdiArea()->setActiveSubWindow(mainSub);
-    frame.mdiArea()->setActiveSubWindow(own);
-    orbtest::runEventLoop(100);
+    orbtest::returnFromMain(frame, main, w, 100);
     EXPECT_EQ(link.seam.prompts().count(kGateMessage), 2);
     for (QAction* a : {w->mnuErase, w->mnuInit, w->mnuCollect, w->mnuCompute}) EXPECT_TRUE(a->isEnabled());
 }
