@@ -18,9 +18,15 @@ std::string SimViewTest::logPath_;
 std::string SimViewTest::controlPath_;
 qint64 SimViewTest::logOffset_ = 0;
 QHash<QString, int> SimViewTest::requests_;
+QStringList SimViewTest::order_;
 int SimViewTest::applied_ = 0;
 
 void SimViewTest::SetUpTestSuite()
+{
+    SetUpSuiteWith({});
+}
+
+void SimViewTest::SetUpSuiteWith(const std::vector<std::string>& extra)
 {
     env_ = std::make_unique<orbtest::DesktopEnv>();
     env_->makeFolders();
@@ -28,14 +34,16 @@ void SimViewTest::SetUpTestSuite()
     controlPath_ = env_->homePath("orbsim.control").toStdString();
     logOffset_ = 0;
     requests_.clear();
+    order_.clear();
     applied_ = 0;
     orbtest::writeFile(controlPath_, "");
     sim_ = std::make_unique<orbtest::OrbsimProcess>();
     // Prescaler and postscaler at their largest: one tick in minutes, so the
     // ticks word keeps the value a test sets.
-    const bool started = sim_->start(env_->portsDir(), 1,
-                                     {"--no-pacing", "--still", "--log", logPath_, "--control", controlPath_,
-                                      "--set", "238=65535", "--set", "240=65535"});
+    std::vector<std::string> args = {"--no-pacing", "--still", "--log", logPath_, "--control", controlPath_,
+                                     "--set", "238=65535", "--set", "240=65535"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const bool started = sim_->start(env_->portsDir(), 1, args);
     ASSERT_TRUE(started) << sim_->error();
 }
 
@@ -72,7 +80,11 @@ void SimViewTest::readLog()
     logOffset_ += end + 1;
     for (const QByteArray& line : more.left(end).split('\n')) {
         const int rx = line.indexOf(" rx ");
-        if (rx >= 0) ++requests_[QString::fromLatin1(line.mid(rx + 4, 2))];
+        if (rx >= 0) {
+            const QString hex = QString::fromLatin1(line.mid(rx + 4, 2));
+            ++requests_[hex];
+            order_ << hex;
+        }
         else if (line.contains("control settings applied")) ++applied_;
     }
 }
@@ -95,6 +107,12 @@ int SimViewTest::requests(const char* hex)
 {
     readLog();
     return requests_.value(QLatin1String(hex));
+}
+
+QStringList SimViewTest::requestOrder()
+{
+    readLog();
+    return order_;
 }
 
 bool SimViewTest::waitRequests(const char* hex, int before, int more, int timeoutMs)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orbisk::views {
 class SamplingView;
@@ -25,6 +26,8 @@ namespace viewtest {
 class SimViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
+    // The same with more emulator options (a network: {"--network", "1,4"}).
+    static void SetUpSuiteWith(const std::vector<std::string>& extra);
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
@@ -34,6 +37,8 @@ protected:
     static void control(const std::string& text);
     // Requests with this command byte (hex, "0E") the emulator received.
     static int requests(const char* hex);
+    // The first bytes of every request the emulator received, in order.
+    static QStringList requestOrder();
     // Waits until `hex` has been requested `more` more times than `before`.
     static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 3000);
 
@@ -58,6 +63,7 @@ private:
     static std::string controlPath_;
     static qint64 logOffset_;
     static QHash<QString, int> requests_;
+    static QStringList order_;
     static int applied_;
 };
 
