@@ -15,14 +15,7 @@ void registerModeless(NetworkMain& main, const QString& item, std::function<QWid
     auto open = std::make_shared<QPointer<QWidget>>();
     main.setItemHandler(item, [open, create] {
         if (!*open) *open = create();
-        QWidget* window = open->data();
-        if (MDIForm1* frame = MDIForm1::instance()) {
-            frame->showForm(window);
-        } else {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
+        showFormWindow(open->data());
     });
 }
 

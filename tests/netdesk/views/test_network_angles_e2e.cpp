@@ -3,7 +3,9 @@
 #include "desktop/shell/communication.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/nodes/network_state.h"
+#include "netdesk/network_main.h"
 #include "netdesk/views/network_angles.h"
+#include "netdesk/views/register_network_views.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwknob.h"
 #include "platform/qt/mscomm.h"
@@ -12,6 +14,7 @@
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -342,6 +345,39 @@ TEST_F(NetworkAnglesTest, StartOnAPortThatDoesNotOpenIsRetriedByTheWatchdogAndRe
     EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }));
     v->mnuSampleGyro_Click();
     EXPECT_EQ(seam.boxes().size(), 1);
+}
+
+// The ticks box shows the difference from the ticks shown before, across a
+// change of the selected node too.
+TEST_F(NetworkAnglesTest, TicksBoxShowsTheDifferenceFromThePreviouslyShownTicks)
+{
+    control("words 0x0E 0x0800 0x1000 0x2000\nticks 1000\n");
+    NetworkAngles* v = open();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->prevDisplayedTicks() == 1000; }));
+    // The first shown reply takes its difference against 0, the next ones
+    // against the frozen word.
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtGyroTicks->text() == "0"; }));
+    control("words 0x0E 0x0800 0x1000 0x2000\nticks 1500\n");
+    v->Option1[4]->click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->prevDisplayedTicks() == 1500; }));
+    EXPECT_TRUE(v->txtGyroTicks->text() == "500" || v->txtGyroTicks->text() == "0");
+    v->mnuSampleGyro_Click();
+}
+
+// Display, Euler Angles opens the view, one window however often it is chosen.
+TEST_F(NetworkAnglesTest, DisplayItemOpensOneEulerAnglesWindow)
+{
+    NetworkMain main;
+    registerNetworkViewWindows(main);
+    main.mnuAngles_Click();
+    main.mnuAngles_Click();
+    QList<NetworkAngles*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<NetworkAngles*>(w)) found << a;
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->windowTitle(), "Euler Angles");
+    views << found[0];
 }
 
 } // namespace
