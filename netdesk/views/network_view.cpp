@@ -264,12 +264,12 @@ void NetworkView::ResetNodeColours()
     for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a) setForeColor(Check1[a], Black);
 }
 
-void NetworkView::markNode()
+void NetworkView::markNode(int position)
 {
     const NodeList& nodes = network().ActiveNodes;
-    const int before = pollIndex_ == 1 ? nodes.count() : pollIndex_ - 1;
+    const int before = position == 1 ? nodes.count() : position - 1;
     setForeColor(Check1[nodes.at(before)], Black);
-    setForeColor(Check1[nodes.at(pollIndex_)], Green);
+    setForeColor(Check1[nodes.at(position)], Green);
 }
 
 // ---- Requests ----
@@ -394,16 +394,20 @@ void NetworkView::receiveStep(int mode)
             c.led->setValue(false);
             return;
         }
+        // The next node is asked before this reply is marked, shown and
+        // written: it works on its reply meanwhile. That reply is handled only
+        // after this step, so the shared values still hold this one below.
+        const int answered = pollIndex_;
+        pollIndex_ = pollIndex_ >= network().ActiveNodes.count() ? 1 : pollIndex_ + 1;
+        sendModeRequest(mode);
         c.led->setValue(true);
-        markNode();
-        if (pollIndex_ == selectedIndex_) {
+        markNode(answered);
+        if (answered == selectedIndex_) {
             const double ticks = s.ReplyTicks;
             showValues(mode, ticks - prevDisplayedTicks_);
             prevDisplayedTicks_ = ticks;
         }
-        if (saving_) addToRow();
-        pollIndex_ = pollIndex_ >= network().ActiveNodes.count() ? 1 : pollIndex_ + 1;
-        sendModeRequest(mode);
+        if (saving_) addToRow(answered);
     } catch (const AppError& e) {
         reportFailure(e, c.commSource);
     } catch (const std::out_of_range&) {
@@ -411,9 +415,9 @@ void NetworkView::receiveStep(int mode)
     }
 }
 
-void NetworkView::addToRow()
+void NetworkView::addToRow(int position)
 {
-    NetworkGeneral::AddNodeToRow(params_.dataType, pollIndex_, network().ActiveNodes.count(), dataLine_, dataFile_);
+    NetworkGeneral::AddNodeToRow(params_.dataType, position, network().ActiveNodes.count(), dataLine_, dataFile_);
 }
 
 // ---- Watchdogs ----

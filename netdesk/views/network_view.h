@@ -170,8 +170,8 @@ private:
     void sendRequest(MSComm& port, int code);
     void sendModeRequest(int mode);
     void sendBiasRequest(MSComm& port);
-    void markNode();
-    void addToRow();
+    void markNode(int position);
+    void addToRow(int position);
     void startCapture();
     void abortCapture();
     void biasStep(MSComm& port, int mode);   // mode -1: MSCommBias
