@@ -61,6 +61,9 @@ struct NetworkViewParams {
 // running, which retries the start; a failure is reported once per outage
 // (until a reply comes again). Stopping a mode during a capture on its port
 // ends the capture. Closing the window by its frame is Return.
+//
+// A good reply sends the next node's request before it is marked, shown and
+// written, so the node works on its reply meanwhile.
 class NetworkView : public QWidget {
     Q_OBJECT
 public:
