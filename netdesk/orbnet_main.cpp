@@ -3,6 +3,7 @@
 #include "desktop/shell/frame.h"
 #include "netdesk/connect/network_connect.h"
 #include "netdesk/network_main.h"
+#include "netdesk/views/register_network_views.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     return orbisk::runDesktop([] {
         auto* main = new NetworkMain;
         registerNetworkConnectWindow(*main);
+        registerNetworkViewWindows(*main);
         return main;
     });
 }

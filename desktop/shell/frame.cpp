@@ -194,6 +194,17 @@ void MDIForm1::showMenusOf(QMdiSubWindow* sub)
         bar->addActions(own->actions());
 }
 
+void showFormWindow(QWidget* form)
+{
+    if (MDIForm1* frame = MDIForm1::instance()) {
+        frame->showForm(form);
+    } else {
+        form->show();
+        form->raise();
+        form->activateWindow();
+    }
+}
+
 QMenuBar* formMenuBar(QWidget* form)
 {
     QMenuBar* bar = form->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);

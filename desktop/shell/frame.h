@@ -83,6 +83,9 @@ void unloadForm(QWidget* form);
 // The menu bar of a child form, created hidden on first use: the form builds
 // its menus on it and the frame shows them while the form is active.
 QMenuBar* formMenuBar(QWidget* form);
+// Shows a modeless window: the frame's child window when the frame exists,
+// else a window of its own, raised and activated.
+void showFormWindow(QWidget* form);
 
 // The programs' own window icon (the frame sets it for every window).
 QIcon programIcon();

@@ -123,13 +123,18 @@ QString NodeRowPart(const QString& DataType)
 bool AddNodeToRow(const QString& DataType)
 {
     orbnet::NetworkState& n = network();
+    return AddNodeToRow(DataType, n.PollIndex, n.ActiveNodes.count(), n.DataLine, shared().DataFileName);
+}
+
+bool AddNodeToRow(const QString& DataType, int position, int count, std::string& DataLine, const QString& path)
+{
     const std::string part = NodeRowPart(DataType).toStdString();
-    if (n.PollIndex <= 1)
-        n.DataLine = shared().ElapsedTimeText.toStdString() + part;
+    if (position <= 1)
+        DataLine = shared().ElapsedTimeText.toStdString() + part;
     else
-        n.DataLine += part;
-    if (n.PollIndex < n.ActiveNodes.count()) return false;
-    WriteToFile();
+        DataLine += part;
+    if (position < count) return false;
+    General::AppendDataLine(QString::fromStdString(DataLine), path, QStringLiteral("WriteToFile"));
     return true;
 }
 

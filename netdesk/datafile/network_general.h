@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <string>
 
 class CommonDialog;
 
@@ -73,5 +74,9 @@ QString NodeRowPart(const QString& DataType);
 // its part, and the last position (also the only one) writes the row. True
 // when this call wrote (or tried to write) a row.
 bool AddNodeToRow(const QString& DataType);
+// The same on a window's own row and file: position 1..count of the node
+// that answered, the row being built, the file the row goes to.
+bool AddNodeToRow(const QString& DataType, int position, int count, std::string& DataLine,
+                  const QString& path);
 
 } // namespace NetworkGeneral

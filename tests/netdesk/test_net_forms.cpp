@@ -161,6 +161,18 @@ TEST(NetFormsBytes, ReceiveHandlersActOnReceivedDataOnly)
     EXPECT_FALSE(Communications::IsDataReceived(0));
 }
 
+// A view stops and starts its mode on the same control: every reopen with
+// mark parity works and puts mark parity on the line again.
+TEST_F(NetForms, TheSameControlReopensWithMarkParity)
+{
+    for (int i = 0; i < 3; ++i) {
+        openMark();
+        EXPECT_EQ(lineParity(), Parity::Mark) << i;
+        comm.setPortOpen(false);
+    }
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
 TEST_F(NetForms, OpenEmptiesParityReplaceAndTakesTheMarkSettings)
 {
     EXPECT_EQ(comm.ParityReplace(), "?");

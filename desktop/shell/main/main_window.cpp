@@ -214,15 +214,7 @@ Main::Main(QWidget* parent) : QWidget(parent), registry_(menuTable())
         SetToPolledMode();
         return !orbisk::programEnded();
     });
-    registry_.setShowWindow([](QWidget* window) {
-        if (MDIForm1* frame = MDIForm1::instance()) {
-            frame->showForm(window);
-        } else {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
-    });
+    registry_.setShowWindow(showFormWindow);
 
     currentMain = this;
 }

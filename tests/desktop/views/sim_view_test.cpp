@@ -17,14 +17,20 @@ std::unique_ptr<orbtest::SimSensor> SimViewTest::sim_;
 
 void SimViewTest::SetUpTestSuite()
 {
+    SetUpSuiteWith({});
+}
+
+void SimViewTest::SetUpSuiteWith(const std::vector<std::string>& extra)
+{
     env_ = std::make_unique<orbtest::DesktopEnv>();
     env_->makeFolders();
     sim_ = std::make_unique<orbtest::SimSensor>(*env_);
     ASSERT_TRUE(sim_->control(""));
     // Prescaler and postscaler at their largest: one tick in minutes, so the
     // ticks word keeps the value a test sets.
-    const bool started =
-        sim_->start({"--no-pacing", "--still", "--set", "238=65535", "--set", "240=65535"});
+    std::vector<std::string> args = {"--no-pacing", "--still", "--set", "238=65535", "--set", "240=65535"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const bool started = sim_->start(args);
     ASSERT_TRUE(started) << sim_->error();
 }
 
@@ -49,6 +55,14 @@ void SimViewTest::SetUp()
 void SimViewTest::TearDown()
 {
     control("");
+}
+
+QStringList SimViewTest::requestOrder()
+{
+    QStringList order;
+    for (const QByteArray& r : sim_->requests())
+        if (!r.isEmpty()) order << QString::fromLatin1(r.left(1).toHex().toUpper());
+    return order;
 }
 
 QString SimViewTest::dataPath(const QString& name)

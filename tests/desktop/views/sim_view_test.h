@@ -38,6 +38,8 @@ protected:
 class SimViewTest : public SimTest {
 protected:
     static void SetUpTestSuite();
+    // The same with more emulator options (a network: {"--network", "1,4"}).
+    static void SetUpSuiteWith(const std::vector<std::string>& extra);
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
@@ -47,6 +49,8 @@ protected:
     static void control(const std::string& text) { ASSERT_TRUE(sim_->control(text)); }
     // Requests with this command byte (hex, "0E") the emulator received.
     static int requests(const char* hex) { return sim_->requests(hex); }
+    // The first bytes of every request the emulator received, in order.
+    static QStringList requestOrder();
     // Waits until `hex` has been requested `more` more times than `before`.
     static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 3000)
     {

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <array>
+#include <string>
+
+class CWButton;
+class CommonDialog;
+class MSComm;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+
+namespace orbisk {
+class AppError;
+class Timer;
+}
+
+namespace orbnet {
+
+// What a network view states about itself; the polling, node marks, rows,
+// watchdogs, Capture Bias, Save and Return are NetworkView's.
+struct NetworkViewParams {
+    QString name;       // objectName and the port helpers' screen ("NetworkAngles")
+    QString caption;    // the window's title ("Euler Angles")
+
+    struct Mode {
+        QString caption;        // the mode's menu item ("&Sample Gyro-Stabilized")
+        int code = 0;           // command code: request code*16+address, reply byte 0
+        int replyLength = 0;    // exact reply length, also the receive threshold
+        bool (*decode)() = nullptr;   // decoder over ReplyBytes; true on a good checksum
+        int watchdogMs = 5000;
+    };
+    // One mode (mnuSample, MSComm1, TimerSampling) or two: gyro-stabilized
+    // first (mnuSampleGyro, MSComm1, TimerSamplingGyro), then instantaneous
+    // (mnuSampleInstant, MSComm2, TimerSamplingInstant).
+    QVector<Mode> modes;
+
+    QString dataType;           // data-file type text; also names the row values
+    bool captureBias = false;
+    int biasWatchdogMs = 3000;  // the watchdog of an idle capture
+};
+
+// The network polling view skeleton: polls every active node in turn with
+// one request outstanding, marks the node that answered last green, shows the
+// selected node's values, writes one data-file row per complete pass, and
+// captures gyro bias on every node in turn.
+//
+// Each window keeps its own polling state (poll position, network mode,
+// selected node, row being built, last shown ticks) and its own saving
+// (switch and file): two open views never mix their rows or reset each
+// other's selection. Only ActiveNodes and the node tables are shared.
+//
+// A start whose port does not open keeps its mode checked and its watchdog
+// running, which retries the start; a failure is reported once per outage
+// (until a reply comes again). Stopping a mode during a capture on its port
+// ends the capture. Closing the window by its frame is Return.
+//
+// A good reply sends the next node's request before it is marked, shown and
+// written, so the node works on its reply meanwhile.
+class NetworkView : public QWidget {
+    Q_OBJECT
+public:
+    ~NetworkView() override;
+
+    const NetworkViewParams& params() const { return params_; }
+
+    // Controls, named as the windows name them; nullptr where the view has none.
+    QGroupBox* fraUnits = nullptr;              // "Addresses"
+    std::array<QCheckBox*, 16> Check1{};        // 1..15 by address
+    std::array<QRadioButton*, 16> Option1{};    // 1..15 by address
+    QMenu* mnuFile = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuSampleGyro = nullptr;
+    QAction* mnuSampleInstant = nullptr;
+    QAction* mnuSample = nullptr;
+    QAction* mnuCaptureBias = nullptr;
+    QAction* mnuReturn = nullptr;
+    MSComm* MSComm1 = nullptr;
+    MSComm* MSComm2 = nullptr;
+    MSComm* MSCommBias = nullptr;
+    orbisk::Timer* TimerSamplingGyro = nullptr;
+    orbisk::Timer* TimerSamplingInstant = nullptr;
+    orbisk::Timer* TimerSampling = nullptr;
+    orbisk::Timer* TimerSamplingBias = nullptr;
+    CWButton* LEDGyro = nullptr;
+    CWButton* LEDInstant = nullptr;
+    CWButton* LEDBias = nullptr;
+    QGroupBox* fraBias = nullptr;               // "Capture Bias"
+    QLineEdit* txtBiasTicks = nullptr;
+    QLabel* lblWarning = nullptr;               // "Comm failure: attempting re-sample"
+    CommonDialog* CommonDialog1 = nullptr;
+
+    int modeCount() const { return params_.modes.size(); }
+    QAction* modeItem(int mode) const;
+    MSComm* modePort(int mode) const;
+    orbisk::Timer* modeTimer(int mode) const;
+    CWButton* modeLED(int mode) const;
+    // The mode that samples now, or -1.
+    int samplingMode() const;
+
+    // This window's polling state.
+    int pollIndex() const { return pollIndex_; }
+    int selectedIndex() const { return selectedIndex_; }
+    const QString& networkMode() const { return networkMode_; }
+    const std::string& dataLine() const { return dataLine_; }
+    double prevDisplayedTicks() const { return prevDisplayedTicks_; }
+    bool saving() const { return saving_; }
+    const QString& dataFile() const { return dataFile_; }
+
+    // The node address green now, or 0.
+    int greenNode() const;
+
+public slots:
+    void Option1_Click(int index);
+    void SelectNode(int index);
+    void ResetNodeColours();
+    void mnuSampleGyro_Click();
+    void mnuSampleInstant_Click();
+    void mnuSample_Click();
+    void mnuCaptureBias_Click();
+    void mnuSave_Click();
+    void mnuReturn_Click();
+    void MSComm1_OnComm();
+    void MSComm2_OnComm();
+    void MSCommBias_OnComm();
+    void TimerSamplingGyro_Timer();
+    void TimerSamplingInstant_Timer();
+    void TimerSampling_Timer();
+    void TimerSamplingBias_Timer();
+
+    // The same by mode number (0 gyro-stabilized or the only mode, 1 instantaneous).
+    void sampleClick(int mode);
+    void receiveStep(int mode);
+    void watchdogTick(int mode);
+
+protected:
+    explicit NetworkView(const NetworkViewParams& params, QWidget* parent = nullptr);
+
+    // The frames of each mode's displays (disabled while the other mode samples
+    // or an idle capture runs) and the window's layout: the addresses, the
+    // view's content, the bias frame and the warning.
+    void setModeFrames(QWidget* gyroFrame, QWidget* instantFrame);
+    void layOut(QWidget* content);
+
+    // Shows the decoded values of the selected node in the mode's boxes, with
+    // the ticks difference from the reply shown before.
+    virtual void showValues(int mode, double ticksDifference) = 0;
+    // Empties the mode's boxes (ClearGyroFields, ClearInstantFields).
+    virtual void clearFields(int mode) = 0;
+
+private:
+    struct ModeControls {
+        QAction* item = nullptr;
+        MSComm* port = nullptr;
+        orbisk::Timer* timer = nullptr;
+        CWButton* led = nullptr;
+        QWidget* frame = nullptr;
+        QString clickSource;
+        QString commSource;
+        QString biasMode;   // "BiasGyro", "BiasInstant"
+    };
+
+    void start(int mode);
+    void stop(int mode);
+    void setOtherModes(int mode, bool enabled);
+    void sendRequest(MSComm& port, int code);
+    void sendModeRequest(int mode);
+    void sendBiasRequest(MSComm& port);
+    void markNode(int position);
+    void addToRow(int position);
+    void startCapture();
+    void abortCapture();
+    void biasStep(MSComm& port, int mode);   // mode -1: MSCommBias
+    void endIdleCapture();
+    void resumePolling(int mode);
+    void clearBiasDisplay();
+    void savingOff();
+    void reportFailure(const orbisk::AppError& error, const QString& source);
+    void closeEvent(QCloseEvent* event) override;
+
+    NetworkViewParams params_;
+    ModeControls modes_[2];
+    int pollIndex_ = 0;
+    int selectedIndex_ = 0;
+    QString networkMode_;
+    std::string dataLine_;
+    double prevDisplayedTicks_ = 0;
+    bool saving_ = false;
+    QString dataFile_;
+    bool outage_ = false;   // a failure was reported and no reply came since
+};
+
+} // namespace orbnet

@@ -1,0 +1,7 @@
+#pragma once
+
+class NetworkMain;
+
+// Makes the Display items of the network views open their windows modeless,
+// one window per item, brought to the front when it is open already.
+void registerNetworkViewWindows(NetworkMain& main);
