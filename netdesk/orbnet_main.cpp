@@ -2,7 +2,9 @@
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/frame.h"
 #include "netdesk/connect/network_connect.h"
+#include "netdesk/devices/devices.h"
 #include "netdesk/network_main.h"
+#include "netdesk/temperature/network_temperature.h"
 
 #include <QApplication>
 
@@ -15,6 +17,8 @@ int main(int argc, char** argv)
     return orbisk::runDesktop([] {
         auto* main = new NetworkMain;
         registerNetworkConnectWindow(*main);
+        registerDevicesWindow(*main);
+        registerNetworkTemperatureWindow(*main);
         return main;
     });
 }
