@@ -4,6 +4,7 @@
 #include "desktop/shell/form_parts.h"
 #include "desktop/shell/frame.h"
 #include "netdesk/network_main.h"
+#include "netdesk/node_boxes.h"
 #include "netdesk/nodes/network_state.h"
 
 #include <QCheckBox>
@@ -79,14 +80,7 @@ Devices::~Devices() = default;
 void Devices::Form_Activate()
 {
     orbnet::NetworkState& net = orbnet::network();
-    const orbnet::NodeList& nodes = net.ActiveNodes;
-    for (int i = 1; i <= nodes.count(); ++i) {
-        const std::size_t a = std::size_t(nodes.at(i));
-        Check1[a]->setEnabled(true);
-        Check1[a]->setChecked(true);
-        Option1[a]->setEnabled(true);
-        if (i == 1) Option1[a]->setChecked(true);
-    }
+    offerActiveNodes(Check1, Option1);
     const orbnet::NodeTables& t = net.Nodes;
     for (int a = orbnet::FirstNodeAddress; a <= orbnet::LastNodeAddress; ++a) {
         const std::size_t i = std::size_t(a);

@@ -10,6 +10,7 @@
 #include "desktop/views/reply_clock.h"
 #include "netdesk/communications.h"
 #include "netdesk/network_main.h"
+#include "netdesk/node_boxes.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwslide.h"
@@ -116,14 +117,7 @@ NetworkGetTemperature::~NetworkGetTemperature() = default;
 
 void NetworkGetTemperature::Form_Load()
 {
-    const orbnet::NodeList& nodes = orbnet::network().ActiveNodes;
-    for (int i = 1; i <= nodes.count(); ++i) {
-        const std::size_t a = std::size_t(nodes.at(i));
-        Check1[a]->setEnabled(true);
-        Check1[a]->setChecked(true);
-        Option1[a]->setEnabled(true);
-        if (i == 1) Option1[a]->setChecked(true);
-    }
+    offerActiveNodes(Check1, Option1);
 }
 
 QColor NetworkGetTemperature::nodeColour(int address) const
