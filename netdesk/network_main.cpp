@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -99,6 +100,22 @@ void NetworkMain::setItemHandler(const QString& itemName, std::function<void()> 
         throw std::invalid_argument("no item " + itemName.toStdString() + " in orbnet's main window");
     if (handler) handlers_.insert(itemName, std::move(handler));
     else handlers_.remove(itemName);
+}
+
+void NetworkMain::registerModeless(const QString& itemName, std::function<QWidget*()> create)
+{
+    auto window = std::make_shared<QPointer<QWidget>>();
+    setItemHandler(itemName, [window, create] {
+        QWidget* form = window->data();
+        if (!form) *window = form = create();
+        if (MDIForm1* frame = MDIForm1::instance()) {
+            frame->showForm(form);
+        } else {
+            form->show();
+            form->raise();
+            form->activateWindow();
+        }
+    });
 }
 
 void NetworkMain::runItem(const QString& itemName)

@@ -69,6 +69,10 @@ public:
     // Runs handler when the item is chosen; an empty handler removes it.
     // Throws std::invalid_argument for a name that is no item of this window.
     void setItemHandler(const QString& itemName, std::function<void()> handler);
+    // The item shows one modeless window: created by create the first time
+    // (as a child window of the frame when there is one), brought to the
+    // front and activated while it is open.
+    void registerModeless(const QString& itemName, std::function<QWidget*()> create);
 
 public slots:
     void mnuConnect_Click();

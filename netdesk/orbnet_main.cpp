@@ -2,8 +2,11 @@
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/frame.h"
 #include "netdesk/connect/network_connect.h"
+#include "netdesk/devices/devices.h"
 #include "netdesk/network_main.h"
 #include "netdesk/views/register_network_views.h"
+#include "netdesk/temperature/network_temperature.h"
+#include "netdesk/eeprommap/network_eeprom_map.h"
 
 #include <QApplication>
 
@@ -17,6 +20,8 @@ int main(int argc, char** argv)
         auto* main = new NetworkMain;
         registerNetworkConnectWindow(*main);
         registerNetworkViewWindows(*main);
+        registerDevicesWindow(*main, [] { showNetworkEEPROMmap(); });
+        registerNetworkTemperatureWindow(*main);
         return main;
     });
 }

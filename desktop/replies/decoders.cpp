@@ -83,6 +83,16 @@ Reply decodeVectors(const unsigned char* bytes, std::size_t size, const GainScal
     return converted(bytes, size, VectorsWords, [&g](int i, double w) { return vectorValue(w, g[i / 3]); });
 }
 
+double temperatureCelsius(double word)
+{
+    return roundHalfEven((word * 5.0 / 65536.0 - 0.5) * 100.0, TemperatureDecimals);
+}
+
+Reply decodeTemperature(const unsigned char* bytes, std::size_t size)
+{
+    return converted(bytes, size, TemperatureWords, [](int, double w) { return temperatureCelsius(w); });
+}
+
 Reply decodeQuaternion(const unsigned char* bytes, std::size_t size)
 {
     return converted(bytes, size, QuaternionWords, [](int, double w) { return quaternionValue(w); });

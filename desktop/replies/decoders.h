@@ -45,6 +45,7 @@ constexpr int MatrixWords = 9;
 constexpr int EulerAnglesWords = 3;
 constexpr int AnglesAccRateWords = 9;
 constexpr int QuatVecWords = 13;
+constexpr int TemperatureWords = 1;
 constexpr int replyBytes(int words) { return 2 * words + 5; }
 
 // Decimals each value is rounded to (half to even).
@@ -52,6 +53,7 @@ constexpr int VectorDecimals = 4;
 constexpr int QuaternionDecimals = 4;
 constexpr int MatrixDecimals = 4;
 constexpr int AngleDecimals = 1;
+constexpr int TemperatureDecimals = 1;
 constexpr int AnglesAccRateRateDecimals = 3;   // the angular rate of the 0x31 reply
 
 // Header, n unsigned words, ticks, received checksum, computed sum. A reply
@@ -69,6 +71,10 @@ double angleValue(double word, bool isSigned = true);
 // The network's form: signed word / (32768000 / gain scale), 4 decimals. A
 // gain scale of 0 has no quotient: false, `out` untouched.
 bool networkVectorValue(double word, double gainScale, double& out);
+
+// Degrees Celsius of a temperature word: (word x 5 / 65536 - 0.5) x 100,
+// 1 decimal (0 is -50, 0x4000 is 75, 0x5000 is 106.2).
+double temperatureCelsius(double word);
 
 // Nine unsigned counts: Mag1..3, Acc1..3, AngRate1..3; no conversion.
 Reply decodeRawBits(const unsigned char* bytes, std::size_t size);
@@ -90,5 +96,8 @@ Reply decodeQuatVec(const unsigned char* bytes, std::size_t size, const GainScal
 // The network's vectors: as decodeVectors with networkVectorValue; a gain
 // scale of 0 fails there, the values before it converted, the rest raw.
 Reply decodeNetworkVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains);
+
+// The temperature word (0x07) in Celsius.
+Reply decodeTemperature(const unsigned char* bytes, std::size_t size);
 
 } // namespace orbisk::replies

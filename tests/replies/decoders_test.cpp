@@ -198,3 +198,22 @@ TEST(Decoders, NetworkVectorsDivideByTheQuotientAndFailOnGainZero)
 }
 
 } // namespace
+
+TEST(Decoders, TemperatureInCelsius)
+{
+    struct Case {
+        uint16_t word;
+        double celsius;
+    };
+    // 0x5000 is 106.25 before rounding: half to even gives 106.2.
+    for (const Case& c : {Case{0, -50.0}, Case{0x4000, 75.0}, Case{0x5000, 106.2}, Case{9830, 25.0}}) {
+        const auto bytes = replytest::frame(7, {c.word}, 1234);
+        const Reply r = decodeTemperature(bytes.data(), bytes.size());
+        EXPECT_TRUE(r.ok) << c.word;
+        EXPECT_EQ(r.values[0], c.celsius) << c.word;
+    }
+    const auto bad = replytest::frame(7, {0x4000}, 1234, 1);
+    const Reply r = decodeTemperature(bad.data(), bad.size());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.values[0], 0x4000);
+}

@@ -1,6 +1,7 @@
 #include "desktop/shell/dialogs/get_temperature.h"
 
 #include "platform/qt/app_error.h"
+#include "desktop/replies/decoders.h"
 #include "desktop/shell/communication.h"
 #include "platform/controls/cwslide.h"
 #include "desktop/shell/form_parts.h"
@@ -119,8 +120,7 @@ void GetTemperature::MSComm1_OnComm()
                 Communication::CloseCommPort(*MSComm1, this);
                 return;
             }
-            const double celsius =
-                NumberText::RoundHalfEven(((TemperatureValue * 5.0 / 65536.0) - 0.5) * 100.0, 1);
+            const double celsius = orbisk::replies::temperatureCelsius(TemperatureValue);
             TemperatureValue = celsius;
             txtC->setText(NumberText::Plain(celsius));
             SlideDegreesC->setValue(celsius);

@@ -1,0 +1,187 @@
+// orbnet's Connect window against the network emulator, with only the
+// emulator's port (COM1) in the port folder, so each search costs the waits
+// of COM1's scans alone. Every test prints its search time beside the sum of
+// the waits it planned.
+#include "desktop/shell/app_profile.h"
+#include "desktop/shell/shared_state.h"
+#include "netdesk/connect/network_connect.h"
+#include "netdesk/network_main.h"
+#include "netdesk/nodes/detection.h"
+#include "netdesk/nodes/network_state.h"
+#include "platform/qt/mscomm.h"
+#include "tests/desktop/support/desktop_env.h"
+#include "tests/desktop/support/scripted_seam.h"
+#include "tests/support/orbsim_process.h"
+#include "tests/support/tempdir.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+using orbisk::shared;
+using orbnet::network;
+
+namespace {
+
+const char* const kNotDetected =
+    "A Orbisk RS-485 network has NOT been detected!\r\n"
+    "Insure your hardware is properly configured and try again.";
+
+class NetworkConnectE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        orbisk::setProfile(orbisk::AppProfile::orbnet());
+        orbnet::resetNetwork();
+        env.makeFolders();
+        shared().CurrentCommPort = 3;
+        shared().CurrentCommSettings = "38400,n,8,1";
+    }
+    void TearDown() override
+    {
+        if (HasFailure()) std::printf("%s\n", orbtest::readFile(logPath()).c_str());
+        form.reset();
+        sim.stop();
+        orbnet::resetNetwork();
+    }
+
+    void startNetwork(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--log", logPath()});
+        ASSERT_TRUE(sim.start(env.portsDir(), 1, all)) << sim.error();
+    }
+    // Opens the window and runs Auto Detect; prints its time beside the
+    // planned waits.
+    void detect(const char* what, int plannedMs)
+    {
+        form = std::make_unique<NetworkConnect>(&main);
+        form->show();
+        QElapsedTimer timer;
+        timer.start();
+        form->cmdAutoDetect->click();
+        elapsedMs = timer.elapsed();
+        std::printf("%s: search %lld ms, planned waits %d ms (%+.1f%%)\n", what,
+                    static_cast<long long>(elapsedMs), plannedMs,
+                    100.0 * double(elapsedMs - plannedMs) / double(plannedMs ? plannedMs : 1));
+        EXPECT_GE(elapsedMs, plannedMs);
+        EXPECT_LT(elapsedMs, plannedMs + 60000);
+    }
+    std::vector<int> ticked() const
+    {
+        std::vector<int> t;
+        for (int a = 1; a <= 15; ++a)
+            if (form->Check1[std::size_t(a)]->isChecked()) t.push_back(a);
+        return t;
+    }
+
+    std::string logPath() const { return env.config().toStdString() + "/orbsim.log"; }
+
+    orbtest::DesktopEnv env;
+    orbtest::ScriptedSeam seam;
+    orbtest::OrbsimProcess sim;
+    NetworkMain main;
+    std::unique_ptr<NetworkConnect> form;
+    qint64 elapsedMs = 0;
+};
+
+// Waits of a failed scan that read `words` of the four further words of a
+// node at address a before it stopped.
+int failedScanMs(int address, int words)
+{
+    return (address - 1) * orbnet::PresenceWaitMs + orbnet::PresenceWaitMs + words * 2 * orbnet::WordWaitMs;
+}
+
+TEST_F(NetworkConnectE2E, ThreeNodesAt38400FoundAndTakenByOk)
+{
+    startNetwork({"--network", "12,2,9", "--baud", "38400", "--node-set", "9:130=3100"});
+    detect("3 nodes", orbnet::ScanWaitMilliseconds(0) + orbnet::ScanWaitMilliseconds(3));
+
+    EXPECT_EQ(seam.prompts(), QStringList{"Orbisk RS-485 Network found on Comm 1 at Baud Rate 38400!"});
+    EXPECT_EQ(ticked(), (std::vector<int>{2, 9, 12}));
+    EXPECT_EQ(form->lblSerialNumber[9]->text(), "2109");   // 2100 + address
+    EXPECT_EQ(form->lblSerialNumber[1]->text(), "-----");
+    EXPECT_EQ(form->txtBaudRate->text(), "38400,m,8,1");
+    EXPECT_FALSE(form->MSComm1->PortOpen());
+    EXPECT_FALSE(main.mnuTools->isEnabled());
+
+    form->cmdOK->click();
+    EXPECT_EQ(network().ActiveNodes.addresses(), (std::vector<std::int16_t>{2, 9, 12}));
+    EXPECT_EQ(network().Nodes.SerialNumbers[12], 2112);
+    EXPECT_EQ(network().Nodes.FirmwareVersions[2], 3101);
+    EXPECT_EQ(network().Nodes.GyroGainScales[9], 3100);
+    EXPECT_EQ(network().Nodes.AccelGainScales[9], 8500);
+    EXPECT_EQ(network().Nodes.MagGainScales[12], 2000);
+    EXPECT_EQ(shared().CurrentCommPort, 1);
+    EXPECT_EQ(shared().CurrentCommSettings, "38400,m,8,1");
+    EXPECT_EQ(env.setting("CurrentCommPort"), "1");
+    EXPECT_EQ(env.setting("CurrentCommSettings"), "38400,m,8,1");
+    EXPECT_TRUE(main.mnuTools->isEnabled());
+    EXPECT_TRUE(main.mnuDisplay->isEnabled());
+    EXPECT_EQ(seam.prompts().size(), 1);
+}
+
+// Three rates on one line: node 4 (19200) gives its serial number but not its
+// firmware word, node 3 (38400) a serial number above 32767, node 9 (115200)
+// is sound. The first two rates fail and leave none of their nodes behind.
+TEST_F(NetworkConnectE2E, FailedRatesLeaveNoPhantoms)
+{
+    startNetwork({"--network", "4,3,9", "--node-set", "4:44=129", "--node-set", "3:44=64", "--node-set",
+                  "9:44=21", "--node-set", "3:134=40000", "--fault", "4:none@8/198"});
+    const int planned = failedScanMs(4, 1) + failedScanMs(3, 4) + orbnet::ScanWaitMilliseconds(1);
+    detect("failed rates, then 1 node", planned);
+
+    EXPECT_EQ(seam.prompts(), QStringList{"Orbisk RS-485 Network found on Comm 1 at Baud Rate 115200!"});
+    EXPECT_EQ(ticked(), (std::vector<int>{9}));
+    EXPECT_EQ(form->lblSerialNumber[3]->text(), "-----");
+    EXPECT_EQ(form->lblSerialNumber[4]->text(), "-----");
+    EXPECT_EQ(form->detection().Tables().SerialNumbers[4], 0);
+    EXPECT_EQ(form->detection().Tables().GyroGainScales[3], 0);
+
+    form->cmdOK->click();
+    EXPECT_EQ(network().ActiveNodes.addresses(), (std::vector<std::int16_t>{9}));
+    EXPECT_EQ(shared().CurrentCommSettings, "115200,m,8,1");
+}
+
+TEST_F(NetworkConnectE2E, LoneNodeWithSerial0xFFFFIsFoundButNotListed)
+{
+    startNetwork({"--network", "5", "--baud", "38400", "--node-set", "5:134=0xFFFF"});
+    detect("1 node, serial 0xFFFF", orbnet::ScanWaitMilliseconds(0) + orbnet::ScanWaitMilliseconds(1));
+
+    EXPECT_EQ(seam.prompts(), QStringList{"Orbisk RS-485 Network found on Comm 1 at Baud Rate 38400!"});
+    EXPECT_TRUE(ticked().empty());
+    EXPECT_EQ(form->lblSerialNumber[5]->text(), "-----");
+
+    form->cmdOK->click();
+    EXPECT_EQ(seam.prompts().last(), kNotDetected);
+    EXPECT_EQ(network().ActiveNodes.count(), 0);
+    EXPECT_FALSE(main.mnuTools->isEnabled());
+    EXPECT_FALSE(main.mnuDisplay->isEnabled());
+    EXPECT_EQ(env.setting("CurrentCommSettings", "none"), "none");
+}
+
+TEST_F(NetworkConnectE2E, EmptyPortFolderFindsNothing)
+{
+    main.mnuTools->setEnabled(true);
+    main.mnuDisplay->setEnabled(true);
+    detect("no port", 0);
+
+    EXPECT_EQ(seam.prompts(), QStringList{"Orbisk RS-485 Network not found on Comm 1-16!"});
+    EXPECT_EQ(form->txtCommPort->text(), "3");
+    EXPECT_EQ(form->txtBaudRate->text(), "38400,n,8,1");
+
+    form->cmdOK->click();
+    EXPECT_EQ(seam.prompts().last(), kNotDetected);
+    EXPECT_FALSE(main.mnuTools->isEnabled());
+    EXPECT_FALSE(main.mnuDisplay->isEnabled());
+    EXPECT_EQ(shared().CurrentCommPort, 3);
+    EXPECT_TRUE(env.errorLog().isEmpty());
+}
+
+} // namespace

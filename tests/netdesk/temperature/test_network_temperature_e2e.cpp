@@ -1,0 +1,129 @@
+// orbnet's Get Temperature window against the network emulator (nodes 2, 5,
+// 9 on COM4): every node's temperature on the slide of its address, a bad
+// checksum asking the same node again, and a window that keeps its polling
+// position and saving to itself.
+#include "desktop/shell/app_profile.h"
+#include "desktop/shell/shared_state.h"
+#include "netdesk/nodes/network_state.h"
+#include "netdesk/temperature/network_temperature.h"
+#include "platform/controls/cwbutton.h"
+#include "platform/controls/cwslide.h"
+#include "platform/qt/mscomm.h"
+#include "tests/desktop/dialogs/sensor_link.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using orbisk::shared;
+using orbnet::network;
+
+namespace {
+
+const QColor kGreen(0, 255, 0);
+const QColor kBlack(0, 0, 0);
+
+class NetworkTemperatureE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        orbisk::setProfile(orbisk::AppProfile::orbnet());
+        orbnet::resetNetwork();
+        network().ActiveNodes = orbnet::NodeList({2, 5, 9});
+        shared().CurrentCommSettings = QStringLiteral("38400,m,8,1");
+    }
+    void TearDown() override
+    {
+        delete window;
+        link.sim.stop();
+        orbnet::resetNetwork();
+    }
+    void open()
+    {
+        window = new NetworkGetTemperature;
+        window->show();
+    }
+    double slide(int a) const { return window->SlideDegreesC[std::size_t(a)]->Value(); }
+    // The first bytes of the requests the emulator took.
+    QByteArray asked() const
+    {
+        QByteArray out;
+        for (const QByteArray& r : link.requests()) out.append(r.left(1));
+        return out;
+    }
+
+    orbtest::SensorLink link;
+    NetworkGetTemperature* window = nullptr;
+};
+
+TEST_F(NetworkTemperatureE2E, EveryNodeOnTheSlideOfItsAddressUntilStop)
+{
+    ASSERT_TRUE(link.start({"--network", "2,5,9", "--words", "7=0x4000"})) << link.sim.error();
+    network().PollIndex = 2;   // a view's polling position, not this window's
+    shared().SaveEnabled = true;
+    open();
+    EXPECT_EQ(window->windowTitle(), "Get Temperature");
+    EXPECT_TRUE(window->Check1[5]->isChecked());
+    EXPECT_FALSE(window->Check1[4]->isEnabled());
+    EXPECT_TRUE(window->Option1[2]->isChecked());
+
+    window->mnuSample->trigger();
+    EXPECT_TRUE(window->mnuSample->isChecked());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return slide(2) == 75.0 && slide(5) == 75.0 && slide(9) == 75.0; }))
+        << slide(2) << " " << slide(5) << " " << slide(9);
+    EXPECT_EQ(slide(1), 0.0);
+    EXPECT_TRUE(window->LED->Value());
+    EXPECT_TRUE(window->lblWarning->isHidden());
+    // One node green at a time: the one that answered last.
+    int green = 0;
+    for (int a = 1; a <= 15; ++a) green += window->nodeColour(a) == kGreen;
+    EXPECT_EQ(green, 1);
+    EXPECT_TRUE(asked().startsWith(QByteArray("\x72\x75\x79\x72", 4))) << asked().toHex().toStdString();
+    EXPECT_EQ(network().PollIndex, 2);
+
+    window->mnuSample->trigger();
+    EXPECT_FALSE(window->mnuSample->isChecked());
+    EXPECT_FALSE(window->MSComm1->PortOpen());
+    EXPECT_FALSE(window->LED->Value());
+    for (int a = 1; a <= 15; ++a) {
+        EXPECT_EQ(slide(a), 0.0) << a;
+        EXPECT_EQ(window->nodeColour(a), kBlack) << a;
+    }
+
+    // Return ends no other window's saving.
+    window->mnuReturn->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(shared().SaveEnabled);
+    EXPECT_TRUE(link.errorLog().isEmpty()) << link.errorLog().toStdString();
+}
+
+// Node 5 answers every temperature request with a bad checksum: the light
+// goes off, node 5 is asked again and again, node 2's slide and colour stay.
+TEST_F(NetworkTemperatureE2E, BadChecksumTurnsTheLightOffAndAsksTheSameNodeAgain)
+{
+    ASSERT_TRUE(link.start({"--network", "2,5,9", "--words", "7=0x4000", "--fault", "5:checksum@7"}))
+        << link.sim.error();
+    open();
+    bool lightWentOff = false;
+    QObject::connect(window->LED, &CWButton::ValueChanged, window, [&](bool lit) {
+        if (!lit && window->mnuSample->isChecked()) lightWentOff = true;
+    });
+    window->mnuSample->trigger();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return asked().count('\x75') >= 4; })) << asked().toHex().toStdString();
+    EXPECT_TRUE(lightWentOff);
+    EXPECT_FALSE(window->LED->Value());
+    EXPECT_EQ(slide(2), 75.0);
+    EXPECT_EQ(slide(5), 0.0);
+    EXPECT_EQ(window->nodeColour(2), kGreen);
+    EXPECT_EQ(window->nodeColour(5), kBlack);
+    window->mnuSample->trigger();
+
+    const QByteArray requests = asked();
+    EXPECT_TRUE(requests.startsWith(QByteArray("\x72\x75\x75\x75\x75", 5))) << requests.toHex().toStdString();
+    EXPECT_FALSE(requests.contains('\x79'));
+    EXPECT_TRUE(link.errorLog().isEmpty()) << link.errorLog().toStdString();
+}
+
+} // namespace
