@@ -108,13 +108,7 @@ void NetworkMain::registerModeless(const QString& itemName, std::function<QWidge
     setItemHandler(itemName, [window, create] {
         QWidget* form = window->data();
         if (!form) *window = form = create();
-        if (MDIForm1* frame = MDIForm1::instance()) {
-            frame->showForm(form);
-        } else {
-            form->show();
-            form->raise();
-            form->activateWindow();
-        }
+        showFormWindow(form);
     });
 }
 
