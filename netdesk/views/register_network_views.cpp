@@ -3,6 +3,8 @@
 #include "desktop/shell/frame.h"
 #include "netdesk/network_main.h"
 #include "netdesk/views/network_angles.h"
+#include "netdesk/views/network_vectors.h"
+#include "netdesk/views/quat_vectors.h"
 
 #include <QPointer>
 #include <functional>
@@ -24,4 +26,6 @@ void registerModeless(NetworkMain& main, const QString& item, std::function<QWid
 void registerNetworkViewWindows(NetworkMain& main)
 {
     registerModeless(main, QStringLiteral("mnuAngles"), [] { return new orbnet::NetworkAngles; });
+    registerModeless(main, QStringLiteral("mnuVectors"), [] { return new orbnet::NetworkVectors; });
+    registerModeless(main, QStringLiteral("mnuQuatVectors"), [] { return new orbnet::QuatVectors; });
 }

@@ -1,0 +1,94 @@
+#include "netdesk/views/quat_vectors.h"
+
+#include "desktop/replies/decoders.h"
+#include "desktop/shell/shared_state.h"
+#include "desktop/views/text_box_frame.h"
+#include "netdesk/datafile/network_general.h"
+#include "netdesk/nodes/network_state.h"
+#include "netdesk/views/network_vectors.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+
+using orbisk::views::TextBoxFrame;
+
+namespace orbnet {
+
+namespace {
+
+// One such window at a time: the program opens each view once.
+QuatVectors* openView = nullptr;
+
+} // namespace
+
+NetworkViewParams quatVectorsParams()
+{
+    namespace replies = orbisk::replies;
+    NetworkViewParams p;
+    p.name = QStringLiteral("QuatVectors");
+    p.caption = QStringLiteral("Quaternion and Vectors");
+    p.modes = {{QStringLiteral("&Sample"), 0x0C, replies::replyBytes(replies::QuatVecWords),
+                &QuatVectors::DecodeQuatVectorsReply, 5000}};
+    p.dataType = QLatin1String(NetworkGeneral::DataTypeQuatVectors);
+    p.captureBias = true;
+    p.biasWatchdogMs = 3000;
+    return p;
+}
+
+QuatVectors::QuatVectors(QWidget* parent) : NetworkView(quatVectorsParams(), parent)
+{
+    gyro_ = std::make_unique<TextBoxFrame>(
+        this, "fraGyro", "Gyro-Stabilized Quaternion",
+        std::vector<TextBoxFrame::Box>{{"txtGyroHeader", "Header"},
+                                       {"txtGyroQuat0", "Stabilized Quaternion 0"},
+                                       {"txtGyroQuat1", "Stabilized Quaternion 1"},
+                                       {"txtGyroQuat2", "Stabilized Quaternion 2"},
+                                       {"txtGyroQuat3", "Stabilized Quaternion 3"},
+                                       {"txtInstantMagX", "Mag X"},
+                                       {"txtInstantMagY", "Mag Y"},
+                                       {"txtInstantMagZ", "Mag Z"},
+                                       {"txtInstantAccX", "Acc X"},
+                                       {"txtInstantAccY", "Acc Y"},
+                                       {"txtInstantAccZ", "Acc Z"},
+                                       {"txtGyroAngRateX", "Compensated Angular Rate X"},
+                                       {"txtGyroAngRateY", "Compensated Angular Rate Y"},
+                                       {"txtGyroAngRateZ", "Compensated Angular Rate Z"},
+                                       {"txtGyroTimerTicks", "Elapsed Ticks"},
+                                       {"txtGyroCS", "Check Sum"}},
+        LEDGyro);
+    fraGyro = gyro_->frame();
+    setModeFrames(fraGyro, nullptr);
+    layOut(fraGyro);
+    openView = this;
+}
+
+QuatVectors::~QuatVectors()
+{
+    if (openView == this) openView = nullptr;
+}
+
+bool QuatVectors::DecodeQuatVectorsReply()
+{
+    return openView && decodeNodeReply(*openView, orbisk::replies::QuaternionWords, openView->zeroReported_);
+}
+
+QList<QLineEdit*> QuatVectors::boxes() const { return gyro_->boxes(); }
+
+void QuatVectors::showValues(int, double ticksDifference)
+{
+    const orbisk::SharedState& s = orbisk::shared();
+    const QList<QLineEdit*> b = boxes();
+    const QLocale regional;
+    b[0]->setText(regional.toString(s.ReplyHeader));
+    for (int i = 0; i < 4; ++i) b[1 + i]->setText(regional.toString(s.StabQuaternion[i]));
+    for (int i = 0; i < 9; ++i) b[5 + i]->setText(regional.toString(network().NodeVectors[size_t(i)]));
+    b[14]->setText(regional.toString(ticksDifference));
+    b[15]->setText(regional.toString(s.ReplyChecksum));
+}
+
+void QuatVectors::clearFields(int) { ClearFields(); }
+
+void QuatVectors::ClearFields() { gyro_->clear(); }
+
+} // namespace orbnet

@@ -1,0 +1,163 @@
+// NetworkVectors and QuatVectors against the emulator playing nodes 1 and 4
+// (pacing off, still, ticks frozen): each node's vectors take that node's
+// gain scales.
+#include "desktop/shell/shared_state.h"
+#include "netdesk/nodes/network_state.h"
+#include "netdesk/views/network_vectors.h"
+#include "netdesk/views/quat_vectors.h"
+#include "platform/controls/cwbutton.h"
+#include "tests/desktop/views/sim_view_test.h"
+#include "tests/desktop/views/view_test_support.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+
+using orbisk::shared;
+using orbnet::network;
+using viewtest::dataRows;
+
+namespace {
+
+// Each kind's words: 0x4000, 0xC000, 0x7FFF.
+const char* const VectorWords = "0x4000 0xC000 0x7FFF 0x4000 0xC000 0x7FFF 0x4000 0xC000 0x7FFF";
+// Node 1 with gain scales of 1000; node 4 with magnetometer 2000,
+// accelerometer 500 and gyro 4000.
+const QStringList Node1Row = {".5", "-.5", "1", ".5", "-.5", "1", ".5", "-.5", "1"};
+const QStringList Node4Row = {"1", "-1", "1.9999", ".25", "-.25", ".5", "2", "-2", "3.9999"};
+const QStringList Node1Boxes = {"0.5", "-0.5", "1", "0.5", "-0.5", "1", "0.5", "-0.5", "1"};
+const QStringList Node4Boxes = {"1", "-1", "1.9999", "0.25", "-0.25", "0.5", "2", "-2", "3.9999"};
+
+class NetworkVectorsTest : public viewtest::SimViewTest {
+protected:
+    static void SetUpTestSuite() { SetUpSuiteWith({"--network", "1,4"}); }
+
+    void SetUp() override
+    {
+        SimViewTest::SetUp();
+        shared().CurrentCommSettings = "38400,m,8,1";
+        orbnet::resetNetwork();
+        orbnet::NetworkState& n = network();
+        n.ActiveNodes = orbnet::NodeList({1, 4});
+        n.Nodes.SerialNumbers[1] = 2101;
+        n.Nodes.SerialNumbers[4] = 2104;
+        for (auto* t : {&n.Nodes.MagGainScales, &n.Nodes.AccelGainScales, &n.Nodes.GyroGainScales})
+            (*t)[1] = 1000;
+        n.Nodes.MagGainScales[4] = 2000;
+        n.Nodes.AccelGainScales[4] = 500;
+        n.Nodes.GyroGainScales[4] = 4000;
+        const std::string w = VectorWords;
+        control("words 0x02 " + w + "\nwords 0x03 " + w + "\nwords 0x0C 0x2000 0 0 0xE000 " + w + "\n");
+    }
+
+    void TearDown() override
+    {
+        for (QPointer<orbnet::NetworkView>& v : views)
+            if (v) {
+                v->close();
+                delete v.data();
+            }
+        SimViewTest::TearDown();
+    }
+
+    template <typename View>
+    View* open()
+    {
+        auto* v = new View;
+        views << v;
+        return v;
+    }
+
+    QString save(orbnet::NetworkView* v, const QString& name)
+    {
+        const QString path = dataPath(name);
+        seam.saveAs(path);
+        v->mnuSave_Click();
+        EXPECT_TRUE(v->saving());
+        return path;
+    }
+
+    // Waits for `count` rows, then checks each has `fields` fields and each
+    // node's values at their places.
+    static void checkRows(const QString& path, int fields, int quaternion, const QStringList& node1,
+                          const QStringList& node4)
+    {
+        ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }, 5000));
+        const int part = (fields - 1) / 2;
+        for (const QString& r : dataRows(path)) {
+            const QStringList f = r.split(',');
+            ASSERT_EQ(f.size(), fields) << r.toStdString();
+            EXPECT_EQ(f.mid(1 + quaternion, 9), node1) << r.toStdString();
+            EXPECT_EQ(f.mid(1 + part + quaternion, 9), node4) << r.toStdString();
+        }
+    }
+
+    static QStringList values(const QList<QLineEdit*>& boxes, int from)
+    {
+        return texts(boxes.mid(from, 9));
+    }
+
+    QList<QPointer<orbnet::NetworkView>> views;
+};
+
+TEST_F(NetworkVectorsTest, EachNodesVectorsTakeItsOwnGainScalesShownAndSaved)
+{
+    auto* v = open<orbnet::NetworkVectors>();
+    const QString path = save(v, "vectors.csv");
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->modeBoxes(0)[1]->text() == "0.5"; }));
+    EXPECT_EQ(values(v->modeBoxes(0), 1), Node1Boxes);
+    EXPECT_EQ(v->modeBoxes(0)[0]->text(), "2");
+    // Showing node 4 changes what is shown, not how node 1 converts.
+    v->Option1[4]->click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->modeBoxes(0)[1]->text() == "1"; }));
+    EXPECT_EQ(values(v->modeBoxes(0), 1), Node4Boxes);
+    checkRows(path, 21, 0, Node1Row, Node4Row);
+    v->mnuSampleGyro_Click();
+    for (int m : {0, 1})
+        EXPECT_TRUE(allEmpty(v->modeBoxes(m)));
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST_F(NetworkVectorsTest, NodeWithGainScaleZeroReadsZeroWithoutStallingThePassReportedOnce)
+{
+    network().Nodes.MagGainScales[4] = 0;
+    auto* v = open<orbnet::NetworkVectors>();
+    const QString path = save(v, "zero.csv");
+    v->mnuSampleInstant_Click();
+    QStringList node4 = Node4Row;
+    for (int i = 0; i < 3; ++i) node4[i] = "0";
+    checkRows(path, 21, 0, Node1Row, node4);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 6; }, 5000));
+    EXPECT_TRUE(v->LEDInstant->Value());
+    v->mnuSampleInstant_Click();
+    ASSERT_EQ(seam.boxes().size(), 1);
+    EXPECT_TRUE(seam.prompts().first().contains("Node 4")) << seam.prompts().first().toStdString();
+}
+
+TEST_F(NetworkVectorsTest, QuaternionAndVectorsRowsHoldEachNodesOwnScaling)
+{
+    auto* v = open<orbnet::QuatVectors>();
+    const QString path = save(v, "quatvec.csv");
+    v->mnuSample_Click();
+    // The start disables Save only.
+    EXPECT_FALSE(v->mnuSave->isEnabled());
+    EXPECT_TRUE(v->mnuCaptureBias->isEnabled());
+    EXPECT_TRUE(v->fraGyro->isEnabled());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->boxes()[1]->text() == "1"; }));
+    EXPECT_EQ(texts(v->boxes().mid(0, 5)), (QStringList{"12", "1", "0", "0", "-1"}));
+    EXPECT_EQ(values(v->boxes(), 5), Node1Boxes);
+    checkRows(path, 29, 4, Node1Row, Node4Row);
+    for (const QString& r : dataRows(path)) {
+        const QStringList f = r.split(',');
+        EXPECT_EQ(f.mid(1, 4), (QStringList{"1", "0", "0", "-1"})) << r.toStdString();
+        EXPECT_EQ(f.mid(15, 4), (QStringList{"1", "0", "0", "-1"})) << r.toStdString();
+    }
+    v->mnuSample_Click();
+    EXPECT_TRUE(allEmpty(v->boxes()));
+    EXPECT_TRUE(v->mnuSave->isEnabled());
+}
+
+} // namespace
