@@ -3,6 +3,7 @@
 #include "desktop/shell/frame.h"
 #include "netdesk/network_main.h"
 #include "netdesk/views/network_angles.h"
+#include "netdesk/views/network_quaternions.h"
 
 #include <QPointer>
 #include <functional>
@@ -24,4 +25,5 @@ void registerModeless(NetworkMain& main, const QString& item, std::function<QWid
 void registerNetworkViewWindows(NetworkMain& main)
 {
     registerModeless(main, QStringLiteral("mnuAngles"), [] { return new orbnet::NetworkAngles; });
+    registerModeless(main, QStringLiteral("mnuQuaternions"), [] { return new orbnet::NetworkQuaternions; });
 }

@@ -1,0 +1,133 @@
+// The quaternions, orientation matrix and sensor-bits views against the
+// emulator playing nodes 1 and 4.
+#include "desktop/shell/shared_state.h"
+#include "netdesk/network_main.h"
+#include "netdesk/nodes/network_state.h"
+#include "netdesk/views/network_quaternions.h"
+#include "netdesk/views/register_network_views.h"
+#include "platform/controls/cwbutton.h"
+#include "tests/desktop/views/sim_view_test.h"
+#include "tests/desktop/views/view_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+
+using orbisk::shared;
+using orbnet::network;
+using viewtest::dataRows;
+
+namespace {
+
+class NetworkOrientationTest : public viewtest::SimViewTest {
+protected:
+    static void SetUpTestSuite() { SetUpSuiteWith({"--network", "1,4"}); }
+
+    void SetUp() override
+    {
+        SimViewTest::SetUp();
+        shared().CurrentCommSettings = "38400,m,8,1";
+        orbnet::resetNetwork();
+        orbnet::NetworkState& n = network();
+        n.ActiveNodes = orbnet::NodeList({1, 4});
+        n.Nodes.SerialNumbers[1] = 2101;
+        n.Nodes.SerialNumbers[4] = 2104;
+    }
+
+    void TearDown() override
+    {
+        for (QPointer<orbnet::NetworkView>& v : views)
+            if (v) {
+                v->close();
+                delete v.data();
+            }
+        SimViewTest::TearDown();
+    }
+
+    template <class View>
+    View* open()
+    {
+        auto* v = new View;
+        views << v;
+        return v;
+    }
+
+    QString save(orbnet::NetworkView* v, const QString& name)
+    {
+        const QString path = dataPath(name);
+        seam.saveAs(path);
+        v->mnuSave_Click();
+        EXPECT_TRUE(v->saving());
+        return path;
+    }
+
+    static QStringList sentSince(int from) { return requestOrder().mid(from); }
+
+    // Each row's node parts (after the elapsed time), `fields` numbers each.
+    static void expectNodeParts(const QStringList& rows, const QString& part, int fields)
+    {
+        ASSERT_FALSE(rows.isEmpty());
+        for (const QString& r : rows) {
+            const int time = r.indexOf(',');
+            ASSERT_EQ(r.split(',').size(), 1 + 2 * fields) << r.toStdString();
+            EXPECT_EQ(r.mid(time), part + part) << r.toStdString();
+        }
+    }
+
+    QList<QPointer<orbnet::NetworkView>> views;
+};
+
+TEST_F(NetworkOrientationTest, QuaternionsShowTheSelectedNodeAndSaveBothNodesParts)
+{
+    control("words 0x05 0x2000 0 0 0xE000\nwords 0x04 0x16A1 0 0 0\nticks 4660\n");
+    auto* v = open<orbnet::NetworkQuaternions>();
+    const QString path = save(v, "quaternions.csv");
+    const int from = requestOrder().size();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }));
+    EXPECT_EQ(v->txtGyroHeader->text(), "5");
+    EXPECT_EQ(v->txtGyroQuat0->text(), "1");
+    EXPECT_EQ(v->txtGyroQuat3->text(), "-1");
+    EXPECT_EQ(v->txtGyroCS->text(), "4665");
+    EXPECT_TRUE(v->LEDGyro->Value());
+    v->mnuSampleGyro_Click();
+    expectNodeParts(dataRows(path), ",1,0,0,-1,4660", 5);
+    const QStringList sent = sentSince(from);
+    ASSERT_GE(sent.size(), 2);
+    EXPECT_EQ(sent.mid(0, 2), (QStringList{"51", "54"}));
+    for (QLineEdit* b : v->modeBoxes(0)) EXPECT_TRUE(b->text().isEmpty());
+
+    // Instantaneous: asked with 0x40 + address, shown in its own frame only.
+    const int from2 = requestOrder().size();
+    v->mnuSampleInstant_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtInstantQuat0->text() == "0.7072"; }));
+    EXPECT_TRUE(v->txtGyroQuat0->text().isEmpty());
+    EXPECT_EQ(v->txtInstantHeader->text(), "4");
+    v->mnuSampleInstant_Click();
+    EXPECT_EQ(sentSince(from2).mid(0, 2), (QStringList{"41", "44"}));
+}
+
+TEST_F(NetworkOrientationTest, DisplayItemsOpenOneWindowEach)
+{
+    NetworkMain main;
+    registerNetworkViewWindows(main);
+    const struct {
+        void (NetworkMain::*click)();
+        const char* title;
+    } items[] = {
+        {&NetworkMain::mnuQuaternions_Click, "Quaternions"},
+    };
+    for (const auto& item : items) {
+        (main.*item.click)();
+        (main.*item.click)();
+        QList<orbnet::NetworkView*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* view = qobject_cast<orbnet::NetworkView*>(w); view && view->windowTitle() == item.title)
+                found << view;
+        ASSERT_EQ(found.size(), 1) << item.title;
+        views << found[0];
+    }
+}
+
+} // namespace
