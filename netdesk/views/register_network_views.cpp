@@ -3,6 +3,7 @@
 #include "desktop/shell/frame.h"
 #include "netdesk/network_main.h"
 #include "netdesk/views/network_angles.h"
+#include "netdesk/views/network_matrices.h"
 #include "netdesk/views/network_quaternions.h"
 
 #include <QPointer>
@@ -26,4 +27,5 @@ void registerNetworkViewWindows(NetworkMain& main)
 {
     registerModeless(main, QStringLiteral("mnuAngles"), [] { return new orbnet::NetworkAngles; });
     registerModeless(main, QStringLiteral("mnuQuaternions"), [] { return new orbnet::NetworkQuaternions; });
+    registerModeless(main, QStringLiteral("mnuOrientationMatrix"), [] { return new orbnet::NetworkMatrices; });
 }

@@ -3,6 +3,7 @@
 #include "desktop/shell/shared_state.h"
 #include "netdesk/network_main.h"
 #include "netdesk/nodes/network_state.h"
+#include "netdesk/views/network_matrices.h"
 #include "netdesk/views/network_quaternions.h"
 #include "netdesk/views/register_network_views.h"
 #include "platform/controls/cwbutton.h"
@@ -108,6 +109,44 @@ TEST_F(NetworkOrientationTest, QuaternionsShowTheSelectedNodeAndSaveBothNodesPar
     EXPECT_EQ(sentSince(from2).mid(0, 2), (QStringList{"41", "44"}));
 }
 
+TEST_F(NetworkOrientationTest, MatrixRowsHoldTheElementsInWireOrderAndASingularMatrixIsAskedAgain)
+{
+    control("words 0x0A 0 0x2000 0 0xE000 0 0 0 0 0x2000\nwords 0x0B 0x4000 0 0 0 0x4000 0 0 0 0x4000\n"
+            "ticks 52\n");
+    auto* v = open<orbnet::NetworkMatrices>();
+    const QString path = save(v, "matrix.csv");
+    const int from = requestOrder().size();
+    v->mnuSampleInstant_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }));
+    EXPECT_EQ(v->txtInstantHeader->text(), "10");
+    EXPECT_EQ(v->txtInstant21->text(), "1");
+    EXPECT_EQ(v->txtInstant12->text(), "-1");
+    EXPECT_EQ(v->txtInstant33->text(), "1");
+    EXPECT_EQ(v->txtInstant11->text(), "0");
+    v->mnuSampleInstant_Click();
+    expectNodeParts(dataRows(path), ",0,1,0,-1,0,0,0,0,1,52", 10);
+    EXPECT_EQ(sentSince(from).mid(0, 2), (QStringList{"A1", "A4"}));
+
+    // Diagonal words of 0x4000: D = 8, shown as 0.25.
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtGyro22->text() == "0.25"; }));
+    v->mnuSampleGyro_Click();
+
+    // A singular matrix (every node's): the light goes off, node 1 is asked
+    // again and again, nothing is shown and no row is written.
+    control("words 0x0B 0 0 0 0 0 0 0 0 0\n");
+    const int rows = dataRows(path).size();
+    const int from2 = requestOrder().size();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from2).size() >= 4; }));
+    EXPECT_FALSE(v->LEDGyro->Value());
+    EXPECT_TRUE(v->txtGyro11->text().isEmpty());
+    const QStringList sent = sentSince(from2);
+    v->mnuSampleGyro_Click();
+    EXPECT_EQ(sent.mid(0, 4), (QStringList{"B1", "B1", "B1", "B1"})) << sent.join(' ').toStdString();
+    EXPECT_EQ(dataRows(path).size(), rows);
+}
+
 TEST_F(NetworkOrientationTest, DisplayItemsOpenOneWindowEach)
 {
     NetworkMain main;
@@ -117,6 +156,7 @@ TEST_F(NetworkOrientationTest, DisplayItemsOpenOneWindowEach)
         const char* title;
     } items[] = {
         {&NetworkMain::mnuQuaternions_Click, "Quaternions"},
+        {&NetworkMain::mnuOrientationMatrix_Click, "Orientation Matrix"},
     };
     for (const auto& item : items) {
         (main.*item.click)();
