@@ -5,6 +5,7 @@
 #include "netdesk/views/network_angles.h"
 #include "netdesk/views/network_matrices.h"
 #include "netdesk/views/network_quaternions.h"
+#include "netdesk/views/network_sensor_bits.h"
 
 #include <QPointer>
 #include <functional>
@@ -28,4 +29,5 @@ void registerNetworkViewWindows(NetworkMain& main)
     registerModeless(main, QStringLiteral("mnuAngles"), [] { return new orbnet::NetworkAngles; });
     registerModeless(main, QStringLiteral("mnuQuaternions"), [] { return new orbnet::NetworkQuaternions; });
     registerModeless(main, QStringLiteral("mnuOrientationMatrix"), [] { return new orbnet::NetworkMatrices; });
+    registerModeless(main, QStringLiteral("mnuSensorBits"), [] { return new orbnet::NetworkSensorBits; });
 }

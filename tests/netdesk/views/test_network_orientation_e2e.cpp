@@ -5,13 +5,17 @@
 #include "netdesk/nodes/network_state.h"
 #include "netdesk/views/network_matrices.h"
 #include "netdesk/views/network_quaternions.h"
+#include "netdesk/views/network_sensor_bits.h"
 #include "netdesk/views/register_network_views.h"
 #include "platform/controls/cwbutton.h"
+#include "platform/controls/cwslide.h"
 #include "tests/desktop/views/sim_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -147,6 +151,50 @@ TEST_F(NetworkOrientationTest, MatrixRowsHoldTheElementsInWireOrderAndASingularM
     EXPECT_EQ(dataRows(path).size(), rows);
 }
 
+TEST_F(NetworkOrientationTest, SensorBitsShowTheSelectedNodesCountsOnBoxesAndSlides)
+{
+    control("words 0x01 1 2 3 4 5 6 7 8 65535\nticks 9\n");
+    auto* v = open<orbnet::NetworkSensorBits>();
+    EXPECT_EQ(v->MSComm2, nullptr);
+    EXPECT_EQ(v->mnuCaptureBias, nullptr);
+    EXPECT_EQ(v->fraBias, nullptr);
+    const QString path = save(v, "bits.csv");
+    const int from = requestOrder().size();
+    v->mnuSample_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 2; }));
+    EXPECT_EQ(v->txtHeader->text(), "1");
+    EXPECT_EQ(v->txtRawAngRate3->text(), "65535");
+    EXPECT_DOUBLE_EQ(v->SlideAR3->Value(), 65535);
+    EXPECT_DOUBLE_EQ(v->SlideMag2->Value(), 2);
+    EXPECT_TRUE(v->LED->Value());
+    v->mnuSample_Click();
+    expectNodeParts(dataRows(path), ",1,2,3,4,5,6,7,8,65535,9", 10);
+    EXPECT_EQ(sentSince(from).mid(0, 2), (QStringList{"11", "14"}));
+    for (CWSlide* s : v->slides()) EXPECT_DOUBLE_EQ(s->Value(), 0);
+    EXPECT_TRUE(v->txtCS->text().isEmpty());
+}
+
+// The watchdog ticks every second: silence restarts the pass within about
+// three seconds (a 5000 ms watchdog could not).
+TEST_F(NetworkOrientationTest, SensorBitsRestartWithinThreeSecondsOfSilence)
+{
+    auto* v = open<orbnet::NetworkSensorBits>();
+    v->mnuSample_Click();
+    ASSERT_TRUE(waitRequests("14", requests("14"), 2));
+    control("fault 4:none\n");
+    QElapsedTimer silence;
+    silence.start();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 8000));
+    const qint64 elapsed = silence.elapsed();
+    EXPECT_LT(elapsed, 4000);
+    EXPECT_TRUE(v->mnuSample->isChecked());
+    const int from = requestOrder().size();
+    control("");
+    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).contains("14"); }, 5000));
+    EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }, 5000));
+    v->mnuSample_Click();
+}
+
 TEST_F(NetworkOrientationTest, DisplayItemsOpenOneWindowEach)
 {
     NetworkMain main;
@@ -157,6 +205,7 @@ TEST_F(NetworkOrientationTest, DisplayItemsOpenOneWindowEach)
     } items[] = {
         {&NetworkMain::mnuQuaternions_Click, "Quaternions"},
         {&NetworkMain::mnuOrientationMatrix_Click, "Orientation Matrix"},
+        {&NetworkMain::mnuSensorBits_Click, "Sensor Bits"},
     };
     for (const auto& item : items) {
         (main.*item.click)();
