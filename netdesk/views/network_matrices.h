@@ -1,16 +1,8 @@
 #pragma once
 
-#include "netdesk/views/network_view.h"
+#include "netdesk/views/network_two_frame_view.h"
 
-#include <QList>
-#include <memory>
-
-class QGroupBox;
 class QLineEdit;
-
-namespace orbisk::views {
-class TextBoxFrame;
-}
 
 namespace orbnet {
 
@@ -23,13 +15,13 @@ NetworkViewParams networkMatricesParams();
 
 // NetworkMatrices ("Orientation Matrix"): the selected node's matrix in each
 // mode's twelve boxes, the elements as a grid by row and column.
-class NetworkMatrices : public NetworkView {
+class NetworkMatrices : public NetworkTwoFrameView {
     Q_OBJECT
 public:
     explicit NetworkMatrices(QWidget* parent = nullptr);
     ~NetworkMatrices() override;
 
-    QGroupBox* fraGyro;      // "Gyro-Stabilized Matrix"
+    // fraGyro "Gyro-Stabilized Matrix"
     QLineEdit* txtGyroHeader;
     QLineEdit* txtGyro11;
     QLineEdit* txtGyro21;
@@ -42,7 +34,7 @@ public:
     QLineEdit* txtGyro33;
     QLineEdit* txtGyroTimerTicks;
     QLineEdit* txtGyroCS;
-    QGroupBox* fraInstant;   // "Instantaneous Matrix"
+    // fraInstant "Instantaneous Matrix"
     QLineEdit* txtInstantHeader;
     QLineEdit* txtInstant11;
     QLineEdit* txtInstant21;
@@ -56,20 +48,8 @@ public:
     QLineEdit* txtInstantTimerTicks;
     QLineEdit* txtInstantCS;
 
-    // The twelve boxes of a mode: the grid by row (11, 12, 13, 21 ... 33),
-    // then header, ticks, checksum.
-    QList<QLineEdit*> modeBoxes(int mode) const;
-
-public slots:
-    void ClearGyroFields();
-    void ClearInstantFields();
-
 protected:
-    void showValues(int mode, double ticksDifference) override;
-    void clearFields(int mode) override;
-
-private:
-    std::unique_ptr<orbisk::views::TextBoxFrame> gyro_, instant_;
+    QVector<double> boxValues(double ticksDifference) const override;
 };
 
 } // namespace orbnet

@@ -1,16 +1,8 @@
 #pragma once
 
-#include "netdesk/views/network_view.h"
+#include "netdesk/views/network_two_frame_view.h"
 
-#include <QList>
-#include <memory>
-
-class QGroupBox;
 class QLineEdit;
-
-namespace orbisk::views {
-class TextBoxFrame;
-}
 
 namespace orbnet {
 
@@ -22,13 +14,13 @@ NetworkViewParams networkQuaternionsParams();
 
 // NetworkQuaternions ("Quaternions"): the selected node's quaternion in each
 // mode's seven boxes.
-class NetworkQuaternions : public NetworkView {
+class NetworkQuaternions : public NetworkTwoFrameView {
     Q_OBJECT
 public:
     explicit NetworkQuaternions(QWidget* parent = nullptr);
     ~NetworkQuaternions() override;
 
-    QGroupBox* fraGyro;      // "Gyro-Stabilized Quaternion"
+    // fraGyro "Gyro-Stabilized Quaternion"
     QLineEdit* txtGyroHeader;
     QLineEdit* txtGyroQuat0;
     QLineEdit* txtGyroQuat1;
@@ -36,7 +28,7 @@ public:
     QLineEdit* txtGyroQuat3;
     QLineEdit* txtGyroTimerTicks;
     QLineEdit* txtGyroCS;
-    QGroupBox* fraInstant;   // "Instantaneous Quaternion"
+    // fraInstant "Instantaneous Quaternion"
     QLineEdit* txtInstantHeader;
     QLineEdit* txtInstantQuat0;
     QLineEdit* txtInstantQuat1;
@@ -45,19 +37,8 @@ public:
     QLineEdit* txtInstantTimerTicks;
     QLineEdit* txtInstantCS;
 
-    // The seven boxes of a mode: header, q0..q3, ticks, checksum.
-    QList<QLineEdit*> modeBoxes(int mode) const;
-
-public slots:
-    void ClearGyroFields();
-    void ClearInstantFields();
-
 protected:
-    void showValues(int mode, double ticksDifference) override;
-    void clearFields(int mode) override;
-
-private:
-    std::unique_ptr<orbisk::views::TextBoxFrame> gyro_, instant_;
+    QVector<double> boxValues(double ticksDifference) const override;
 };
 
 } // namespace orbnet
