@@ -115,11 +115,10 @@ void NetworkAngles::showValues(int mode, double ticksDifference)
 {
     const orbisk::EulerAnglesSet& e = orbisk::shared().EulerAngles;
     const QList<QLineEdit*> b = modeBoxes(mode);
-    const QLocale regional;
-    b[2]->setText(regional.toString(e.Roll));
-    b[0]->setText(regional.toString(e.Pitch));
-    b[1]->setText(regional.toString(e.Yaw));
-    b[3]->setText(regional.toString(ticksDifference));
+    b[2]->setText(NumberText::Plain(e.Roll));
+    b[0]->setText(NumberText::Plain(e.Pitch));
+    b[1]->setText(NumberText::Plain(e.Yaw));
+    b[3]->setText(NumberText::Plain(ticksDifference));
     // With a decimal comma a box reads back only its whole part: the dials
     // take the decoded values themselves.
     dialRoll->setValue(e.Roll);

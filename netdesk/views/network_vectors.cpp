@@ -1,3 +1,4 @@
+#include "desktop/shell/number_text.h"
 #include "netdesk/views/network_vectors.h"
 
 #include "desktop/replies/decoders.h"
@@ -154,11 +155,10 @@ void NetworkVectors::showValues(int mode, double ticksDifference)
 {
     const orbisk::SharedState& s = orbisk::shared();
     const QList<QLineEdit*> b = modeBoxes(mode);
-    const QLocale regional;
-    b[0]->setText(regional.toString(s.ReplyHeader));
-    for (int i = 0; i < 9; ++i) b[i + 1]->setText(regional.toString(network().NodeVectors[size_t(i)]));
-    b[10]->setText(regional.toString(ticksDifference));
-    b[11]->setText(regional.toString(s.ReplyChecksum));
+    b[0]->setText(NumberText::Plain(s.ReplyHeader));
+    for (int i = 0; i < 9; ++i) b[i + 1]->setText(NumberText::Plain(network().NodeVectors[size_t(i)]));
+    b[10]->setText(NumberText::Plain(ticksDifference));
+    b[11]->setText(NumberText::Plain(s.ReplyChecksum));
 }
 
 void NetworkVectors::clearFields(int mode)

@@ -1,3 +1,4 @@
+#include "desktop/shell/number_text.h"
 #include "netdesk/views/quat_vectors.h"
 
 #include "desktop/replies/decoders.h"
@@ -79,12 +80,11 @@ void QuatVectors::showValues(int, double ticksDifference)
 {
     const orbisk::SharedState& s = orbisk::shared();
     const QList<QLineEdit*> b = boxes();
-    const QLocale regional;
-    b[0]->setText(regional.toString(s.ReplyHeader));
-    for (int i = 0; i < 4; ++i) b[1 + i]->setText(regional.toString(s.StabQuaternion[i]));
-    for (int i = 0; i < 9; ++i) b[5 + i]->setText(regional.toString(network().NodeVectors[size_t(i)]));
-    b[14]->setText(regional.toString(ticksDifference));
-    b[15]->setText(regional.toString(s.ReplyChecksum));
+    b[0]->setText(NumberText::Plain(s.ReplyHeader));
+    for (int i = 0; i < 4; ++i) b[1 + i]->setText(NumberText::Plain(s.StabQuaternion[i]));
+    for (int i = 0; i < 9; ++i) b[5 + i]->setText(NumberText::Plain(network().NodeVectors[size_t(i)]));
+    b[14]->setText(NumberText::Plain(ticksDifference));
+    b[15]->setText(NumberText::Plain(s.ReplyChecksum));
 }
 
 void QuatVectors::clearFields(int) { ClearFields(); }

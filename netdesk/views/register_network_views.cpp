@@ -1,31 +1,19 @@
 #include "netdesk/views/register_network_views.h"
 
-#include "desktop/shell/frame.h"
 #include "netdesk/network_main.h"
 #include "netdesk/views/network_angles.h"
 #include "netdesk/views/network_vectors.h"
 #include "netdesk/views/quat_vectors.h"
-
-#include <QPointer>
-#include <functional>
-#include <memory>
-
-namespace {
-
-void registerModeless(NetworkMain& main, const QString& item, std::function<QWidget*()> create)
-{
-    auto open = std::make_shared<QPointer<QWidget>>();
-    main.setItemHandler(item, [open, create] {
-        if (!*open) *open = create();
-        showFormWindow(open->data());
-    });
-}
-
-} // namespace
+#include "netdesk/views/network_matrices.h"
+#include "netdesk/views/network_quaternions.h"
+#include "netdesk/views/network_sensor_bits.h"
 
 void registerNetworkViewWindows(NetworkMain& main)
 {
-    registerModeless(main, QStringLiteral("mnuAngles"), [] { return new orbnet::NetworkAngles; });
-    registerModeless(main, QStringLiteral("mnuVectors"), [] { return new orbnet::NetworkVectors; });
-    registerModeless(main, QStringLiteral("mnuQuatVectors"), [] { return new orbnet::QuatVectors; });
+    main.registerModeless(QStringLiteral("mnuAngles"), [] { return new orbnet::NetworkAngles; });
+    main.registerModeless(QStringLiteral("mnuVectors"), [] { return new orbnet::NetworkVectors; });
+    main.registerModeless(QStringLiteral("mnuQuatVectors"), [] { return new orbnet::QuatVectors; });
+    main.registerModeless(QStringLiteral("mnuQuaternions"), [] { return new orbnet::NetworkQuaternions; });
+    main.registerModeless(QStringLiteral("mnuOrientationMatrix"), [] { return new orbnet::NetworkMatrices; });
+    main.registerModeless(QStringLiteral("mnuSensorBits"), [] { return new orbnet::NetworkSensorBits; });
 }

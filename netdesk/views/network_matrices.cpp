@@ -1,0 +1,79 @@
+#include "netdesk/views/network_matrices.h"
+
+#include "desktop/shell/shared_state.h"
+#include "desktop/views/decoders.h"
+#include "desktop/views/text_box_frame.h"
+#include "netdesk/datafile/network_general.h"
+
+#include <QLineEdit>
+
+
+using orbisk::views::TextBoxFrame;
+
+namespace orbnet {
+
+namespace {
+
+// A mode's frame: header, ticks and checksum under the 3 x 3 grid, the
+// grid's boxes first (by row), as `names` gives them.
+TextBoxFrame::Layout matrixFrame(const char* name, const char* caption, const char* const (&names)[12])
+{
+    TextBoxFrame::Layout layout{name, caption, {{names[9], "Header"}, {names[10], "Elapsed Ticks"}, {names[11], "Check Sum"}},
+                                3,
+                                {}};
+    static const char* const labels[] = {"11", "12", "13", "21", "22", "23", "31", "32", "33"};
+    for (int i = 0; i < 9; ++i) layout.grid.push_back({names[i], labels[i]});
+    return layout;
+}
+
+const char* const gyroNames[12] = {"txtGyro11", "txtGyro12",     "txtGyro13",         "txtGyro21",
+                                   "txtGyro22", "txtGyro23",     "txtGyro31",         "txtGyro32",
+                                   "txtGyro33", "txtGyroHeader", "txtGyroTimerTicks", "txtGyroCS"};
+const char* const instantNames[12] = {"txtInstant11", "txtInstant12",     "txtInstant13",         "txtInstant21",
+                                      "txtInstant22", "txtInstant23",     "txtInstant31",         "txtInstant32",
+                                      "txtInstant33", "txtInstantHeader", "txtInstantTimerTicks", "txtInstantCS"};
+
+} // namespace
+
+NetworkViewParams networkMatricesParams()
+{
+    // Both modes fill the one StabMatrix: the gyro decoder serves both.
+    NetworkViewParams p;
+    p.name = QStringLiteral("NetworkMatrices");
+    p.caption = QStringLiteral("Orientation Matrix");
+    p.modes = {
+        {QStringLiteral("&Sample Gyro-Stabilized"), 0x0B, 23, &orbisk::views::DecodeGyroMatrixReply, 5000},
+        {QStringLiteral("Sample &Instantaneous"), 0x0A, 23, &orbisk::views::DecodeGyroMatrixReply, 5000},
+    };
+    p.dataType = QLatin1String(NetworkGeneral::DataTypeMatrix);
+    p.captureBias = true;
+    p.biasWatchdogMs = 3000;
+    return p;
+}
+
+NetworkMatrices::NetworkMatrices(QWidget* parent)
+    : NetworkTwoFrameView(networkMatricesParams(), matrixFrame("fraGyro", "Gyro-Stabilized Matrix", gyroNames),
+                          matrixFrame("fraInstant", "Instantaneous Matrix", instantNames), parent)
+{
+    QLineEdit** g[] = {&txtGyro11, &txtGyro12, &txtGyro13, &txtGyro21,     &txtGyro22,         &txtGyro23,
+                       &txtGyro31, &txtGyro32, &txtGyro33, &txtGyroHeader, &txtGyroTimerTicks, &txtGyroCS};
+    QLineEdit** in[] = {&txtInstant11, &txtInstant12,     &txtInstant13,         &txtInstant21,
+                        &txtInstant22, &txtInstant23,     &txtInstant31,         &txtInstant32,
+                        &txtInstant33, &txtInstantHeader, &txtInstantTimerTicks, &txtInstantCS};
+    for (int i = 0; i < 12; ++i) {
+        *g[i] = modeBoxes(0)[i];
+        *in[i] = modeBoxes(1)[i];
+    }
+}
+
+NetworkMatrices::~NetworkMatrices() = default;
+
+QVector<double> NetworkMatrices::boxValues(double ticksDifference) const
+{
+    const orbisk::SharedState& s = orbisk::shared();
+    const orbisk::MatrixSet& m = s.StabMatrix;
+    return {m.M11, m.M12, m.M13, m.M21, m.M22, m.M23, m.M31, m.M32, m.M33, s.ReplyHeader, ticksDifference,
+            s.ReplyChecksum};
+}
+
+} // namespace orbnet

@@ -1,0 +1,73 @@
+#include "netdesk/views/network_quaternions.h"
+
+#include "desktop/shell/shared_state.h"
+#include "desktop/views/decoders.h"
+#include "netdesk/datafile/network_general.h"
+
+#include <QLineEdit>
+
+
+namespace orbnet {
+
+NetworkViewParams networkQuaternionsParams()
+{
+    // Both modes fill the one StabQuaternion: the gyro decoder serves both.
+    NetworkViewParams p;
+    p.name = QStringLiteral("NetworkQuaternions");
+    p.caption = QStringLiteral("Quaternions");
+    p.modes = {
+        {QStringLiteral("&Sample Gyro-Stabilized"), 0x05, 13, &orbisk::views::DecodeGyroQuaternionReply, 5000},
+        {QStringLiteral("Sample &Instantaneous"), 0x04, 13, &orbisk::views::DecodeGyroQuaternionReply, 5000},
+    };
+    p.dataType = QLatin1String(NetworkGeneral::DataTypeQuaternions);
+    p.captureBias = true;
+    p.biasWatchdogMs = 3000;
+    return p;
+}
+
+NetworkQuaternions::NetworkQuaternions(QWidget* parent)
+    : NetworkTwoFrameView(networkQuaternionsParams(),
+                          {"fraGyro",
+                           "Gyro-Stabilized Quaternion",
+                           {{"txtGyroHeader", "Header"},
+                            {"txtGyroQuat0", "Stabilized Quaternion 0"},
+                            {"txtGyroQuat1", "Stabilized Quaternion 1"},
+                            {"txtGyroQuat2", "Stabilized Quaternion 2"},
+                            {"txtGyroQuat3", "Stabilized Quaternion 3"},
+                            {"txtGyroTimerTicks", "Elapsed Ticks"},
+                            {"txtGyroCS", "Check Sum"}},
+                           0,
+                           {}},
+                          {"fraInstant",
+                           "Instantaneous Quaternion",
+                           {{"txtInstantHeader", "Header"},
+                            {"txtInstantQuat0", "Quaternion 0"},
+                            {"txtInstantQuat1", "Quaternion 1"},
+                            {"txtInstantQuat2", "Quaternion 2"},
+                            {"txtInstantQuat3", "Quaternion 3"},
+                            {"txtInstantTimerTicks", "Elapsed Ticks"},
+                            {"txtInstantCS", "Check Sum"}},
+                           0,
+                           {}},
+                          parent)
+{
+    QLineEdit** g[] = {&txtGyroHeader, &txtGyroQuat0,      &txtGyroQuat1, &txtGyroQuat2,
+                       &txtGyroQuat3,  &txtGyroTimerTicks, &txtGyroCS};
+    QLineEdit** in[] = {&txtInstantHeader, &txtInstantQuat0,      &txtInstantQuat1, &txtInstantQuat2,
+                        &txtInstantQuat3,  &txtInstantTimerTicks, &txtInstantCS};
+    for (int i = 0; i < 7; ++i) {
+        *g[i] = modeBoxes(0)[i];
+        *in[i] = modeBoxes(1)[i];
+    }
+}
+
+NetworkQuaternions::~NetworkQuaternions() = default;
+
+QVector<double> NetworkQuaternions::boxValues(double ticksDifference) const
+{
+    const orbisk::SharedState& s = orbisk::shared();
+    const orbisk::QuaternionSet& q = s.StabQuaternion;
+    return {s.ReplyHeader, q.q0, q.q1, q.q2, q.q3, ticksDifference, s.ReplyChecksum};
+}
+
+} // namespace orbnet

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "desktop/views/raw_bits_boxes.h"
+#include "netdesk/views/network_view.h"
+
+#include <array>
+#include <memory>
+
+class CWSlide;
+class QGroupBox;
+
+namespace orbnet {
+
+// The parameters of the sensor-bits view: one mode (0x10 + address, 23-byte
+// reply 0x01, the shared raw-bits decoder), a 1000 ms watchdog, no capture,
+// rows of "Sensor Bits" (nine counts, ticks per node).
+NetworkViewParams networkSensorBitsParams();
+
+// NetworkSensorBits ("Sensor Bits"): the selected node's nine raw counts in
+// the "Raw Sensor Bits" boxes and on nine slides; each count box drives its
+// slide, so emptying the boxes sets the slides to 0.
+class NetworkSensorBits : public NetworkView, public orbisk::views::RawBitsBoxes {
+    Q_OBJECT
+public:
+    explicit NetworkSensorBits(QWidget* parent = nullptr);
+    ~NetworkSensorBits() override;
+
+    CWButton* LED;          // lit while replies pass the checksum
+    QGroupBox* fraSlider;   // "Sliders"
+    CWSlide* SlideMag1;
+    CWSlide* SlideMag2;
+    CWSlide* SlideMag3;
+    CWSlide* SlideAcc1;
+    CWSlide* SlideAcc2;
+    CWSlide* SlideAcc3;
+    CWSlide* SlideAR1;
+    CWSlide* SlideAR2;
+    CWSlide* SlideAR3;
+
+    std::array<CWSlide*, 9> slides() const;
+
+public slots:
+    void ClearSensorBitsFields();
+
+protected:
+    void showValues(int mode, double ticksDifference) override;
+    void clearFields(int mode) override;
+
+private:
+    std::unique_ptr<orbisk::views::TextBoxFrame> bits_;
+};
+
+} // namespace orbnet

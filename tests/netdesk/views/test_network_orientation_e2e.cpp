@@ -1,0 +1,222 @@
+// The quaternions, orientation matrix and sensor-bits views against the
+// emulator playing nodes 1 and 4.
+#include "desktop/shell/shared_state.h"
+#include "netdesk/network_main.h"
+#include "netdesk/nodes/network_state.h"
+#include "netdesk/views/network_matrices.h"
+#include "netdesk/views/network_quaternions.h"
+#include "netdesk/views/network_sensor_bits.h"
+#include "netdesk/views/register_network_views.h"
+#include "platform/controls/cwbutton.h"
+#include "platform/controls/cwslide.h"
+#include "tests/desktop/views/sim_view_test.h"
+#include "tests/desktop/views/view_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+using orbisk::shared;
+using orbnet::network;
+using viewtest::dataRows;
+
+namespace {
+
+class NetworkOrientationTest : public viewtest::SimViewTest {
+protected:
+    static void SetUpTestSuite() { SetUpSuiteWith({"--network", "1,4"}); }
+
+    void SetUp() override
+    {
+        SimViewTest::SetUp();
+        shared().CurrentCommSettings = "38400,m,8,1";
+        orbnet::resetNetwork();
+        orbnet::NetworkState& n = network();
+        n.ActiveNodes = orbnet::NodeList({1, 4});
+        n.Nodes.SerialNumbers[1] = 2101;
+        n.Nodes.SerialNumbers[4] = 2104;
+    }
+
+    void TearDown() override
+    {
+        for (QPointer<orbnet::NetworkView>& v : views)
+            if (v) {
+                v->close();
+                delete v.data();
+            }
+        SimViewTest::TearDown();
+    }
+
+    template <class View>
+    View* open()
+    {
+        auto* v = new View;
+        views << v;
+        return v;
+    }
+
+    QString save(orbnet::NetworkView* v, const QString& name)
+    {
+        const QString path = dataPath(name);
+        seam.saveAs(path);
+        v->mnuSave_Click();
+        EXPECT_TRUE(v->saving());
+        return path;
+    }
+
+    static QStringList sentSince(int from) { return requestOrder().mid(from); }
+
+    // Each row's node parts (after the elapsed time), `fields` numbers each.
+    static void expectNodeParts(const QStringList& rows, const QString& part, int fields)
+    {
+        ASSERT_FALSE(rows.isEmpty());
+        for (const QString& r : rows) {
+            const int time = r.indexOf(',');
+            ASSERT_EQ(r.split(',').size(), 1 + 2 * fields) << r.toStdString();
+            EXPECT_EQ(r.mid(time), part + part) << r.toStdString();
+        }
+    }
+
+    QList<QPointer<orbnet::NetworkView>> views;
+};
+
+TEST_F(NetworkOrientationTest, QuaternionsShowTheSelectedNodeAndSaveBothNodesParts)
+{
+    control("words 0x05 0x2000 0 0 0xE000\nwords 0x04 0x16A1 0 0 0\nticks 4660\n");
+    auto* v = open<orbnet::NetworkQuaternions>();
+    const QString path = save(v, "quaternions.csv");
+    const int from = requestOrder().size();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }));
+    EXPECT_EQ(v->txtGyroHeader->text(), "5");
+    EXPECT_EQ(v->txtGyroQuat0->text(), "1");
+    EXPECT_EQ(v->txtGyroQuat3->text(), "-1");
+    EXPECT_EQ(v->txtGyroCS->text(), "4665");
+    EXPECT_TRUE(v->LEDGyro->Value());
+    v->mnuSampleGyro_Click();
+    expectNodeParts(dataRows(path), ",1,0,0,-1,4660", 5);
+    const QStringList sent = sentSince(from);
+    ASSERT_GE(sent.size(), 2);
+    EXPECT_EQ(sent.mid(0, 2), (QStringList{"51", "54"}));
+    for (QLineEdit* b : v->modeBoxes(0)) EXPECT_TRUE(b->text().isEmpty());
+
+    // Instantaneous: asked with 0x40 + address, shown in its own frame only.
+    const int from2 = requestOrder().size();
+    v->mnuSampleInstant_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtInstantQuat0->text() == "0.7072"; }));
+    EXPECT_TRUE(v->txtGyroQuat0->text().isEmpty());
+    EXPECT_EQ(v->txtInstantHeader->text(), "4");
+    v->mnuSampleInstant_Click();
+    EXPECT_EQ(sentSince(from2).mid(0, 2), (QStringList{"41", "44"}));
+}
+
+TEST_F(NetworkOrientationTest, MatrixRowsHoldTheElementsInWireOrderAndASingularMatrixIsAskedAgain)
+{
+    control("words 0x0A 0 0x2000 0 0xE000 0 0 0 0 0x2000\nwords 0x0B 0x4000 0 0 0 0x4000 0 0 0 0x4000\n"
+            "ticks 52\n");
+    auto* v = open<orbnet::NetworkMatrices>();
+    const QString path = save(v, "matrix.csv");
+    const int from = requestOrder().size();
+    v->mnuSampleInstant_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }));
+    EXPECT_EQ(v->txtInstantHeader->text(), "10");
+    EXPECT_EQ(v->txtInstant21->text(), "1");
+    EXPECT_EQ(v->txtInstant12->text(), "-1");
+    EXPECT_EQ(v->txtInstant33->text(), "1");
+    EXPECT_EQ(v->txtInstant11->text(), "0");
+    v->mnuSampleInstant_Click();
+    expectNodeParts(dataRows(path), ",0,1,0,-1,0,0,0,0,1,52", 10);
+    EXPECT_EQ(sentSince(from).mid(0, 2), (QStringList{"A1", "A4"}));
+
+    // Diagonal words of 0x4000: D = 8, shown as 0.25.
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtGyro22->text() == "0.25"; }));
+    v->mnuSampleGyro_Click();
+
+    // A singular matrix (every node's): the light goes off, node 1 is asked
+    // again and again, nothing is shown and no row is written.
+    control("words 0x0B 0 0 0 0 0 0 0 0 0\n");
+    const int rows = dataRows(path).size();
+    const int from2 = requestOrder().size();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from2).size() >= 4; }));
+    EXPECT_FALSE(v->LEDGyro->Value());
+    EXPECT_TRUE(v->txtGyro11->text().isEmpty());
+    const QStringList sent = sentSince(from2);
+    v->mnuSampleGyro_Click();
+    EXPECT_EQ(sent.mid(0, 4), (QStringList{"B1", "B1", "B1", "B1"})) << sent.join(' ').toStdString();
+    EXPECT_EQ(dataRows(path).size(), rows);
+}
+
+TEST_F(NetworkOrientationTest, SensorBitsShowTheSelectedNodesCountsOnBoxesAndSlides)
+{
+    control("words 0x01 1 2 3 4 5 6 7 8 65535\nticks 9\n");
+    auto* v = open<orbnet::NetworkSensorBits>();
+    EXPECT_EQ(v->MSComm2, nullptr);
+    EXPECT_EQ(v->mnuCaptureBias, nullptr);
+    EXPECT_EQ(v->fraBias, nullptr);
+    const QString path = save(v, "bits.csv");
+    const int from = requestOrder().size();
+    v->mnuSample_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 2; }));
+    EXPECT_EQ(v->txtHeader->text(), "1");
+    EXPECT_EQ(v->txtRawAngRate3->text(), "65535");
+    EXPECT_DOUBLE_EQ(v->SlideAR3->Value(), 65535);
+    EXPECT_DOUBLE_EQ(v->SlideMag2->Value(), 2);
+    EXPECT_TRUE(v->LED->Value());
+    v->mnuSample_Click();
+    expectNodeParts(dataRows(path), ",1,2,3,4,5,6,7,8,65535,9", 10);
+    EXPECT_EQ(sentSince(from).mid(0, 2), (QStringList{"11", "14"}));
+    for (CWSlide* s : v->slides()) EXPECT_DOUBLE_EQ(s->Value(), 0);
+    EXPECT_TRUE(v->txtCS->text().isEmpty());
+}
+
+// The watchdog ticks every second: silence restarts the pass within about
+// three seconds (a 5000 ms watchdog could not).
+TEST_F(NetworkOrientationTest, SensorBitsRestartWithinThreeSecondsOfSilence)
+{
+    auto* v = open<orbnet::NetworkSensorBits>();
+    v->mnuSample_Click();
+    ASSERT_TRUE(waitRequests("14", requests("14"), 2));
+    control("fault 4:none\n");
+    QElapsedTimer silence;
+    silence.start();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 8000));
+    const qint64 elapsed = silence.elapsed();
+    EXPECT_LT(elapsed, 4000);
+    EXPECT_TRUE(v->mnuSample->isChecked());
+    const int from = requestOrder().size();
+    control("");
+    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).contains("14"); }, 5000));
+    EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }, 5000));
+    v->mnuSample_Click();
+}
+
+TEST_F(NetworkOrientationTest, DisplayItemsOpenOneWindowEach)
+{
+    NetworkMain main;
+    registerNetworkViewWindows(main);
+    const struct {
+        void (NetworkMain::*click)();
+        const char* title;
+    } items[] = {
+        {&NetworkMain::mnuQuaternions_Click, "Quaternions"},
+        {&NetworkMain::mnuOrientationMatrix_Click, "Orientation Matrix"},
+        {&NetworkMain::mnuSensorBits_Click, "Sensor Bits"},
+    };
+    for (const auto& item : items) {
+        (main.*item.click)();
+        (main.*item.click)();
+        QList<orbnet::NetworkView*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* view = qobject_cast<orbnet::NetworkView*>(w); view && view->windowTitle() == item.title)
+                found << view;
+        ASSERT_EQ(found.size(), 1) << item.title;
+        views << found[0];
+    }
+}
+
+} // namespace
