@@ -9,7 +9,7 @@
 #include "netdesk/views/register_network_views.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwslide.h"
-#include "tests/desktop/views/sim_view_test.h"
+#include "tests/netdesk/views/network_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QAction>
@@ -25,48 +25,8 @@ using viewtest::dataRows;
 
 namespace {
 
-class NetworkOrientationTest : public viewtest::SimViewTest {
+class NetworkOrientationTest : public viewtest::NetworkViewTest {
 protected:
-    static void SetUpTestSuite() { SetUpSuiteWith({"--network", "1,4"}); }
-
-    void SetUp() override
-    {
-        SimViewTest::SetUp();
-        shared().CurrentCommSettings = "38400,m,8,1";
-        orbnet::resetNetwork();
-        orbnet::NetworkState& n = network();
-        n.ActiveNodes = orbnet::NodeList({1, 4});
-        n.Nodes.SerialNumbers[1] = 2101;
-        n.Nodes.SerialNumbers[4] = 2104;
-    }
-
-    void TearDown() override
-    {
-        for (QPointer<orbnet::NetworkView>& v : views)
-            if (v) {
-                v->close();
-                delete v.data();
-            }
-        SimViewTest::TearDown();
-    }
-
-    template <class View>
-    View* open()
-    {
-        auto* v = new View;
-        views << v;
-        return v;
-    }
-
-    QString save(orbnet::NetworkView* v, const QString& name)
-    {
-        const QString path = dataPath(name);
-        seam.saveAs(path);
-        v->mnuSave_Click();
-        EXPECT_TRUE(v->saving());
-        return path;
-    }
-
     static QStringList sentSince(int from) { return requestOrder().mid(from); }
 
     // Each row's node parts (after the elapsed time), `fields` numbers each.
@@ -80,7 +40,6 @@ protected:
         }
     }
 
-    QList<QPointer<orbnet::NetworkView>> views;
 };
 
 TEST_F(NetworkOrientationTest, QuaternionsShowTheSelectedNodeAndSaveBothNodesParts)

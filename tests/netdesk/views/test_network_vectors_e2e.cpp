@@ -6,7 +6,7 @@
 #include "netdesk/views/network_vectors.h"
 #include "netdesk/views/quat_vectors.h"
 #include "platform/controls/cwbutton.h"
-#include "tests/desktop/views/sim_view_test.h"
+#include "tests/netdesk/views/network_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QAction>
@@ -30,19 +30,12 @@ const QStringList Node4Row = {"1", "-1", "1.9999", ".25", "-.25", ".5", "2", "-2
 const QStringList Node1Boxes = {"0.5", "-0.5", "1", "0.5", "-0.5", "1", "0.5", "-0.5", "1"};
 const QStringList Node4Boxes = {"1", "-1", "1.9999", "0.25", "-0.25", "0.5", "2", "-2", "3.9999"};
 
-class NetworkVectorsTest : public viewtest::SimViewTest {
+class NetworkVectorsTest : public viewtest::NetworkViewTest {
 protected:
-    static void SetUpTestSuite() { SetUpSuiteWith({"--network", "1,4"}); }
-
     void SetUp() override
     {
-        SimViewTest::SetUp();
-        shared().CurrentCommSettings = "38400,m,8,1";
-        orbnet::resetNetwork();
+        NetworkViewTest::SetUp();
         orbnet::NetworkState& n = network();
-        n.ActiveNodes = orbnet::NodeList({1, 4});
-        n.Nodes.SerialNumbers[1] = 2101;
-        n.Nodes.SerialNumbers[4] = 2104;
         for (auto* t : {&n.Nodes.MagGainScales, &n.Nodes.AccelGainScales, &n.Nodes.GyroGainScales})
             (*t)[1] = 1000;
         n.Nodes.MagGainScales[4] = 2000;
@@ -50,33 +43,6 @@ protected:
         n.Nodes.GyroGainScales[4] = 4000;
         const std::string w = VectorWords;
         control("words 0x02 " + w + "\nwords 0x03 " + w + "\nwords 0x0C 0x2000 0 0 0xE000 " + w + "\n");
-    }
-
-    void TearDown() override
-    {
-        for (QPointer<orbnet::NetworkView>& v : views)
-            if (v) {
-                v->close();
-                delete v.data();
-            }
-        SimViewTest::TearDown();
-    }
-
-    template <typename View>
-    View* open()
-    {
-        auto* v = new View;
-        views << v;
-        return v;
-    }
-
-    QString save(orbnet::NetworkView* v, const QString& name)
-    {
-        const QString path = dataPath(name);
-        seam.saveAs(path);
-        v->mnuSave_Click();
-        EXPECT_TRUE(v->saving());
-        return path;
     }
 
     // Waits for `count` rows, then checks each has `fields` fields and each
@@ -99,7 +65,6 @@ protected:
         return texts(boxes.mid(from, 9));
     }
 
-    QList<QPointer<orbnet::NetworkView>> views;
 };
 
 TEST_F(NetworkVectorsTest, EachNodesVectorsTakeItsOwnGainScalesShownAndSaved)
