@@ -32,23 +32,12 @@
 #include <string>
 #include <sys/resource.h>
 
-namespace {
+#include "bench/bench_support.h"
 
-// Answers every save dialog with one path; no other box is expected.
-class BenchSeam : public orbisk::Seam {
-public:
-    QString path;
-    int boxes = 0;
-    orbisk::MsgBoxResult messageBox(QWidget*, const orbisk::MsgBoxRequest& r) override
-    {
-        ++boxes;
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.prompt));
-        return orbisk::MsgBoxResult::Retry;
-    }
-    QString saveFileName(QWidget*, const orbisk::SaveDialogRequest&) override { return path; }
-    void openDocument(QWidget*, const QString&) override {}
-    void endProgram() override {}
-};
+using orbbench::cpuSeconds;
+using orbbench::runFor;
+
+namespace {
 
 // Counts every valid reply handed to the display (with saving off or at
 // Maximum every valid reply is) and the display updates actually drawn (at
@@ -85,20 +74,6 @@ BenchView benchView(const char* name)
     return {name, [] { return new Counting<View>; }};
 }
 
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void runFor(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,7 +101,7 @@ int main(int argc, char** argv)
     }
     const double seconds = argc > arg && std::atof(argv[arg]) > 0 ? std::atof(argv[arg]) : 5.0;
 
-    BenchSeam seam;
+    orbbench::BenchSeam seam(orbisk::MsgBoxResult::Retry);
     orbisk::setSeam(&seam);
     General::TestForFileFolders();
     General::GetAppVersion();

@@ -23,29 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+
+using orbbench::cpuSeconds;
+using orbbench::runFor;
+
 namespace {
-
-class BenchSeam : public orbisk::Seam {
-public:
-    QString path;
-    int boxes = 0;
-    orbisk::MsgBoxResult messageBox(QWidget*, const orbisk::MsgBoxRequest& r) override
-    {
-        ++boxes;
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.prompt));
-        return orbisk::MsgBoxResult::OK;
-    }
-    QString saveFileName(QWidget*, const orbisk::SaveDialogRequest&) override { return path; }
-    void openDocument(QWidget*, const QString&) override {}
-    void endProgram() override {}
-};
-
-void runFor(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 long rowsIn(const QString& path)
 {
@@ -66,7 +49,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double seconds = argc > 1 && std::atof(argv[1]) > 0 ? std::atof(argv[1]) : 5.0;
 
-    BenchSeam seam;
+    orbbench::BenchSeam seam(orbisk::MsgBoxResult::OK);
     orbisk::setSeam(&seam);
     General::TestForFileFolders();
     General::GetAppVersion();
