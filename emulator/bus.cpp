@@ -41,6 +41,9 @@ public:
             o.seed = options.seed + static_cast<unsigned>(a);
             // Nodes a few seconds apart in the same motion.
             o.phase = 1.7 * static_cast<double>(i);
+            // A temperature of its own: a reading landing in another node's
+            // place shows.
+            o.celsius = networkCelsius(a);
             nodes_.emplace_back(a, o);
             Eeprom &e = nodes_.back().sensor.eeprom();
             e.setWord(ORB_ADDR_NODE_ADDRESS, static_cast<uint16_t>(a));
@@ -100,6 +103,8 @@ protected:
 } // namespace
 
 int networkSerialNumber(int address) { return 2100 + address; }
+
+double networkCelsius(int address) { return 20.0 + address; }
 
 Node *Bus::node(int id)
 {

@@ -67,8 +67,8 @@ std::unique_ptr<Bus> makeSensorBus(const SensorOptions &options);
 
 // Nodes with the given addresses (1..15, distinct) on an RS-485 line: 11
 // bits a byte, every byte read in the network form. Each node gets its own
-// EEPROM (its address in word 64, its own serial number), noise seed and
-// phase of the motion. Nodes never stream.
+// EEPROM (its address in word 64, its own serial number), noise seed, phase
+// of the motion (held when still) and temperature. Nodes never stream.
 std::unique_ptr<Bus> makeNetworkBus(const std::vector<int> &addresses, const SensorOptions &options);
 
 // A partial network request is dropped after this much quiet on an open
@@ -79,6 +79,8 @@ constexpr double kSensorRequestGap = 0.05;
 
 // Serial number a network node has at start.
 int networkSerialNumber(int address);
+// The temperature a network node reports: 20 degrees plus its address.
+double networkCelsius(int address);
 
 } // namespace orbsim
 

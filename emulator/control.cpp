@@ -130,11 +130,19 @@ bool parseControlText(const std::string &text, const std::string &fileName, Cont
         const std::string &key = f[0];
         if (key == "words") {
             long cmd = 0;
-            if (f.size() < 2 || !parseNumberIn(f[1], 0, 255, &cmd)) return fail("expected \"words CMD W1 W2 ...\"");
+            int node = 0;
+            const auto colon = f.size() >= 2 ? f[1].find(':') : std::string::npos;
+            const std::string command = colon == std::string::npos ? (f.size() >= 2 ? f[1] : "") : f[1].substr(colon + 1);
+            if (f.size() < 2 || (colon != std::string::npos && !parseNodeNumber(f[1].substr(0, colon), &node)) ||
+                !parseNumberIn(command, 0, 255, &cmd))
+                return fail("expected \"words [NODE:]CMD W1 W2 ...\"");
             std::vector<uint16_t> ws;
             if (!parseWordTexts(std::vector<std::string>(f.begin() + 2, f.end()), &ws, why)) return false;
             if (!Sensor::checkWordOverride(static_cast<unsigned>(cmd), ws, why)) return false;
-            s.words[static_cast<unsigned>(cmd)] = ws;
+            if (node)
+                s.nodeWords[{node, static_cast<unsigned>(cmd)}] = ws;
+            else
+                s.words[static_cast<unsigned>(cmd)] = ws;
         } else if (key == "fault") {
             FaultRule rule;
             if (f.size() != 2) return fail("expected \"fault [NODE:]KIND[:EVERY][+AFTER][@CMD[/ADDR]]\"");
@@ -145,8 +153,16 @@ bool parseControlText(const std::string &text, const std::string &fileName, Cont
             s.still = f[1] == "on";
         } else if (key == "ticks") {
             long t = 0;
-            if (f.size() != 2 || !parseNumberIn(f[1], 0, 65535, &t)) return fail("expected \"ticks N\" (0..65535)");
-            s.ticks = static_cast<unsigned>(t);
+            int node = 0;
+            const auto colon = f.size() == 2 ? f[1].find(':') : std::string::npos;
+            const std::string value = colon == std::string::npos ? (f.size() == 2 ? f[1] : "") : f[1].substr(colon + 1);
+            if (f.size() != 2 || (colon != std::string::npos && !parseNodeNumber(f[1].substr(0, colon), &node)) ||
+                !parseNumberIn(value, 0, 65535, &t))
+                return fail("expected \"ticks [NODE:]N\" (node 1..15, 0..65535)");
+            if (node)
+                s.nodeTicks[node] = static_cast<unsigned>(t);
+            else
+                s.ticks = static_cast<unsigned>(t);
         } else if (key == "eeprom") {
             NodeWord w;
             if (f.size() != 3 || !parseNodeAddress(f[1], &w.node, &w.address) || !parseWordValue(f[2], &w.value))

@@ -24,18 +24,20 @@ struct NodeWord {
 
 struct ControlSettings {
     std::map<unsigned, std::vector<uint16_t>> words;   // command -> data words
+    std::map<std::pair<int, unsigned>, std::vector<uint16_t>> nodeWords;   // (node, command) -> data words
     std::vector<FaultRule> faults;
     std::optional<bool> still;
     std::optional<unsigned> ticks;                      // set once per (re)load
+    std::map<int, unsigned> nodeTicks;                  // the same for one node
     std::vector<std::pair<int, uint16_t>> eeprom;       // words set once per (re)load, every node
     std::vector<NodeWord> nodeEeprom;                   // words of one node set once per (re)load
 };
 
 // Lines of the control file (# comments and blank lines allowed):
-//   words CMD W1 W2 ...        fixed data words of CMD's replies
+//   words [NODE:]CMD W1 W2 ... fixed data words of CMD's replies (of every node, or of one)
 //   fault FAULT                one more fault, as --fault takes it
 //   still on|off
-//   ticks N                    timer-ticks word set to N
+//   ticks [NODE:]N             timer-ticks word set to N (of every node, or of one)
 //   eeprom [NODE:]ADDR VALUE   EEPROM word set (of every node, or of one)
 bool parseControlText(const std::string &text, const std::string &fileName, ControlSettings *out,
                       std::string *error);

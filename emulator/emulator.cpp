@@ -242,9 +242,13 @@ void Emulator::readInput(double t)
 bool Emulator::parityRight(const ParserEvent &request, std::string *why) const
 {
     // Mark on every byte but the address byte of a short read, which is
-    // space.
+    // space. The pty shows the setting when a byte is read, not when it was
+    // written: a short read's node byte is written just before the client
+    // closes the port to switch, and may be read at the settings put back on
+    // close or after the switch, so it is not judged.
     bool shortRead = orb_net_code(request.bytes[0]) == ORB_CMD_EEPROM_READ_SHORT;
     for (size_t i = 0; i < request.tags.size(); ++i) {
+        if (shortRead && i == 0) continue;
         auto want = shortRead && i == 1 ? PtyPort::Parity::Space : PtyPort::Parity::Mark;
         if (static_cast<PtyPort::Parity>(request.tags[i]) != want) {
             *why = "byte " + std::to_string(i + 1) + " without " + (want == PtyPort::Parity::Mark ? "mark" : "space") +
@@ -415,8 +419,12 @@ void Emulator::applyControl(const ControlSettings &s, double t)
         sensor.clearWordOverrides();
         for (const auto &w : config_.words) sensor.setWordOverride(w.first, w.second);
         for (const auto &w : s.words) sensor.setWordOverride(w.first, w.second);
+        for (const auto &w : s.nodeWords)
+            if (w.first.first == n.id) sensor.setWordOverride(w.first.second, w.second);
         sensor.setStill(s.still.value_or(config_.still));
         if (s.ticks) sensor.setTicks(*s.ticks, t);
+        const auto own = s.nodeTicks.find(n.id);
+        if (own != s.nodeTicks.end()) sensor.setTicks(own->second, t);
         for (const auto &w : s.eeprom) sensor.writeWord(w.first, w.second, t);
         for (const auto &w : s.nodeEeprom)
             if (w.node == n.id) sensor.writeWord(w.address, w.value, t);

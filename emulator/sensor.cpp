@@ -252,7 +252,10 @@ void Sensor::tare(const Mat3 &reference)
 
 Mat3 Sensor::attitude(double t) const
 {
-    return eulerToMat(still_ ? Motion::stillAttitude() : Motion::at(t - motionStart_));
+    // A still node keeps the attitude of its own place in the motion, so
+    // nodes held still still answer different words.
+    if (still_) return eulerToMat(options_.phase == 0 ? Motion::stillAttitude() : Motion::at(options_.phase));
+    return eulerToMat(Motion::at(t - motionStart_));
 }
 
 Measurements Sensor::measure(double t)
@@ -279,7 +282,7 @@ Measurements Sensor::measure(double t)
     m.rateComp = rate + kGyroBias - capturedBias_;
     m.stab = c * tareT;
     m.inst = attitudeFromVectors(m.accelInst, m.magInst) * tareT;
-    m.celsius = 25.0;
+    m.celsius = options_.celsius;
     return m;
 }
 

@@ -46,7 +46,8 @@ struct SensorOptions {
     bool still = false;
     unsigned seed = 1;
     unsigned ticksStart = 0;
-    double phase = 0;         // seconds ahead in the motion
+    double phase = 0;         // seconds ahead in the motion; held there when still
+    double celsius = 25.0;    // what the temperature word says
 };
 
 class Sensor {

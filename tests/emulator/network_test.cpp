@@ -102,6 +102,32 @@ TEST_F(Network, EachCommandAnsweredByTheAddressedNodeAloneWithThePlainCode)
     EXPECT_NE(Bytes(one.begin() + 1, one.begin() + 7), Bytes(two.begin() + 1, two.begin() + 7));
 }
 
+// A node's values landing in another node's columns must show: nodes 1 and 4
+// answer different data words for every data code, held still (as the view
+// tests run them) or moving.
+TEST_F(Network, Nodes1And4AnswerDifferentDataWordsForEveryDataCode)
+{
+    const unsigned codes[] = {1, 2, 3, 4, 5, 7, 10, 11, 12, 13, 14};
+    for (bool still : {true, false}) {
+        SCOPED_TRACE(still ? "still" : "moving");
+        ASSERT_TRUE(start("1,4", still ? std::vector<std::string>{"--still"} : std::vector<std::string>{}));
+        for (unsigned code : codes) {
+            const size_t length = static_cast<size_t>(orb_net_reply_length(code));
+            const Bytes one = client.exchange({req(code, 1)}, length), four = client.exchange({req(code, 4)}, length);
+            ASSERT_EQ(one.size(), length) << code;
+            ASSERT_EQ(four.size(), length) << code;
+            // The data words: after the echo, before the ticks and checksum.
+            const Bytes wordsOne(one.begin() + 1, one.end() - 4), wordsFour(four.begin() + 1, four.end() - 4);
+            EXPECT_NE(wordsOne, wordsFour) << "code " << code;
+        }
+        // 20 degrees plus the address: 21.0 and 24.0.
+        EXPECT_EQ(word(client.exchange({req(7, 1)}, 7), 1), 9306u);
+        EXPECT_EQ(word(client.exchange({req(7, 4)}, 7), 1), 9699u);
+        client.close();
+        sim.stop();
+    }
+}
+
 TEST_F(Network, ShortReadAnswersTwoBytesFromTheNodeAskedAcrossAParitySwitch)
 {
     ASSERT_TRUE(start("1,2,4", {"--node-set", "2:134=300"}));
@@ -193,11 +219,20 @@ TEST_F(Network, ControlFileSilencesANodeInTheMiddleOfARun)
     ASSERT_TRUE(start("1,2,3", {"--control", control}));
     EXPECT_EQ(client.exchange({req(14, 2)}, 11).size(), 11u);
     std::string tmp = control + ".new";
-    orbtest::writeFile(tmp, "fault 2:none\neeprom 3:134 40000\n");
+    orbtest::writeFile(tmp, "fault 2:none\neeprom 3:134 40000\nticks 7\nticks 3:1500\nwords 3:0x0E 1 2 3\n");
     ASSERT_EQ(rename(tmp.c_str(), control.c_str()), 0);
     EXPECT_TRUE(client.silentAfter({req(14, 2)}, 60));
-    EXPECT_EQ(client.exchange({req(14, 1)}, 11).size(), 11u);
-    EXPECT_EQ(client.exchange({req(14, 3)}, 11).size(), 11u);
+    // Ticks of every node, then node 3's own: node 1 asked first, so node 3
+    // is ahead by 1493 plus what ticked between the two requests.
+    const Bytes one = client.exchange({req(14, 1)}, 11), three = client.exchange({req(14, 3)}, 11);
+    ASSERT_EQ(one.size(), 11u);
+    ASSERT_EQ(three.size(), 11u);
+    const long ahead = static_cast<long>(word(three, 7)) - static_cast<long>(word(one, 7));
+    EXPECT_GE(ahead, 1493) << word(one, 7) << " " << word(three, 7);
+    EXPECT_LT(ahead, 1493 + 3000) << word(one, 7) << " " << word(three, 7);
+    // Node 3's own words; node 1 keeps its attitude.
+    EXPECT_EQ(Bytes(three.begin() + 1, three.begin() + 7), (Bytes{0, 1, 0, 2, 0, 3}));
+    EXPECT_NE(Bytes(one.begin() + 1, one.begin() + 7), (Bytes{0, 1, 0, 2, 0, 3}));
     EXPECT_EQ(shortWord(3, ORB_ADDR_SERIAL_NUMBER), 40000);
     EXPECT_EQ(shortWord(1, ORB_ADDR_SERIAL_NUMBER), 2101);
 }

@@ -224,7 +224,8 @@ TEST(ControlFile, ParsesSettingsAndNamesTheBadLine)
     ControlSettings s;
     std::string error;
     ASSERT_TRUE(parseControlText("# words for a test\nwords 0x07 9830\nfault split:2@0x0e\nstill on\n"
-                                 "ticks 65530\neeprom 230 2000\nwords 2 0x4000 -16384 0x8000 32767 0 0 0 0 0\n",
+                                 "ticks 65530\neeprom 230 2000\nwords 2 0x4000 -16384 0x8000 32767 0 0 0 0 0\n"
+                                 "words 4:0x0E 1 2 3\nticks 4:1500\n",
                                  "ctl", &s, &error))
         << error;
     EXPECT_EQ(s.words.at(7), (std::vector<uint16_t>{9830}));
@@ -237,9 +238,13 @@ TEST(ControlFile, ParsesSettingsAndNamesTheBadLine)
     EXPECT_EQ(s.ticks, 65530u);
     ASSERT_EQ(s.eeprom.size(), 1u);
     EXPECT_EQ(s.eeprom[0], (std::pair<int, uint16_t>{230, 2000}));
+    // One node's words and ticks, beside every node's.
+    EXPECT_EQ(s.nodeWords.at({4, 0x0E}), (std::vector<uint16_t>{1, 2, 3}));
+    EXPECT_EQ(s.nodeTicks.at(4), 1500u);
 
     for (const char *bad : {"words 7 1 2\n", "bogus 1\n", "still maybe\n", "fault nothing\n", "ticks 70000\n",
-                            "eeprom 231 1\n", "words 0x27\n"}) {
+                            "eeprom 231 1\n", "words 0x27\n", "words 16:0x0E 1 2 3\n",
+                            "ticks 0:5\n", "words 4:0x0E 1 2\n"}) {
         SCOPED_TRACE(bad);
         std::string text = std::string("still off\n") + bad;
         EXPECT_FALSE(parseControlText(text, "ctl", &s, &error));
