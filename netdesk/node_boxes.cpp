@@ -3,7 +3,9 @@
 #include "netdesk/nodes/network_state.h"
 
 #include <QCheckBox>
+#include <QPalette>
 #include <QRadioButton>
+#include <algorithm>
 
 void offerActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options)
 {
@@ -16,3 +18,44 @@ void offerActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array
         if (i == 1) options[a]->setChecked(true);
     }
 }
+
+int reofferActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options,
+                       int keep)
+{
+    const std::vector<std::int16_t>& active = orbnet::network().ActiveNodes.addresses();
+    const bool kept = std::find(active.begin(), active.end(), keep) != active.end();
+    const int chosen = kept ? keep : (active.empty() ? 0 : active.front());
+    for (int a = orbnet::FirstNodeAddress; a <= orbnet::LastNodeAddress; ++a) {
+        const std::size_t i = std::size_t(a);
+        const bool present = std::find(active.begin(), active.end(), a) != active.end();
+        checks[i]->setEnabled(present);
+        checks[i]->setChecked(present);
+        setNodeColour(checks[i], Qt::black);
+        options[i]->setEnabled(present);
+        // An exclusive option cannot be cleared by itself.
+        options[i]->setAutoExclusive(false);
+        options[i]->setChecked(a == chosen);
+        options[i]->setAutoExclusive(true);
+    }
+    return chosen;
+}
+
+void setNodeColour(QCheckBox* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::WindowText, colour);
+        p.setColor(g, QPalette::ButtonText, colour);
+    }
+    box->setPalette(p);
+}
+
+namespace orbnet {
+
+NodeTableSignals& NodeTableSignals::instance()
+{
+    static NodeTableSignals signals_;
+    return signals_;
+}
+
+} // namespace orbnet

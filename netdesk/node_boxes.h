@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QObject>
 #include <array>
 
 class QCheckBox;
@@ -10,3 +12,31 @@ class QRadioButton;
 // enabled, the first active node's option chosen. Other addresses are left
 // as they are.
 void offerActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options);
+
+// The same after ActiveNodes was built anew: the boxes of addresses no longer
+// active are disabled, unticked and their options cleared, every caption
+// black. The node at address `keep` stays chosen while it is still active,
+// else the first active node is. Returns the chosen address, 0 without nodes.
+int reofferActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options,
+                       int keep);
+
+// The caption colour of an address box (green for the node that answered
+// last). Only the enabled look takes it: an absent address, disabled, keeps
+// the style's greyed caption and never looks available.
+void setNodeColour(QCheckBox* box, const QColor& colour);
+
+namespace orbnet {
+
+// Said by the node tables when OK of Connect has built a new ActiveNodes:
+// every open window that offers the nodes takes them before its next pass.
+class NodeTableSignals : public QObject {
+    Q_OBJECT
+public:
+    static NodeTableSignals& instance();
+    void announceNewNodes() { emit activeNodesChanged(); }
+
+signals:
+    void activeNodesChanged();
+};
+
+} // namespace orbnet

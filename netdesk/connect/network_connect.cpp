@@ -7,6 +7,7 @@
 #include "desktop/shell/shared_state.h"
 #include "netdesk/communications.h"
 #include "netdesk/network_main.h"
+#include "netdesk/node_boxes.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
@@ -263,6 +264,8 @@ void NetworkConnect::cmdOK_Click()
             orbisk::SharedState& s = shared();
             s.CurrentCommPort = port;
             s.CurrentCommSettings = settings;
+            // Open windows offer the new nodes before their next pass.
+            orbnet::NodeTableSignals::instance().announceNewNodes();
             setMainMenus(true);
             Communication::SavePortSettings();
         } else {

@@ -111,6 +111,8 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     connect(TimerSampling, &orbisk::Timer::Elapsed, this, &NetworkGetTemperature::TimerSampling_Timer);
 
     Form_Load();
+    connect(&orbnet::NodeTableSignals::instance(), &orbnet::NodeTableSignals::activeNodesChanged, this,
+            &NetworkGetTemperature::refreshNodes);
 }
 
 NetworkGetTemperature::~NetworkGetTemperature() = default;
@@ -120,6 +122,17 @@ void NetworkGetTemperature::Form_Load()
     offerActiveNodes(Check1, Option1);
 }
 
+void NetworkGetTemperature::refreshNodes()
+{
+    const bool sampling = mnuSample->isChecked();
+    if (sampling) mnuSample_Click();
+    int chosen = 0;
+    for (int a = orbnet::FirstNodeAddress; a <= orbnet::LastNodeAddress; ++a)
+        if (Option1[std::size_t(a)]->isChecked()) chosen = a;
+    const bool any = reofferActiveNodes(Check1, Option1, chosen) != 0;
+    if (sampling && any) mnuSample_Click();
+}
+
 QColor NetworkGetTemperature::nodeColour(int address) const
 {
     return Check1.at(std::size_t(address))->palette().color(QPalette::WindowText);
@@ -127,11 +140,7 @@ QColor NetworkGetTemperature::nodeColour(int address) const
 
 void NetworkGetTemperature::setNodeColour(int address, const QColor& colour)
 {
-    QCheckBox* box = Check1.at(std::size_t(address));
-    QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::ButtonText, colour);
-    box->setPalette(p);
+    ::setNodeColour(Check1.at(std::size_t(address)), colour);
 }
 
 void NetworkGetTemperature::ResetNodeColours()

@@ -61,6 +61,9 @@ public:
     QColor nodeColour(int address) const;
 
     void Form_Load();
+    // A new ActiveNodes (OK of Connect): the boxes follow it, and sampling
+    // starts again from the first new node.
+    void refreshNodes();
     void mnuSample_Click();
     void MSComm1_OnComm();
     // Splits ReplyBytes into the reply frame; true when the checksum matches.

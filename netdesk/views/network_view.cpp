@@ -9,6 +9,7 @@
 #include "desktop/views/reply_clock.h"
 #include "netdesk/communications.h"
 #include "netdesk/datafile/network_general.h"
+#include "netdesk/node_boxes.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/qt/app_error.h"
@@ -47,14 +48,6 @@ const QString Poll = QStringLiteral("Poll");
 const QString BiasBoth = QStringLiteral("BiasBoth");
 const QColor Green(0, 255, 0);   // ForeColor 65280
 const QColor Black(0, 0, 0);
-
-void setForeColor(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::ButtonText, c);
-    w->setPalette(p);
-}
 
 // The 5-byte bias reply: code 6, ticks word, checksum word (header + ticks).
 bool CheckBiasReply()
@@ -203,6 +196,7 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
         }
     }
     selectedIndex_ = nodes.count() > 0 ? 1 : 0;
+    connect(&NodeTableSignals::instance(), &NodeTableSignals::activeNodesChanged, this, &NetworkView::refreshNodes);
 }
 
 NetworkView::~NetworkView() = default;
@@ -252,6 +246,22 @@ void NetworkView::reportFailure(const AppError& error, const QString& source)
 
 void NetworkView::Option1_Click(int index) { SelectNode(index); }
 
+void NetworkView::refreshNodes()
+{
+    // The pass under way, its row and a capture belong to the old list.
+    const int mode = samplingMode();
+    if (mode >= 0) sampleClick(mode);
+    else if (mnuCaptureBias && mnuCaptureBias->isChecked()) mnuCaptureBias_Click();
+    dataLine_.clear();
+    int shown = 0;
+    for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a)
+        if (Option1[a]->isChecked()) shown = a;
+    selectedIndex_ = 0;
+    const int chosen = reofferActiveNodes(Check1, Option1, shown);
+    if (chosen) Option1_Click(chosen);
+    if (mode >= 0 && chosen) sampleClick(mode);
+}
+
 void NetworkView::SelectNode(int index)
 {
     const NodeList& nodes = network().ActiveNodes;
@@ -261,15 +271,15 @@ void NetworkView::SelectNode(int index)
 
 void NetworkView::ResetNodeColours()
 {
-    for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a) setForeColor(Check1[a], Black);
+    for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a) setNodeColour(Check1[a], Black);
 }
 
 void NetworkView::markNode(int position)
 {
     const NodeList& nodes = network().ActiveNodes;
     const int before = position == 1 ? nodes.count() : position - 1;
-    setForeColor(Check1[nodes.at(before)], Black);
-    setForeColor(Check1[nodes.at(position)], Green);
+    setNodeColour(Check1[nodes.at(before)], Black);
+    setNodeColour(Check1[nodes.at(position)], Green);
 }
 
 // ---- Requests ----

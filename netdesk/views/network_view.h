@@ -119,6 +119,9 @@ public:
 
 public slots:
     void Option1_Click(int index);
+    // A new ActiveNodes (OK of Connect): the boxes and the selection follow
+    // it, and a running mode starts its pass again on the new nodes.
+    void refreshNodes();
     void SelectNode(int index);
     void ResetNodeColours();
     void mnuSampleGyro_Click();

@@ -8,13 +8,20 @@
 #include "netdesk/network_main.h"
 #include "netdesk/nodes/detection.h"
 #include "netdesk/nodes/network_state.h"
+#include "netdesk/temperature/network_temperature.h"
+#include "netdesk/views/network_angles.h"
+#include "platform/controls/cwslide.h"
+#include "platform/qt/clock.h"
 #include "platform/qt/mscomm.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "tests/support/orbsim_process.h"
 #include "tests/support/tempdir.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +29,7 @@
 #include <QPushButton>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 using orbisk::shared;
@@ -185,3 +193,76 @@ TEST_F(NetworkConnectE2E, EmptyPortFolderFindsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The words of the last reply to `code` that `node` sent, from the log.
+QList<int> loggedWords(const std::string& log, int code, int node)
+{
+    const QRegularExpression line(QStringLiteral("^\\S+ tx ((?:[0-9A-F]{2} ?)+)# node (\\d+)"),
+                                  QRegularExpression::MultilineOption);
+    QList<int> words;
+    auto it = line.globalMatch(QString::fromStdString(log));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QStringList bytes = m.captured(1).split(' ', Qt::SkipEmptyParts);
+        if (m.captured(2).toInt() != node || bytes.isEmpty() || bytes[0].toInt(nullptr, 16) != code) continue;
+        words.clear();
+        for (int i = 1; i + 1 < bytes.size(); i += 2)
+            words << bytes[i].toInt(nullptr, 16) * 256 + bytes[i + 1].toInt(nullptr, 16);
+    }
+    return words;
+}
+
+} // namespace
+
+// A view and Get Temperature open during a re-detection that finds other
+// nodes: OK hands them the new list before their next pass, and they poll
+// and show the new nodes.
+TEST_F(NetworkConnectE2E, OpenWindowsTakeTheNodesOfANewDetection)
+{
+    startNetwork({"--network", "2,4", "--baud", "38400", "--still"});
+    // As an earlier detection left it: nodes 1 and 4.
+    network().ActiveNodes = orbnet::NodeList({1, 4});
+    shared().CounterFrequency = orbisk::clock().counterFrequency();
+    auto* view = new orbnet::NetworkAngles;
+    auto* temperature = new NetworkGetTemperature;
+    std::unique_ptr<QWidget> ownView(view), ownTemperature(temperature);
+    view->Option1[4]->click();
+    detect("2 nodes", orbnet::ScanWaitMilliseconds(0) + orbnet::ScanWaitMilliseconds(2));
+    form->cmdOK->click();
+    ASSERT_EQ(network().ActiveNodes.addresses(), (std::vector<std::int16_t>{2, 4}));
+
+    // The view keeps showing node 4, now at position 2; Get Temperature's
+    // first node is gone, so node 2 is chosen.
+    EXPECT_FALSE(view->Check1[1]->isEnabled());
+    EXPECT_FALSE(view->Check1[1]->isChecked());
+    EXPECT_TRUE(view->Check1[2]->isChecked());
+    EXPECT_TRUE(view->Option1[2]->isEnabled());
+    EXPECT_TRUE(view->Option1[4]->isChecked());
+    EXPECT_EQ(view->selectedIndex(), 2);
+    EXPECT_FALSE(temperature->Check1[1]->isEnabled());
+    EXPECT_TRUE(temperature->Check1[2]->isChecked());
+    EXPECT_TRUE(temperature->Option1[2]->isChecked());
+    EXPECT_FALSE(temperature->Option1[1]->isChecked());
+
+    view->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !loggedWords(orbtest::readFile(logPath()), 0x0E, 4).isEmpty(); }));
+    const QList<int> node4 = loggedWords(orbtest::readFile(logPath()), 0x0E, 4);
+    ASSERT_GE(node4.size(), 3);
+    // Pitch, the second word, as the box shows it: one decimal.
+    const double pitch = std::nearbyint(qint16(node4[1]) * 360.0 / 65536.0 * 10) / 10;
+    EXPECT_TRUE(orbtest::waitUntil([&] { return view->txtGyroPitch->text() == QString::number(pitch); }))
+        << view->txtGyroPitch->text().toStdString() << " " << pitch;
+    view->mnuSampleGyro_Click();
+    EXPECT_NE(loggedWords(orbtest::readFile(logPath()), 0x0E, 2), QList<int>{});
+
+    // 20 degrees plus the address on each node's slide.
+    temperature->mnuSample->trigger();
+    EXPECT_TRUE(orbtest::waitUntil([&] {
+        return temperature->SlideDegreesC[2]->Value() == 22.0 && temperature->SlideDegreesC[4]->Value() == 24.0;
+    })) << temperature->SlideDegreesC[2]->Value() << " " << temperature->SlideDegreesC[4]->Value();
+    EXPECT_EQ(temperature->SlideDegreesC[1]->Value(), 0.0);
+    temperature->mnuSample->trigger();
+    EXPECT_TRUE(env.errorLog().isEmpty()) << env.errorLog().toStdString();
+}

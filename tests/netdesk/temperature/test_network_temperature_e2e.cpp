@@ -58,9 +58,11 @@ protected:
     NetworkGetTemperature* window = nullptr;
 };
 
+// Each node answers its own temperature (20 degrees plus its address), so a
+// value on another node's slide shows.
 TEST_F(NetworkTemperatureE2E, EveryNodeOnTheSlideOfItsAddressUntilStop)
 {
-    ASSERT_TRUE(link.start({"--network", "2,5,9", "--words", "7=0x4000"})) << link.sim.error();
+    ASSERT_TRUE(link.start({"--network", "2,5,9"})) << link.sim.error();
     network().PollIndex = 2;   // a view's polling position, not this window's
     shared().SaveEnabled = true;
     open();
@@ -68,10 +70,17 @@ TEST_F(NetworkTemperatureE2E, EveryNodeOnTheSlideOfItsAddressUntilStop)
     EXPECT_TRUE(window->Check1[5]->isChecked());
     EXPECT_FALSE(window->Check1[4]->isEnabled());
     EXPECT_TRUE(window->Option1[2]->isChecked());
+    // Absent addresses look disabled from the start.
+    QCheckBox probe;
+    probe.setEnabled(false);
+    const QColor disabled = probe.palette().color(QPalette::WindowText);
+    ASSERT_NE(disabled, kBlack);
+    const auto present = [](int a) { return a == 2 || a == 5 || a == 9; };
+    for (int a = 1; a <= 15; ++a) EXPECT_EQ(window->nodeColour(a), present(a) ? kBlack : disabled) << a;
 
     window->mnuSample->trigger();
     EXPECT_TRUE(window->mnuSample->isChecked());
-    ASSERT_TRUE(orbtest::waitUntil([&] { return slide(2) == 75.0 && slide(5) == 75.0 && slide(9) == 75.0; }))
+    ASSERT_TRUE(orbtest::waitUntil([&] { return slide(2) == 22.0 && slide(5) == 25.0 && slide(9) == 29.0; }))
         << slide(2) << " " << slide(5) << " " << slide(9);
     EXPECT_EQ(slide(1), 0.0);
     EXPECT_TRUE(window->LED->Value());
@@ -87,9 +96,11 @@ TEST_F(NetworkTemperatureE2E, EveryNodeOnTheSlideOfItsAddressUntilStop)
     EXPECT_FALSE(window->mnuSample->isChecked());
     EXPECT_FALSE(window->MSComm1->PortOpen());
     EXPECT_FALSE(window->LED->Value());
+    // Every caption black, but those of absent addresses keep their
+    // disabled look.
     for (int a = 1; a <= 15; ++a) {
         EXPECT_EQ(slide(a), 0.0) << a;
-        EXPECT_EQ(window->nodeColour(a), kBlack) << a;
+        EXPECT_EQ(window->nodeColour(a), present(a) ? kBlack : disabled) << a;
     }
 
     // Return ends no other window's saving.
