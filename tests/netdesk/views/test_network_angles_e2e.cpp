@@ -4,6 +4,7 @@
 #include "desktop/shell/shared_state.h"
 #include "netdesk/nodes/network_state.h"
 #include "netdesk/network_main.h"
+#include "netdesk/node_boxes.h"
 #include "netdesk/views/network_angles.h"
 #include "netdesk/views/register_network_views.h"
 #include "platform/controls/cwbutton.h"
@@ -93,6 +94,9 @@ protected:
 
 TEST_F(NetworkAnglesTest, SavingGyroStabilizedAnglesWritesOneRowPerPassInPitchYawRollTicksOrder)
 {
+    // Node 4 answers words and ticks of its own: roll -11.25, pitch 5.625,
+    // yaw -45.
+    control("words 0x0E 0x0800 0x1000 0x2000\nwords 4:0x0E 0xF800 0x0400 0xE000\nticks 1000\nticks 4:2000\n");
     NetworkAngles* v = open();
     const QString path = save(v, "angles.csv");
     const int from = requestOrder().size();
@@ -120,8 +124,8 @@ TEST_F(NetworkAnglesTest, SavingGyroStabilizedAnglesWritesOneRowPerPassInPitchYa
     for (const QString& r : rows) {
         const QStringList f = r.split(',');
         ASSERT_EQ(f.size(), 9) << r.toStdString();
-        EXPECT_EQ(f.mid(1, 3), (QStringList{"22.5", "45", "11.2"})) << r.toStdString();
-        EXPECT_EQ(f.mid(5, 3), (QStringList{"22.5", "45", "11.2"})) << r.toStdString();
+        EXPECT_EQ(f.mid(1, 4), (QStringList{"22.5", "45", "11.2", "1000"})) << r.toStdString();
+        EXPECT_EQ(f.mid(5, 4), (QStringList{"5.6", "-45", "-11.2", "2000"})) << r.toStdString();
     }
     const QStringList head = QString::fromLatin1(viewtest::readFile(path)).split("\r\n").mid(1, 4);
     EXPECT_EQ(head[0], "Nodes in Network: 2101 0 0 2104 0 0 0 0 0 0 0 0 0 0 0 ");
@@ -355,18 +359,80 @@ TEST_F(NetworkAnglesTest, StartOnAPortThatDoesNotOpenIsRetriedByTheWatchdogAndRe
 // change of the selected node too.
 TEST_F(NetworkAnglesTest, TicksBoxShowsTheDifferenceFromThePreviouslyShownTicks)
 {
-    control("words 0x0E 0x0800 0x1000 0x2000\nticks 1000\n");
+    control("words 0x0E 0x0800 0x1000 0x2000\nticks 1000\nticks 4:1500\n");
+    NetworkAngles* v = open();
+    QStringList shown;
+    QObject::connect(v->txtGyroTicks, &QLineEdit::textChanged, v, [&](const QString& t) { shown << t; });
+    v->mnuSampleGyro_Click();
+    // The first shown reply takes its difference against 0, the next ones
+    // against node 1's frozen word.
+    ASSERT_TRUE(orbtest::waitUntil([&] { return shown.size() >= 2; })) << shown.join(' ').toStdString();
+    EXPECT_EQ(shown.mid(0, 2), (QStringList{"1000", "0"}));
+    // Node 4's first shown reply against node 1's ticks, then against its own.
+    shown.clear();
+    v->Option1[4]->click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return shown.size() >= 2; })) << shown.join(' ').toStdString();
+    EXPECT_EQ(shown.mid(0, 2), (QStringList{"500", "0"}));
+    EXPECT_EQ(v->prevDisplayedTicks(), 1500);
+    v->mnuSampleGyro_Click();
+}
+
+// The captions of absent addresses keep the greyed look of a disabled box
+// after a stop, which blackens the captions: they never look available.
+TEST_F(NetworkAnglesTest, AbsentAddressesKeepLookingDisabledAfterAStop)
+{
+    QCheckBox probe;
+    probe.setEnabled(false);
+    const QColor disabled = probe.palette().color(QPalette::WindowText);
+    ASSERT_NE(disabled, QColor(Qt::black));
     NetworkAngles* v = open();
     v->mnuSampleGyro_Click();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return v->prevDisplayedTicks() == 1000; }));
-    // The first shown reply takes its difference against 0, the next ones
-    // against the frozen word.
-    ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtGyroTicks->text() == "0"; }));
-    control("words 0x0E 0x0800 0x1000 0x2000\nticks 1500\n");
-    v->Option1[4]->click();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return v->prevDisplayedTicks() == 1500; }));
-    EXPECT_TRUE(v->txtGyroTicks->text() == "500" || v->txtGyroTicks->text() == "0");
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->greenNode() != 0; }));
     v->mnuSampleGyro_Click();
+    for (int a = 1; a <= 15; ++a) {
+        const QColor seen = v->Check1[a]->palette().color(QPalette::WindowText);
+        EXPECT_EQ(seen, a == 1 || a == 4 ? QColor(Qt::black) : disabled) << a << " " << seen.name().toStdString();
+    }
+}
+
+// A new ActiveNodes while sampling (OK of a new detection): the boxes follow
+// it, the node shown stays while it is still there, and the pass starts
+// again on the new list alone.
+TEST_F(NetworkAnglesTest, NewActiveNodesRefreshTheBoxesAndTheNextPassPollsThem)
+{
+    control("words 0x0E 0x0800 0x1000 0x2000\nwords 4:0x0E 0xF800 0x0400 0xE000\n");
+    NetworkAngles* v = open();
+    v->Option1[4]->click();
+    const QString path = save(v, "refresh.csv");
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(waitRequests("E1", requests("E1"), 2));
+    network().ActiveNodes = orbnet::NodeList({4});
+    orbnet::NodeTableSignals::instance().announceNewNodes();
+    EXPECT_FALSE(v->Check1[1]->isEnabled());
+    EXPECT_FALSE(v->Check1[1]->isChecked());
+    EXPECT_FALSE(v->Option1[1]->isEnabled());
+    EXPECT_TRUE(v->Check1[4]->isChecked());
+    EXPECT_TRUE(v->Option1[4]->isChecked());
+    EXPECT_EQ(v->selectedIndex(), 1);
+    EXPECT_TRUE(v->mnuSampleGyro->isChecked());
+    const int from = requestOrder().size();
+    ASSERT_TRUE(orbtest::waitUntil([&] {
+        const QStringList sent = sentSince(from);
+        return sent.size() >= 4 && sent.mid(sent.size() - 4) == (QStringList{"E4", "E4", "E4", "E4"});
+    })) << sentSince(from).join(' ').toStdString();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtGyroPitch->text() == "5.6"; }));
+    const int rows = dataRows(path).size();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= rows + 2; }));
+    v->mnuSampleGyro_Click();
+    // Rows of the new list: time and node 4's part.
+    const QStringList last = dataRows(path).mid(rows + 1);
+    ASSERT_FALSE(last.isEmpty());
+    for (const QString& r : last) {
+        const QStringList f = r.split(',');
+        ASSERT_EQ(f.size(), 5) << r.toStdString();
+        EXPECT_EQ(f.mid(1, 3), (QStringList{"5.6", "-45", "-11.2"})) << r.toStdString();
+    }
+    EXPECT_TRUE(seam.boxes().isEmpty()) << seam.prompts().join('|').toStdString();
 }
 
 // Display, Euler Angles opens the view, one window however often it is chosen.

@@ -6,6 +6,8 @@
 #include "netdesk/views/network_vectors.h"
 #include "netdesk/views/quat_vectors.h"
 #include "platform/controls/cwbutton.h"
+#include "platform/qt/mscomm.h"
+#include "platform/qt/timer.h"
 #include "tests/netdesk/views/network_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
@@ -42,8 +44,13 @@ protected:
         n.Nodes.AccelGainScales[4] = 500;
         n.Nodes.GyroGainScales[4] = 4000;
         const std::string w = VectorWords;
-        control("words 0x02 " + w + "\nwords 0x03 " + w + "\nwords 0x0C 0x2000 0 0 0xE000 " + w + "\n");
+        words = "words 0x02 " + w + "\nwords 0x03 " + w + "\nwords 0x0C 0x2000 0 0 0xE000 " + w + "\n";
+        control(words);
     }
+
+    static QStringList sentSince(int from) { return requestOrder().mid(from); }
+
+    std::string words;
 
     // Waits for `count` rows, then checks each has `fields` fields and each
     // node's values at their places.
@@ -123,6 +130,66 @@ TEST_F(NetworkVectorsTest, QuaternionAndVectorsRowsHoldEachNodesOwnScaling)
     v->mnuSample_Click();
     EXPECT_TRUE(allEmpty(v->boxes()));
     EXPECT_TRUE(v->mnuSave->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A capture on a sampling port ends, by its last node or by a second click,
+// with polling resumed on that port at the first node with the view's own
+// request, receive threshold and watchdog.
+TEST_F(NetworkVectorsTest, CaptureOnASamplingPortResumesWithTheViewsOwnRequest)
+{
+    const struct {
+        bool quatVectors;
+        int mode;
+        const char* poll;
+        int length;
+    } cases[] = {{false, 1, "3", 23}, {false, 0, "2", 23}, {true, 0, "C", 31}};
+    for (const auto& c : cases) {
+        orbnet::NetworkView* v = c.quatVectors ? static_cast<orbnet::NetworkView*>(open<orbnet::QuatVectors>())
+                                               : open<orbnet::NetworkVectors>();
+        SCOPED_TRACE(v->windowTitle().toStdString() + " mode " + std::to_string(c.mode));
+        MSComm* port = v->modePort(c.mode);
+        const QString first = QString::fromLatin1(c.poll) + "1", second = QString::fromLatin1(c.poll) + "4";
+        const std::string secondHex = second.toStdString();
+        v->sampleClick(c.mode);
+        ASSERT_TRUE(waitRequests(secondHex.c_str(), requests(secondHex.c_str()), 1));
+
+        int from = requestOrder().size();
+        v->mnuCaptureBias_Click();
+        EXPECT_EQ(v->networkMode(), c.mode == 1 ? "BiasInstant" : "BiasGyro");
+        EXPECT_EQ(port->RThreshold(), 5);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return !v->mnuCaptureBias->isChecked(); }));
+        EXPECT_EQ(v->networkMode(), "Poll");
+        EXPECT_EQ(port->RThreshold(), c.length);
+        EXPECT_TRUE(v->modeTimer(c.mode)->Enabled());
+        ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).contains(second); }));
+        // A late sampling reply read as a bias reply asks the same node
+        // again: repeats of a bias request are folded.
+        QStringList sent;
+        for (const QString& b : sentSince(from))
+            if (sent.isEmpty() || b != sent.last() || !b.startsWith('6')) sent << b;
+        const int bias = sent.indexOf("61");
+        ASSERT_GE(bias, 0) << sentSince(from).join(' ').toStdString();
+        EXPECT_EQ(sent.mid(bias, 4), (QStringList{"61", "64", first, second})) << sent.join(' ').toStdString();
+
+        // Node 4 silent to the capture: the second click resumes at once.
+        control(words + "fault 4:none@6\n");
+        v->mnuCaptureBias_Click();
+        ASSERT_TRUE(waitRequests("64", requests("64"), 1));
+        from = requestOrder().size();
+        v->mnuCaptureBias_Click();
+        EXPECT_EQ(v->networkMode(), "Poll");
+        EXPECT_EQ(port->RThreshold(), c.length);
+        EXPECT_TRUE(v->modeTimer(c.mode)->Enabled());
+        ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).size() >= 2; }));
+        EXPECT_EQ(sentSince(from).mid(0, 2), (QStringList{first, second})) << sentSince(from).join(' ').toStdString();
+        control(words);
+        v->sampleClick(c.mode);
+        v->mnuReturn_Click();
+    }
 }
 
 } // namespace
