@@ -305,6 +305,37 @@ TEST_F(NetworkAnglesTest, StoppingAModeDuringACaptureEndsTheCapture)
     ASSERT_TRUE(orbtest::waitUntil([&] { return !v->mnuCaptureBias->isChecked(); }));
 }
 
+// The idle capture's watchdog: with replies within the second it only hides
+// the warning; after silence it shows it and starts the capture over from
+// the first node.
+TEST_F(NetworkAnglesTest, BiasWatchdogStartsASilentCaptureOverFromTheFirstNode)
+{
+    control("fault 4:none@6\n");
+    NetworkAngles* v = open();
+    EXPECT_FALSE(v->TimerSamplingBias->Enabled());
+    v->mnuCaptureBias_Click();
+    EXPECT_TRUE(v->TimerSamplingBias->Enabled());
+    ASSERT_TRUE(waitRequests("64", requests("64"), 1));
+    v->lblWarning->show();
+    v->TimerSamplingBias_Timer();
+    EXPECT_TRUE(v->lblWarning->isHidden());
+    EXPECT_TRUE(v->TimerSamplingBias->Enabled());
+
+    const int from = requestOrder().size();
+    shared().LastReplyTime = QDateTime();
+    v->TimerSamplingBias_Timer();
+    EXPECT_FALSE(v->lblWarning->isHidden());
+    EXPECT_TRUE(v->mnuCaptureBias->isChecked());
+    EXPECT_TRUE(v->TimerSamplingBias->Enabled());
+    EXPECT_TRUE(v->MSCommBias->PortOpen());
+    EXPECT_EQ(v->networkMode(), "BiasBoth");
+    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).size() >= 2; }));
+    EXPECT_EQ(sentSince(from).mid(0, 2), (QStringList{"61", "64"})) << sentSince(from).join(' ').toStdString();
+    v->mnuCaptureBias_Click();
+    EXPECT_FALSE(v->TimerSamplingBias->Enabled());
+    EXPECT_FALSE(v->MSCommBias->PortOpen());
+}
+
 // Two windows: each its own selection, polling and saving.
 TEST_F(NetworkAnglesTest, EachWindowKeepsItsOwnSelectionAndSaving)
 {
