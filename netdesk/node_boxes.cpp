@@ -9,14 +9,7 @@
 
 void offerActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options)
 {
-    const orbnet::NodeList& nodes = orbnet::network().ActiveNodes;
-    for (int i = 1; i <= nodes.count(); ++i) {
-        const std::size_t a = std::size_t(nodes.at(i));
-        checks[a]->setEnabled(true);
-        checks[a]->setChecked(true);
-        options[a]->setEnabled(true);
-        if (i == 1) options[a]->setChecked(true);
-    }
+    reofferActiveNodes(checks, options, 0);
 }
 
 int reofferActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options,

@@ -9,14 +9,13 @@ class QRadioButton;
 
 // The address boxes of orbnet's windows (elements 1..15 by node address):
 // the boxes of the active nodes enabled and ticked, their option buttons
-// enabled, the first active node's option chosen. Other addresses are left
-// as they are.
+// enabled, the first active node's option chosen; the other addresses
+// disabled, unticked, their options cleared; every caption black.
 void offerActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options);
 
-// The same after ActiveNodes was built anew: the boxes of addresses no longer
-// active are disabled, unticked and their options cleared, every caption
-// black. The node at address `keep` stays chosen while it is still active,
-// else the first active node is. Returns the chosen address, 0 without nodes.
+// The same after ActiveNodes was built anew, where the node at address
+// `keep` stays chosen while it is still active. Returns the chosen address,
+// 0 without nodes.
 int reofferActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options,
                        int keep);
 
