@@ -102,7 +102,7 @@ TEST_F(NetworkParityE2E, PollsOfAViewAndOfGetTemperatureGoOutInMark)
 }
 
 // The EEPROM map's reads: the address byte in space (the node byte cannot be
-// seen);
+// seen); its writes: all six bytes in mark, or the word would not be stored;
 // every word of node 3 read, and the line in mark again afterwards.
 TEST_F(NetworkParityE2E, TheMapsAddressBytesGoOutInSpace)
 {
@@ -120,6 +120,16 @@ TEST_F(NetworkParityE2E, TheMapsAddressBytesGoOutInSpace)
     EXPECT_GE(answered("83"), 127);
     EXPECT_TRUE(parityDrops().isEmpty()) << parityDrops().join('\n').toStdString();
     EXPECT_EQ(shared().CurrentCommSettings, kMark);
+
+    map->NumEdit[13]->setValue(200);
+    map->mnuWrite_Click();
+    orbtest::runEventLoop(10);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !map->walk()->running(); }, 60000));
+    // Node 3's EEPROM file holds the word once the emulator stored it.
+    link.eepromPath += ".3";
+    EXPECT_TRUE(link.waitForEepromWord(26, 200)) << link.eepromWord(26);
+    EXPECT_GE(link.sim.requests("93"), 100);
+    EXPECT_TRUE(parityDrops().isEmpty()) << parityDrops().join('\n').toStdString();
     map->mnuReturn_Click();
     EXPECT_TRUE(link.errorLog().isEmpty()) << link.errorLog().toStdString();
 }
