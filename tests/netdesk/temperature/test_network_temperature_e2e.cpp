@@ -4,6 +4,7 @@
 // position and saving to itself.
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/shared_state.h"
+#include "netdesk/node_boxes.h"
 #include "netdesk/nodes/network_state.h"
 #include "netdesk/temperature/network_temperature.h"
 #include "platform/controls/cwbutton.h"
@@ -89,6 +90,8 @@ TEST_F(NetworkTemperatureE2E, EveryNodeOnTheSlideOfItsAddressUntilStop)
     int green = 0;
     for (int a = 1; a <= 15; ++a) green += window->nodeColour(a) == kGreen;
     EXPECT_EQ(green, 1);
+    // The emulator logs a request when it takes it: wait for the fourth.
+    EXPECT_TRUE(orbtest::waitUntil([&] { return asked().size() >= 4; }));
     EXPECT_TRUE(asked().startsWith(QByteArray("\x72\x75\x79\x72", 4))) << asked().toHex().toStdString();
     EXPECT_EQ(network().PollIndex, 2);
 
@@ -134,6 +137,32 @@ TEST_F(NetworkTemperatureE2E, BadChecksumTurnsTheLightOffAndAsksTheSameNodeAgain
     const QByteArray requests = asked();
     EXPECT_TRUE(requests.startsWith(QByteArray("\x72\x75\x75\x75\x75", 5))) << requests.toHex().toStdString();
     EXPECT_FALSE(requests.contains('\x79'));
+    EXPECT_TRUE(link.errorLog().isEmpty()) << link.errorLog().toStdString();
+}
+
+// A new detection while sampling: the boxes follow the new list and the
+// polling starts again from its first node, never asking a node that left.
+TEST_F(NetworkTemperatureE2E, ANewDetectionWhileSamplingPollsTheNewNodesOnly)
+{
+    ASSERT_TRUE(link.start({"--network", "2,5,9"})) << link.sim.error();
+    open();
+    window->mnuSample->trigger();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return slide(9) == 29.0; }));
+    network().ActiveNodes = orbnet::NodeList({5, 9});
+    orbnet::NodeTableSignals::instance().announceNewNodes();
+    const int from = asked().size();
+    EXPECT_TRUE(window->mnuSample->isChecked());
+    EXPECT_FALSE(window->Check1[2]->isEnabled());
+    EXPECT_FALSE(window->Option1[2]->isChecked());
+    EXPECT_TRUE(window->Option1[5]->isChecked());
+    EXPECT_EQ(slide(2), 0.0);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return slide(5) == 25.0 && slide(9) == 29.0 && asked().size() >= from + 6; }));
+    window->mnuSample->trigger();
+    // A request to node 2 that was under way may be logged late; none after it.
+    const QByteArray after = asked().mid(from);
+    const int last2 = after.lastIndexOf('\x72');
+    EXPECT_GE(after.mid(last2 + 1).size(), 4) << after.toHex().toStdString();
+    EXPECT_EQ(slide(2), 0.0);
     EXPECT_TRUE(link.errorLog().isEmpty()) << link.errorLog().toStdString();
 }
 
