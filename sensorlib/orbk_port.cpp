@@ -4,6 +4,7 @@
 #include "sensorlib/orbk_internal.h"
 
 #include "platform/core/portname.h"
+#include "protocol/unchecked_reply.h"
 
 #include <cerrno>
 #include <chrono>
@@ -33,16 +34,9 @@ struct Timeouts {
 int portHandle[ORBK_PORTS] = {kNoHandle, kNoHandle, kNoHandle, kNoHandle, kNoHandle,
                               kNoHandle, kNoHandle, kNoHandle, kNoHandle, kNoHandle};
 Timeouts portTimeouts[ORBK_PORTS];
-// Wire time of one character at the port's line settings; 0 until set.
-std::chrono::microseconds portByteTime[ORBK_PORTS];
-
-// A reply without a checksum is over once the line stays silent this many
-// character times after its last byte; never less than a USB frame, in which
-// an adapter may hold back what follows.
-const int kTrailingBytes = 4;
-const std::chrono::microseconds kTrailingFloor{1000};
-// A line that never goes quiet (a sensor in continuous mode) is given up on.
-const std::chrono::milliseconds kQuietLimit{1000};
+// The silence that ends a reply without a checksum, at the port's line
+// settings; the floor until they are set.
+std::chrono::microseconds portTrailing[ORBK_PORTS];
 
 bool validPort(int port) { return port >= 0 && port < ORBK_PORTS; }
 
@@ -173,7 +167,7 @@ bool inputBefore(int fd, Clock::time_point until)
 void dropUntilQuiet(int fd, Clock::duration quiet)
 {
     Clock::time_point start = Clock::now();
-    Clock::time_point giveUp = start + kQuietLimit;
+    Clock::time_point giveUp = start + std::chrono::milliseconds(ORB_QUIET_LIMIT_MS);
     Clock::time_point quietAt = start + quiet;
     unsigned char junk[256];
     for (;;) {
@@ -218,7 +212,7 @@ int orbk_com_open(int port)
     if (portHandle[port] != kNoHandle) close(portHandle[port]);
     portHandle[port] = fd;
     portTimeouts[port] = Timeouts{};
-    portByteTime[port] = std::chrono::microseconds::zero();
+    portTrailing[port] = std::chrono::microseconds(ORB_TRAILING_FLOOR_US);
     return port;
 }
 
@@ -271,7 +265,7 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
     if (tcsetattr(fd, TCSANOW, &t) != 0) return ORBK_ERR_GENERAL;
     // A start bit, the data bits, the parity bit and the stop bits.
     int bits = 1 + dataBits + (par ? 1 : 0) + (stop ? 2 : 1);
-    portByteTime[port] = std::chrono::microseconds((bits * 1000000LL + baud - 1) / baud);
+    portTrailing[port] = std::chrono::microseconds(orb_trailing_us(baud, bits));
     return ORBK_OK;
 }
 
@@ -333,7 +327,7 @@ void orbk_com_close(int port)
     if (portHandle[port] != kNoHandle) close(portHandle[port]);
     portHandle[port] = kNoHandle;
     portTimeouts[port] = Timeouts{};
-    portByteTime[port] = std::chrono::microseconds::zero();
+    portTrailing[port] = std::chrono::microseconds(ORB_TRAILING_FLOOR_US);
 }
 
 int orbk_open_port(int port, int baud, int dataBits, int parity, int stopBits)
@@ -358,9 +352,7 @@ int readUncheckedReply(int port, unsigned char *buf, int count)
     int fd = handleOf(port);
     if (rc == ORBK_ERR_PORT_READ) return rc; // the port itself failed
     if (rc == ORBK_OK) {
-        std::chrono::microseconds trailing = kTrailingBytes * portByteTime[port];
-        if (trailing < kTrailingFloor) trailing = kTrailingFloor;
-        if (!inputBefore(fd, Clock::now() + trailing)) return ORBK_OK;
+        if (!inputBefore(fd, Clock::now() + portTrailing[port])) return ORBK_OK;
     } else if (got == 0) {
         // Nothing came for the whole timeout: the line is quiet already.
         return ORBK_ERR_PORT_READ;
