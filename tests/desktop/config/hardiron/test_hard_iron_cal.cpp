@@ -5,6 +5,7 @@
 #include "desktop/shell/frame.h"
 #include "desktop/shell/main/main_window.h"
 #include "desktop/shell/number_text.h"
+#include "desktop/shell/reply_deadline.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwnumedit.h"
@@ -54,6 +55,8 @@ QList<int> lastReplyWords(const SensorLink& link, unsigned cmd)
     }
     return words;
 }
+
+constexpr qint64 kHourNs = 3600LL * 1000000000LL;
 
 // Rounding half away from zero, as the sensor rounds.
 int roundAway(double x)
@@ -151,7 +154,10 @@ TEST_F(HardIron, InitializeAndEraseReportWithTheirOwnTexts)
 TEST_F(HardIron, ASecondClickCancelsAnInitializeThatGetsNoReply)
 {
     ASSERT_TRUE(open({"--fault", "none@0x40"}));
+    orbtest::FakeClock clock;
     w->mnuErase->trigger();
+    // The reply's deadline an hour away: the click comes first.
+    clock.counterOffset -= kHourNs;
     EXPECT_TRUE(w->mnuInit->isChecked());
     EXPECT_FALSE(w->mnuErase->isEnabled());
     EXPECT_FALSE(w->mnuCollect->isEnabled());
@@ -314,8 +320,10 @@ TEST(HardIronGate, NoGateWhileAnExchangeRunsAndExchangesKeepAFailedGate)
     HardIronCal w;
     w.show();
     QApplication::setActiveWindow(&w);
+    orbtest::FakeClock clock;
     w.mnuInit->trigger();
     ASSERT_TRUE(w.mnuInit->isChecked());
+    clock.counterOffset -= kHourNs;   // no deadline while the test goes on
 
     // Activated from another window while initializing: nothing changes.
     shared().FirmwareVersionNumber = 3000;
@@ -370,6 +378,42 @@ TEST(HardIronReplies, BadRepliesGiveTheirMessagesAndReturnToIdle)
             EXPECT_FALSE(a->isChecked());
         }
         for (MSComm* port : {w.MSComm1, w.MSComm3}) EXPECT_FALSE(port->PortOpen());
+    }
+}
+
+TEST(HardIronReplies, NoAnswerToInitializeOrEraseIsToldAndTheWindowComesBack)
+{
+    struct Case {
+        const char* fault;
+        bool erase;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"none@0x40", false, "Initialization failed: the Orbisk did not answer!"},
+        {"none@0x40", true, "Erase failed: the Orbisk did not answer!"},
+        // Part of a reply by the deadline is judged as a reply.
+        {"short@0x40", true, "Return bytes and/or header failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault + std::string(c.erase ? " erase" : " initialize"));
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--fault", c.fault}));
+        shared().FirmwareVersionNumber = 3101;
+        HardIronCal w;
+        orbtest::FakeClock clock;
+        (c.erase ? w.mnuErase : w.mnuInit)->trigger();
+        ASSERT_TRUE(waitUntil([&] { return link.sim.requestCount(ORB_CMD_HARD_IRON_INIT) == 1; }));
+        EXPECT_TRUE(w.mnuInit->isChecked());
+        clock.counterOffset += 2 * 1000000000LL + ReplyDeadline::kWaitMs * 1000000LL;
+        ASSERT_TRUE(waitUntil([&] { return !link.seam.prompts().isEmpty(); }));
+        EXPECT_EQ(link.seam.prompts(), QStringList{QLatin1String(c.message)});
+        EXPECT_FALSE(w.EraseFlag);
+        for (QAction* a : {w.mnuErase, w.mnuInit, w.mnuCollect, w.mnuCompute}) {
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_FALSE(a->isChecked());
+        }
+        EXPECT_FALSE(w.MSComm1->PortOpen());
+        EXPECT_TRUE(link.errorLog().isEmpty());
     }
 }
 
