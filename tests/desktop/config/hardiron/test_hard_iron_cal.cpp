@@ -262,6 +262,61 @@ TEST_F(HardIron, ComputeGivesTheSensorModelsOffsetsIn3DAnd2D)
     EXPECT_TRUE(link.errorLog().isEmpty());
 }
 
+// The boxes against numbers worked by hand: gauss = MagGainScale x signed
+// word / 32768000, rounded half to even to 4 decimals.
+TEST(HardIronScaling, CollectedAndComputedWordsShowTheirGaussWorkedByHand)
+{
+    struct Case {
+        double gain;
+        const char* collect;   // field X Y Z, minimum X Y Z, maximum X Y Z
+        const char* compute;   // offset X Y Z
+        QStringList collected;
+        QStringList offsets;
+    };
+    const Case cases[] = {
+        // 2000 / 32768000 = 1 / 16384:
+        //   8192 -> 0.5; -8192 -> -0.5; 1 -> 0.000061 -> 0.0001;
+        //   512 -> 0.03125 -> 0.0312 (tie, 2 is even); 1536 -> 0.09375 -> 0.0938
+        //   (tie, 7 is odd); -32768 -> -2; 32767 -> 1.999939 -> 1.9999;
+        //   100 -> 0.006104 -> 0.0061; -100 -> -0.0061;
+        //   4915 -> 0.299988 -> 0.3; 16384 -> 1; -1 -> -0.000061 -> -0.0001
+        {2000, "0x41=8192,-8192,1,512,1536,-32768,32767,100,-100", "0x42=4915,16384,-1",
+         {"0.5", "-0.5", "0.0001", "0.0312", "0.0938", "-2", "1.9999", "0.0061", "-0.0061"},
+         {"0.3", "1", "-0.0001"}},
+        // 1500 / 32768000 = 3 / 65536:
+        //   1000 -> 0.045776 -> 0.0458; -1000 -> -0.0458; 21845 -> 0.999985 -> 1;
+        //   1024 -> 0.046875 -> 0.0469; 2048 -> 0.09375 -> 0.0938 (tie, odd);
+        //   6144 -> 0.28125 -> 0.2812 (tie, even); 4096 -> 0.1875; 0 -> 0;
+        //   -21845 -> -1; 3 -> 0.000137 -> 0.0001; -3 -> -0.0001;
+        //   10923 -> 0.500015 -> 0.5
+        {1500, "0x41=1000,-1000,21845,1024,2048,6144,4096,0,-21845", "0x42=3,-3,10923",
+         {"0.0458", "-0.0458", "1", "0.0469", "0.0938", "0.2812", "0.1875", "0", "-1"},
+         {"0.0001", "-0.0001", "0.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--words", c.collect, "--words", c.compute}));
+        shared().MagGainScale = c.gain;
+        shared().FirmwareVersionNumber = 3101;
+        HardIronCal w;
+        w.mnuCollect->trigger();
+        ASSERT_TRUE(waitUntil([&] { return w.LED->Value() && !w.txtMagFieldMaxZ->text().isEmpty(); }));
+        w.mnuCollect->trigger();
+        QStringList collected;
+        for (QLineEdit* t : {w.txtMagFieldX, w.txtMagFieldY, w.txtMagFieldZ, w.txtMagFieldMinX, w.txtMagFieldMinY,
+                             w.txtMagFieldMinZ, w.txtMagFieldMaxX, w.txtMagFieldMaxY, w.txtMagFieldMaxZ})
+            collected << t->text();
+        EXPECT_EQ(collected, c.collected) << collected.join(' ').toStdString();
+
+        w.mnuCompute->trigger();
+        ASSERT_TRUE(waitUntil([&] { return link.seam.prompts().contains("Compute Parameter succeeded!"); }));
+        const QStringList offsets = {w.txtHardIronOffsetX->text(), w.txtHardIronOffsetY->text(),
+                                     w.txtHardIronOffsetZ->text()};
+        EXPECT_EQ(offsets, c.offsets) << offsets.join(' ').toStdString();
+    }
+}
+
 TEST_F(HardIron, AVerticalFieldJustBelowZeroSendsTheWordZero)
 {
     ASSERT_TRUE(open({"--still"}));
