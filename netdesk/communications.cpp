@@ -6,6 +6,10 @@
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
+#include "protocol/unchecked_reply.h"
+
+#include <chrono>
+#include <thread>
 
 using orbisk::AppError;
 namespace EN = orbisk::ErrorNumber;
@@ -33,6 +37,20 @@ void checkByteAddress(int byteAddress)
 {
     if (byteAddress < 0 || byteAddress > 2 * (ORB_EEPROM_WORDS - 1) || byteAddress % 2 != 0)
         throw invalidArgument();
+}
+
+constexpr int kShortReplyBytes = 2;
+// A refused reply's tail is waited out for as long as a reply of two bytes
+// may take (50 ms and 10 ms a byte, as the library's reads allow).
+constexpr std::chrono::milliseconds kShortReplyQuiet{50 + 10 * kShortReplyBytes};
+
+std::chrono::microseconds trailingSilence(const MSComm& control)
+{
+    MSComm::LineSettings ls;
+    if (!MSComm::parseSettings(control.Settings(), &ls)) return std::chrono::microseconds(ORB_TRAILING_FLOOR_US);
+    const int parityBit = ls.parity == QSerialPort::NoParity ? 0 : 1;
+    const int stopBits = ls.stopBits == QSerialPort::OneStop ? 1 : 2;
+    return std::chrono::microseconds(orb_trailing_us(ls.baud, 1 + int(ls.dataBits) + parityBit + stopBits));
 }
 
 void send(MSComm& control, const QByteArray& bytes)
@@ -136,6 +154,30 @@ int ShortReadValue(const QByteArray& reply)
 {
     if (reply.size() != 2) return -1;
     return int(quint8(reply[0])) * 256 + int(quint8(reply[1]));
+}
+
+QByteArray ShortReadReply(MSComm& control)
+{
+    using Clock = std::chrono::steady_clock;
+    QByteArray reply = control.Input();
+    // Nothing in the whole wait: the line has been quiet all along.
+    if (reply.isEmpty()) return reply;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point giveUp = start + std::chrono::milliseconds(ORB_QUIET_LIMIT_MS);
+    bool refused = reply.size() != kShortReplyBytes;
+    Clock::time_point quietAt = start + (refused ? kShortReplyQuiet : trailingSilence(control));
+    for (;;) {
+        if (control.InBufferCount() > 0) {
+            control.Input();
+            refused = true;
+            quietAt = Clock::now() + kShortReplyQuiet;
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= quietAt || now >= giveUp) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return refused ? QByteArray() : reply;
 }
 
 QByteArray ShortWritePacket(int node, int byteAddress, double value)

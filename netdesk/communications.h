@@ -81,6 +81,11 @@ void EndShortRead(MSComm& control, const QString& markSettings);
 // The value of a short read's reply: high byte * 256 + low byte when the
 // reply is exactly two bytes, else -1.
 int ShortReadValue(const QByteArray& reply);
+// Takes the short read's reply after the caller's wait. The reply has no
+// checksum, so it counts only as exactly two bytes with silence for a few
+// character times after them; anything else is refused (empty result) once
+// the line has gone quiet, so a late tail cannot become the next reply.
+QByteArray ShortReadReply(MSComm& control);
 
 // The short EEPROM write's six bytes: 0x90 + node, guard A, the byte
 // address, the value's high and low byte, guard B. A value below 0 is made

@@ -111,6 +111,11 @@ ORBK_API int orbk_command06(int device);
 ORBK_API int orbk_get_matrix(int device, float m[3][3], int mode);
 ORBK_API int orbk_get_quat_vectors(int device, float q[4], float mag[3], float accel[3], float rate[3]);
 ORBK_API int orbk_get_euler(int device, float *pitch, float *roll, float *yaw, int mode);
+/* The short EEPROM replies carry no checksum: a reply counts only as its two
+ * bytes followed by a few character times of silence (at least 1 ms). A
+ * byte more, or a reply cut short, gives -4 once the line has been quiet
+ * for the read's timeout (at most a second), so its tail is not taken for
+ * the next word. */
 ORBK_API int orbk_read_eeprom(int device, int16_t address, int16_t *value);
 ORBK_API int orbk_write_eeprom(int device, int16_t address, const int16_t *value);
 /* The gyro gain scale word; on a failed read it delivers 64 and gives -11. */

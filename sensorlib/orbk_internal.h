@@ -8,4 +8,10 @@ namespace orbk_internal {
 // of an earlier exchange must not be read as the answer to the next request.
 void discardInput(int port);
 
+// Reads a reply that carries no checksum to catch a shifted word: exactly
+// count bytes, then silence for a few character times. A short reply or a
+// byte too many gives ORBK_ERR_PORT_READ once the line has gone quiet, so
+// its late tail is not taken for the next reply. Otherwise ORBK_OK.
+int readUncheckedReply(int port, unsigned char *buf, int count);
+
 } // namespace orbk_internal

@@ -4,6 +4,7 @@
 #include "sensorlib/orbk_internal.h"
 
 #include "platform/core/portname.h"
+#include "protocol/unchecked_reply.h"
 
 #include <cerrno>
 #include <chrono>
@@ -33,6 +34,9 @@ struct Timeouts {
 int portHandle[ORBK_PORTS] = {kNoHandle, kNoHandle, kNoHandle, kNoHandle, kNoHandle,
                               kNoHandle, kNoHandle, kNoHandle, kNoHandle, kNoHandle};
 Timeouts portTimeouts[ORBK_PORTS];
+// The silence that ends a reply without a checksum, at the port's line
+// settings; the floor until they are set.
+std::chrono::microseconds portTrailing[ORBK_PORTS];
 
 bool validPort(int port) { return port >= 0 && port < ORBK_PORTS; }
 
@@ -101,6 +105,83 @@ int waitFor(int fd, short events, bool limited, Clock::time_point until, short *
     return r;
 }
 
+// Reads up to count bytes within the port's read timeouts; *got tells how
+// many came. ORBK_ERR_READ_LENGTH when fewer than count came in time.
+int readBytes(int port, unsigned char *buf, int count, int *got)
+{
+    *got = 0;
+    if (count <= 0) return ORBK_OK;
+    int fd = handleOf(port);
+    if (fd < 0 || !buf) return ORBK_ERR_PORT_READ;
+    const Timeouts &to = portTimeouts[port];
+    Deadline total = totalDeadline(Clock::now(), to.readMultiplier, to.readConstant, count);
+    Clock::time_point lastByte;
+    bool saidReady = false;
+    while (*got < count) {
+        ssize_t n = read(fd, buf + *got, (size_t)(count - *got));
+        if (n > 0) {
+            *got += (int)n;
+            lastByte = Clock::now();
+            saidReady = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return ORBK_ERR_PORT_READ;
+        // In raw mode with VMIN = VTIME = 0 an empty queue reads as 0 bytes;
+        // 0 right after poll reported data is an end of file instead.
+        if (n == 0 && saidReady) return ORBK_ERR_PORT_READ;
+
+        // Nothing waiting: sleep until a byte comes, the total timeout runs
+        // out, or (once a byte has come) the gap after the last byte does.
+        bool limited = total.used;
+        Clock::time_point until = total.at;
+        if (*got > 0 && to.readInterval > 0) {
+            Clock::time_point gapEnd = lastByte + std::chrono::milliseconds(to.readInterval);
+            if (!limited || gapEnd < until) until = gapEnd;
+            limited = true;
+        }
+        short rev = 0;
+        int r = waitFor(fd, POLLIN, limited, until, &rev);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return ORBK_ERR_PORT_READ;
+        if (r == 0) break;
+        if (rev & POLLNVAL) return ORBK_ERR_PORT_READ;
+        if (!(rev & POLLIN) && (rev & (POLLERR | POLLHUP))) return ORBK_ERR_PORT_READ;
+        saidReady = true;
+    }
+    return *got == count ? ORBK_OK : ORBK_ERR_READ_LENGTH;
+}
+
+// Whether a byte is waiting or arrives before the time point.
+bool inputBefore(int fd, Clock::time_point until)
+{
+    for (;;) {
+        short rev = 0;
+        int r = waitFor(fd, POLLIN, true, until, &rev);
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0;
+    }
+}
+
+// Drops input until none has come for `quiet`, or the limit is reached.
+void dropUntilQuiet(int fd, Clock::duration quiet)
+{
+    Clock::time_point start = Clock::now();
+    Clock::time_point giveUp = start + std::chrono::milliseconds(ORB_QUIET_LIMIT_MS);
+    Clock::time_point quietAt = start + quiet;
+    unsigned char junk[256];
+    for (;;) {
+        Clock::time_point until = quietAt < giveUp ? quietAt : giveUp;
+        short rev = 0;
+        int r = waitFor(fd, POLLIN, true, until, &rev);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || !(rev & POLLIN)) return;
+        ssize_t n = read(fd, junk, sizeof junk);
+        if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) return; // hung up
+        quietAt = Clock::now() + quiet;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -131,6 +212,7 @@ int orbk_com_open(int port)
     if (portHandle[port] != kNoHandle) close(portHandle[port]);
     portHandle[port] = fd;
     portTimeouts[port] = Timeouts{};
+    portTrailing[port] = std::chrono::microseconds(ORB_TRAILING_FLOOR_US);
     return port;
 }
 
@@ -181,6 +263,9 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
     t.c_cc[VTIME] = 0;
     if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return ORBK_ERR_GENERAL;
     if (tcsetattr(fd, TCSANOW, &t) != 0) return ORBK_ERR_GENERAL;
+    // A start bit, the data bits, the parity bit and the stop bits.
+    int bits = 1 + dataBits + (par ? 1 : 0) + (stop ? 2 : 1);
+    portTrailing[port] = std::chrono::microseconds(orb_trailing_us(baud, bits));
     return ORBK_OK;
 }
 
@@ -230,47 +315,8 @@ int orbk_com_write(int port, const unsigned char *data, int count)
 
 int orbk_com_read(int port, unsigned char *buf, int count)
 {
-    if (count <= 0) return ORBK_OK;
-    int fd = handleOf(port);
-    if (fd < 0 || !buf) return ORBK_ERR_PORT_READ;
-    const Timeouts &to = portTimeouts[port];
-    Deadline total = totalDeadline(Clock::now(), to.readMultiplier, to.readConstant, count);
-    Clock::time_point lastByte;
     int got = 0;
-    bool saidReady = false;
-    while (got < count) {
-        ssize_t n = read(fd, buf + got, (size_t)(count - got));
-        if (n > 0) {
-            got += (int)n;
-            lastByte = Clock::now();
-            saidReady = false;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return ORBK_ERR_PORT_READ;
-        // In raw mode with VMIN = VTIME = 0 an empty queue reads as 0 bytes;
-        // 0 right after poll reported data is an end of file instead.
-        if (n == 0 && saidReady) return ORBK_ERR_PORT_READ;
-
-        // Nothing waiting: sleep until a byte comes, the total timeout runs
-        // out, or (once a byte has come) the gap after the last byte does.
-        bool limited = total.used;
-        Clock::time_point until = total.at;
-        if (got > 0 && to.readInterval > 0) {
-            Clock::time_point gapEnd = lastByte + std::chrono::milliseconds(to.readInterval);
-            if (!limited || gapEnd < until) until = gapEnd;
-            limited = true;
-        }
-        short rev = 0;
-        int r = waitFor(fd, POLLIN, limited, until, &rev);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return ORBK_ERR_PORT_READ;
-        if (r == 0) break;
-        if (rev & POLLNVAL) return ORBK_ERR_PORT_READ;
-        if (!(rev & POLLIN) && (rev & (POLLERR | POLLHUP))) return ORBK_ERR_PORT_READ;
-        saidReady = true;
-    }
-    return got == count ? ORBK_OK : ORBK_ERR_READ_LENGTH;
+    return readBytes(port, buf, count, &got);
 }
 
 void orbk_com_close(int port)
@@ -281,6 +327,7 @@ void orbk_com_close(int port)
     if (portHandle[port] != kNoHandle) close(portHandle[port]);
     portHandle[port] = kNoHandle;
     portTimeouts[port] = Timeouts{};
+    portTrailing[port] = std::chrono::microseconds(ORB_TRAILING_FLOOR_US);
 }
 
 int orbk_open_port(int port, int baud, int dataBits, int parity, int stopBits)
@@ -297,6 +344,28 @@ int orbk_open_port(int port, int baud, int dataBits, int parity, int stopBits)
 } // extern "C"
 
 namespace orbk_internal {
+
+int readUncheckedReply(int port, unsigned char *buf, int count)
+{
+    int got = 0;
+    int rc = readBytes(port, buf, count, &got);
+    int fd = handleOf(port);
+    if (rc == ORBK_ERR_PORT_READ) return rc; // the port itself failed
+    if (rc == ORBK_OK) {
+        if (!inputBefore(fd, Clock::now() + portTrailing[port])) return ORBK_OK;
+    } else if (got == 0) {
+        // Nothing came for the whole timeout: the line is quiet already.
+        return ORBK_ERR_PORT_READ;
+    }
+    // A byte too many, or a reply cut short whose rest may still come: let
+    // it all pass, for as long as a reply of this length may take, so none
+    // of it is read as the answer to the next request.
+    const Timeouts &to = portTimeouts[port];
+    long long quietMs = (long long)to.readMultiplier * count + to.readConstant;
+    if (quietMs <= 0) quietMs = 50;
+    dropUntilQuiet(fd, std::chrono::milliseconds(quietMs));
+    return ORBK_ERR_PORT_READ;
+}
 
 void discardInput(int port)
 {

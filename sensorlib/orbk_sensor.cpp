@@ -84,7 +84,7 @@ int eepromExchange(int device, int16_t address, const unsigned char *request, in
     int rc = orbk_com_write(port, request, length);
     if (rc != 0) return rc;
     unsigned char r[2];
-    if (orbk_com_read(port, r, 2) != 0) return ORBK_ERR_PORT_READ;
+    if (orbk_internal::readUncheckedReply(port, r, 2) != ORBK_OK) return ORBK_ERR_PORT_READ;
     *word = orbk_be16s(r);
     return 1;
 }

@@ -105,7 +105,7 @@ public:
             Communications::StartShortRead(comm_, node, byteAddress, Communications::SpaceSettings(baud_));
             space_ = true;
             Communication::WaitMilliseconds(waitAfterMs);
-            const QByteArray input = comm_.Input();
+            const QByteArray input = Communications::ShortReadReply(comm_);
             shared().ReplyBytes = input;
             reply.assign(input.begin(), input.end());
             return true;

@@ -73,7 +73,7 @@ void NetworkEEPROMWalk::readTick()
             finish(Outcome::Completed);
             return;
         }
-        const QByteArray input = port()->Input();
+        const QByteArray input = Communications::ShortReadReply(*port());
         shared().ReplyBytes = input;
         const int word = Communications::ShortReadValue(input);
         if (word >= 0) {

@@ -50,9 +50,9 @@ public:
     virtual bool Open(int port, int baud) = 0;
     // One short EEPROM read: back to mark parity when the line is at space,
     // wait waitBeforeMs, write 0x80 + node (mark), switch to space, write the
-    // byte address, wait waitAfterMs, then take the whole receive buffer into
-    // `reply`. The line stays at space. False when the port cannot be
-    // switched or written.
+    // byte address, wait waitAfterMs, then take the reply into `reply` (the
+    // window's line gives none unless two bytes came alone). The line stays
+    // at space. False when the port cannot be switched or written.
     virtual bool ShortRead(int node, int byteAddress, int waitBeforeMs, int waitAfterMs,
                            std::vector<std::uint8_t>& reply) = 0;
     // Closes the port (also after a failed Open or ShortRead).

@@ -273,6 +273,34 @@ TEST_F(NetForms, ShortReadSendsTheAddressByteWithSpaceParity)
     EXPECT_TRUE(pty.receive(50).isEmpty()) << "a bad address sends nothing";
 }
 
+TEST_F(NetForms, ShortReadReplyIsTwoBytesAloneOrNothing)
+{
+    // No checksum stands behind the word: a byte too many or too few may be
+    // a shifted word, and none of it may be left for the next reply.
+    struct Case {
+        const char* name;
+        QByteArray sent;
+        QByteArray taken;
+    };
+    const Case cases[] = {
+        {"two bytes", bytes({0x01, 0x2C}), bytes({0x01, 0x2C})},
+        {"a byte too many", bytes({0x01, 0x2C, 0xEE}), QByteArray()},
+        {"two replies", bytes({0x01, 0x2C, 0x01, 0x2C}), QByteArray()},
+        {"one byte", bytes({0x01}), QByteArray()},
+        {"nothing", QByteArray(), QByteArray()},
+    };
+    openMark();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pty.send(c.sent);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return comm.InBufferCount() == c.sent.size(); }));
+        const QByteArray taken = Communications::ShortReadReply(comm);
+        EXPECT_EQ(taken.toHex(), c.taken.toHex());
+        EXPECT_EQ(Communications::ShortReadValue(taken), c.taken.isEmpty() ? -1 : 300);
+        EXPECT_EQ(comm.InBufferCount(), 0) << "nothing left for the next reply";
+    }
+}
+
 TEST_F(NetForms, ShortReadStepsSeenOneByOne)
 {
     // The steps StartShortRead takes, each looked at from the far end.

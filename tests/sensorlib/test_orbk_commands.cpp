@@ -380,6 +380,9 @@ TEST_F(Commands, EepromWrite)
         {200, -1, {0xFF, 0xFF}, 1},
         {2, 0x1234, {0x12, 0x35}, -9},
         {2, 0x1234, {0x12}, -4},
+        // The echo has no checksum: a byte after it may be the start of a
+        // shifted word, so the write is not taken as done.
+        {44, 129, {0x00, 0x81, 0xEE}, -4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.address) + "=" + std::to_string(c.value));
@@ -390,12 +393,20 @@ TEST_F(Commands, EepromWrite)
     }
 }
 
-TEST_F(Commands, EepromReadWithoutAnswerGivesMinus4)
+TEST_F(Commands, EepromReadOfOtherThanTwoBytesGivesMinus4AndTheNextReadIsClean)
 {
-    int16_t v = 3;
-    line.answer({0x01});
-    EXPECT_EQ(orbk_read_eeprom(1, 10, &v), -4);
-    EXPECT_EQ(v, 3);
+    const Bytes replies[] = {{0x01}, {0x01, 0x2C, 0xEE}, {0x01, 0x2C, 0x01, 0x2C}};
+    for (const Bytes &reply : replies) {
+        SCOPED_TRACE(reply.size());
+        int16_t v = 3;
+        line.answer(reply);
+        EXPECT_EQ(orbk_read_eeprom(1, 10, &v), -4);
+        EXPECT_EQ(v, 3);
+        line.answer({0x00, 0x40});
+        EXPECT_EQ(orbk_read_eeprom(1, 130, &v), 1);
+        EXPECT_EQ(v, 64);
+        line.received();
+    }
 }
 
 TEST_F(Commands, GyroScale)

@@ -31,9 +31,9 @@ protected:
     }
 
     // Starts the emulator on COM1 and binds device 1 to it.
-    void start(std::vector<std::string> args, int baud = 38400)
+    void start(std::vector<std::string> args, int baud = 38400, bool paced = false)
     {
-        args.push_back("--no-pacing");
+        if (!paced) args.push_back("--no-pacing");
         args.push_back("--still");
         ASSERT_TRUE(sim.start(dir.path(), 1, args)) << sim.error();
         int rc = 0;
@@ -211,6 +211,39 @@ TEST_F(Emulated, FailurePaths)
         SCOPED_TRACE(c.fault);
         start({"--fault", c.fault, "--late-ms", "400", "--gap-ms", "120"});
         EXPECT_EQ(c.call(), c.result);
+        TearDown();
+        sim.stop();
+    }
+}
+
+TEST_F(Emulated, StrayOrLateBytesNeverPassAsAnEepromWord)
+{
+    // The short read's reply has no echo and no checksum: a byte too many, or
+    // the tail of a split reply arriving after the read gave up, must fail
+    // the read it falls into instead of shifting a word. Paced, so the bytes
+    // come at their wire time as from a real sensor.
+    struct Word { int16_t address; int16_t value; };
+    const Word words[] = {{134, 0x1234}, {2, 0x5678}};
+    for (const char *fault : {"extra:3", "extra:4", "split:5"}) {
+        SCOPED_TRACE(fault);
+        start({"--fault", fault, "--set", "134=4660", "--set", "2=22136"}, 38400, true);
+        int good = 0;
+        std::string seen;
+        for (int i = 0; i < 40; ++i) {
+            const Word &w = words[i % 2];
+            int16_t v = -7;
+            int rc = orbk_read_eeprom(1, w.address, &v);
+            seen += " " + std::to_string(rc) + ":" + std::to_string(v);
+            if (rc == 1) {
+                ++good;
+                EXPECT_EQ(v, w.value) << "read " << i << " of word " << w.address;
+            } else {
+                EXPECT_EQ(rc, -4) << "read " << i;
+                EXPECT_EQ(v, -7) << "read " << i;
+            }
+        }
+        // Each spoilt reply costs its own read; the reads between them stay good.
+        EXPECT_GE(good, 20) << "results:" << seen;
         TearDown();
         sim.stop();
     }

@@ -197,9 +197,14 @@ TEST(ToolsEndToEnd, CommandTestWithStrayBytesPrintsTrueValuesOrErrors)
         for (size_t i = 0; i < got.size(); ++i)
             if (got[i] != clean[i]) EXPECT_NE(got[i].find("Error - : "), std::string::npos) << got[i];
     }
-    // The extra byte alone spoils nothing once it is discarded.
+    // An extra byte after every reply spoils no reply with a checksum once it
+    // is discarded; the EEPROM word has none to vouch for it and is refused.
     ToolRun r = runWithEmulator("orbk", {}, 1, kKnownWords + std::vector<std::string>{"--fault", "extra"});
-    EXPECT_EQ(r.out, orbkTranscript("Serial #: 65535\n", "Firmware #: 12.3.45\n", kAllStepsBody));
+    std::string body = kAllStepsBody;
+    const std::string word = "value at addr. 134 : 65535 \n";
+    ASSERT_EQ(body.compare(body.size() - word.size(), word.size(), word), 0);
+    body.replace(body.size() - word.size(), word.size(), "Error - : Port read error\n");
+    EXPECT_EQ(r.out, orbkTranscript("Serial #: 65535\n", "Firmware #: 12.3.45\n", body));
 }
 
 // ---- orbkbaud ----

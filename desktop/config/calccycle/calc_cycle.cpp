@@ -8,6 +8,7 @@
 #include "desktop/shell/general.h"
 #include "desktop/shell/main/desktop_eeprom.h"
 #include "desktop/shell/number_text.h"
+#include "desktop/shell/reply_deadline.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/controls/cwslide.h"
 #include "platform/qt/app_error.h"
@@ -133,6 +134,7 @@ CalcCycle::CalcCycle(QWidget* parent) : QWidget(parent)
     MSComm3 = named(new MSComm(this), "MSComm3");
     connect(MSComm1, &MSComm::OnComm, this, &CalcCycle::MSComm1_OnComm);
     walk_ = new EEPROMWalk(*MSComm3, this);
+    deadline_ = new ReplyDeadline(this);
 
     QMenuBar* bar = formMenuBar(this);
     mnuFile = named(bar->addMenu(QStringLiteral("&File")), "mnuFile");
@@ -314,6 +316,7 @@ void CalcCycle::mnuCalcCycle_Click()
     try {
         if (mnuCalcCycle->isChecked()) {
             // A second click gives up waiting for the replies.
+            deadline_->disarm();
             Communication::CloseCommPort(*MSComm1, this);
             mnuCalcCycle->setChecked(false);
             mnuCalcCycleDefault->setEnabled(true);
@@ -342,13 +345,24 @@ void CalcCycle::mnuCalcCycle_Click()
             first = false;
             DesktopEEPROM::SendWriteRequest(*MSComm1, w.address, w.value);
         }
+        deadline_->arm(*MSComm1, [this] { MSComm1_OnComm(); }, [this] { settingUnanswered(); });
     } catch (const orbisk::AppError& e) {
         report(e, "mnuCalcCycle");
     }
 }
 
+void CalcCycle::settingUnanswered()
+{
+    mnuCalcCycle->setChecked(false);
+    mnuCalcCycleDefault->setEnabled(true);
+    const QPointer<CalcCycle> self(this);
+    orbisk::MsgBox(ReplyDeadline::NoAnswerMessage(QStringLiteral("Set Calc Cycle")));
+    if (self) exchangeOver();
+}
+
 void CalcCycle::MSComm1_OnComm()
 {
+    deadline_->disarm();
     try {
         const QByteArray replies = DesktopEEPROM::ReadInput(*MSComm1);
         Communication::CloseCommPort(*MSComm1, this);
@@ -388,6 +402,7 @@ void CalcCycle::mnuReturn_Click()
 void CalcCycle::closeEvent(QCloseEvent* event)
 {
     walk_->stop();
+    deadline_->disarm();
     try {
         MSComm1->setPortOpen(false);
     } catch (const orbisk::AppError&) {

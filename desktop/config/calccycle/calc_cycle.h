@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
+class ReplyDeadline;
 
 // "Set Timer Tick Interval": the sensor's calculation cycle, the four EEPROM
 // words 238 (prescaler 1, 4 or 16), 240 (postscaler), 242 (compare) and 246
@@ -95,9 +96,13 @@ private:
     // once the exchange is over.
     void exchangeOver();
 
+    // The writes got no answer: the items back, and the user told.
+    void settingUnanswered();
+
     orbisk::TimeTickTable table_;
     EEPROMWordWalk* walk_ = nullptr;
     FormActivation* activation_ = nullptr;
+    ReplyDeadline* deadline_ = nullptr;
     bool autoSetOff_ = false;
     bool loadPending_ = false;
 };

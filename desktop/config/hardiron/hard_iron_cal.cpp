@@ -6,6 +6,7 @@
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/number_text.h"
+#include "desktop/shell/reply_deadline.h"
 #include "desktop/views/reply_clock.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/controls/cwbutton.h"
@@ -185,6 +186,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     connect(MSComm3, &MSComm::OnComm, this, &HardIronCal::MSComm3_OnComm);
     connect(TimerSampling, &orbisk::Timer::Elapsed, this, &HardIronCal::TimerSampling_Timer);
     activation_ = new FormActivation(this, [this] { Form_Activate(); });
+    initDeadline_ = new ReplyDeadline(this);
 
     Form_Load();
 }
@@ -249,6 +251,7 @@ void HardIronCal::mnuInit_Click()
 {
     try {
         if (mnuInit->isChecked()) {
+            initDeadline_->disarm();
             Communication::CloseCommPort(*MSComm1, this);
             EraseFlag = false;
             idleItems();
@@ -263,13 +266,23 @@ void HardIronCal::mnuInit_Click()
                                                       char(ORB_GUARD_HARD_IRON)};
         shared().ReplyBytes = QByteArray(request, ORB_REQ_HARD_IRON_INIT);
         MSComm1->Output(shared().ReplyBytes);
+        initDeadline_->arm(*MSComm1, [this] { MSComm1_OnComm(); }, [this] { initUnanswered(); });
     } catch (const orbisk::AppError& e) {
         report(e, "mnuInit_Click");
     }
 }
 
+void HardIronCal::initUnanswered()
+{
+    const QString what = EraseFlag ? QStringLiteral("Erase") : QStringLiteral("Initialization");
+    EraseFlag = false;
+    idleItems();
+    message(ReplyDeadline::NoAnswerMessage(what));
+}
+
 void HardIronCal::MSComm1_OnComm()
 {
+    initDeadline_->disarm();
     try {
         shared().ReplyBytes = MSComm1->Input();
         Communication::CloseCommPort(*MSComm1, this);
@@ -482,6 +495,7 @@ void HardIronCal::closeEvent(QCloseEvent* event)
     // Closing ends the timer and the port controls with the window: the port
     // is free at once, not only when the window is deleted.
     TimerSampling->setEnabled(false);
+    initDeadline_->disarm();
     for (MSComm* c : {MSComm1, MSComm2, MSComm3}) {
         try {
             c->setPortOpen(false);

@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class ReplyDeadline;
 
 namespace orbisk {
 class Timer;
@@ -21,7 +22,8 @@ class Timer;
 // three commands of its own: initialize (or erase) 0x40 on MSComm1, the
 // collect loop 0x41 on MSComm2 with its watchdog, and compute 0x42 on MSComm3.
 // A running exchange's item is checked and a second click cancels it; the
-// other command items are disabled meanwhile.
+// other command items are disabled meanwhile. An initialize or erase that
+// gets no answer in time ends with a message and the window back at rest.
 //
 // The firmware gate runs when the window becomes active from another window
 // (never while an exchange runs): below firmware word 3100 it tells the user
@@ -122,6 +124,10 @@ private:
     void stopCollect();
     bool decodeScaled(int length, double* out, int count);
 
+    // Initialize or erase got no answer: the items back, and the user told.
+    void initUnanswered();
+
     FormActivation* activation_;
+    ReplyDeadline* initDeadline_;
     bool gateFailed_ = false;
 };

@@ -6,6 +6,7 @@
 #include "desktop/shell/form_parts.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
+#include "desktop/shell/reply_deadline.h"
 #include "desktop/shell/main/desktop_eeprom.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
@@ -35,6 +36,7 @@ struct Vertical::Mode {
     const char* replySource;
     const char* succeeded;
     const char* checksumFailed;
+    const char* exchange;   // its name in the message when the sensor is silent
 };
 
 namespace {
@@ -51,10 +53,11 @@ void report(const orbisk::AppError& e, const char* source)
 const Vertical::Mode Vertical::kVerticalMode{0, 0, &Vertical::MSComm1, &Vertical::mnuSet, &Vertical::mnuRemove,
                                              &Vertical::optVertical, "mnuSet_Click", "MSComm1_OnComm",
                                              "Set Vertical Gyro Mode succeeded!",
-                                             "Set Vertical Gyro failed checksum!"};
+                                             "Set Vertical Gyro failed checksum!", "Set Vertical Gyro Mode"};
 const Vertical::Mode Vertical::kNormalMode{1, 100, &Vertical::MSComm2, &Vertical::mnuRemove, &Vertical::mnuSet,
                                            &Vertical::optNormal, "mnuRemove_Click", "MSComm2_OnComm",
-                                           "Set Normal Mode succeeded!", "Remove Vertical Gyro failed checksum!"};
+                                           "Set Normal Mode succeeded!", "Remove Vertical Gyro failed checksum!",
+                                           "Set Normal Mode"};
 
 Vertical::Vertical(QWidget* parent) : QWidget(parent)
 {
@@ -80,6 +83,7 @@ Vertical::Vertical(QWidget* parent) : QWidget(parent)
     connect(MSComm1, &MSComm::OnComm, this, &Vertical::MSComm1_OnComm);
     connect(MSComm2, &MSComm::OnComm, this, &Vertical::MSComm2_OnComm);
     walk_ = new EEPROMWalk(*MSComm3, this);
+    deadline_ = new ReplyDeadline(this);
 
     QMenuBar* bar = formMenuBar(this);
     mnuFile = named(bar->addMenu(QStringLiteral("&File")), "mnuFile");
@@ -180,6 +184,7 @@ void Vertical::startSetting(const Mode& mode)
     try {
         if (item->isChecked()) {
             // A second choice gives up waiting for the replies.
+            deadline_->disarm();
             Communication::CloseCommPort(port, this);
             item->setChecked(false);
             other->setEnabled(true);
@@ -193,9 +198,17 @@ void Vertical::startSetting(const Mode& mode)
         DesktopEEPROM::SendWriteRequest(port, kBiasTypeAddress, mode.word120);
         Communication::WaitMilliseconds(kWriteGapMs);
         DesktopEEPROM::SendWriteRequest(port, kMagErrorGainAddress, mode.word126);
+        deadline_->arm(port, [this, &mode] { judgeReplies(mode); }, [this, &mode] { settingUnanswered(mode); });
     } catch (const orbisk::AppError& e) {
         report(e, mode.source);
     }
+}
+
+void Vertical::settingUnanswered(const Mode& mode)
+{
+    (this->*mode.item)->setChecked(false);
+    (this->*mode.other)->setEnabled(true);
+    orbisk::MsgBox(ReplyDeadline::NoAnswerMessage(QLatin1String(mode.exchange)));
 }
 
 void Vertical::MSComm1_OnComm()
@@ -211,6 +224,7 @@ void Vertical::MSComm2_OnComm()
 void Vertical::judgeReplies(const Mode& mode)
 {
     MSComm& port = *(this->*mode.port);
+    deadline_->disarm();
     try {
         const QByteArray replies = DesktopEEPROM::ReadInput(port);
         Communication::CloseCommPort(port, this);
@@ -241,6 +255,7 @@ void Vertical::mnuReturn_Click()
 void Vertical::closeEvent(QCloseEvent* event)
 {
     walk_->stop();
+    deadline_->disarm();
     for (MSComm* port : {MSComm1, MSComm2}) {
         try {
             port->setPortOpen(false);

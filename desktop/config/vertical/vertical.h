@@ -9,11 +9,13 @@ class QAction;
 class QGroupBox;
 class QMenu;
 class QRadioButton;
+class ReplyDeadline;
 
 // "Vertical Gyro Mode": shows whether the sensor runs in vertical-gyro mode
 // (words 120 and 126 both 0) or in normal mode (1 and 100), and sets either
 // with two EEPROM writes 250 ms apart whose 14 reply bytes are judged
-// together. The two words are read through the EEPROM walk whenever the
+// together (or, when no answer comes in time, the user is told and the
+// items come back). The two words are read through the EEPROM walk whenever the
 // window becomes active from another window of the program.
 //
 // The mode is decided only on words read in the same walk: a word skipped
@@ -65,8 +67,12 @@ private:
     void showMode(QRadioButton* option);
     void setMenus(bool on);
 
+    // A mode's writes got no answer: the items back, and the user told.
+    void settingUnanswered(const Mode& mode);
+
     EEPROMWordWalk* walk_ = nullptr;
     FormActivation* activation_ = nullptr;
+    ReplyDeadline* deadline_ = nullptr;
     // The words of the walk under way; -1 until read in it.
     int word120_ = -1;
     int word126_ = -1;

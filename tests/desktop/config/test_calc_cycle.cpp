@@ -4,6 +4,7 @@
 
 #include "desktop/config/ticktable/time_tick_table.h"
 #include "desktop/config/walk/eeprom_walk.h"
+#include "desktop/shell/reply_deadline.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/controls/cwslide.h"
 #include "platform/qt/mscomm.h"
@@ -235,7 +236,10 @@ TEST(CalcCycleE2E, WriteRepliesAndASecondClick)
     ASSERT_TRUE(waitUntil([&] { return !w.walk()->running(); }, 5000));
     link.seam.clear();
     w.opt16->setChecked(true);
+    orbtest::FakeClock clock;
     w.mnuCalcCycle->trigger();
+    // The replies' deadline an hour away: the second click comes first.
+    clock.counterOffset -= 3600LL * 1000000000LL;
     EXPECT_TRUE(w.mnuCalcCycle->isChecked());
     EXPECT_FALSE(w.mnuCalcCycleDefault->isEnabled());
     orbtest::runEventLoop(200);
@@ -244,6 +248,36 @@ TEST(CalcCycleE2E, WriteRepliesAndASecondClick)
     EXPECT_TRUE(w.mnuCalcCycleDefault->isEnabled());
     EXPECT_FALSE(w.MSComm1->PortOpen());
     EXPECT_TRUE(link.seam.prompts().isEmpty());
+}
+
+TEST(CalcCycleE2E, NoAnswerToTheWritesIsToldAndTheItemsComeBack)
+{
+    const struct {
+        const char* fault;
+        const char* message;
+    } cases[] = {
+        {"none@0x29", "Set Calc Cycle failed: the Orbisk did not answer!"},
+        // Three of the four writes answered: judged as the replies.
+        {"none+3@0x29", "Return bytes and/or header failed!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--set", "238=4", "--fault", c.fault})) << link.sim.error();
+        CalcCycle w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(idle(w));
+        orbtest::FakeClock clock;
+        w.mnuCalcCycle->trigger();
+        ASSERT_TRUE(waitUntil([&] { return link.sim.requestCount(0x29) == 4; }));
+        EXPECT_TRUE(w.mnuCalcCycle->isChecked());
+        clock.counterOffset += 2 * 1000000000LL + ReplyDeadline::kWaitMs * 1000000LL;
+        ASSERT_TRUE(idle(w));
+        EXPECT_EQ(link.seam.prompts(), QStringList{c.message});
+        EXPECT_TRUE(w.mnuCalcCycleDefault->isEnabled());
+        EXPECT_FALSE(w.MSComm1->PortOpen());
+        EXPECT_TRUE(link.errorLog().isEmpty());
+    }
 }
 
 TEST(CalcCycleText, TheIntervalHasAtLeastFourDecimals)

@@ -3,6 +3,7 @@
 
 #include "desktop/config/walk/eeprom_walk.h"
 #include "desktop/shell/eeprom/eeprom_commands.h"
+#include "desktop/shell/reply_deadline.h"
 #include "platform/qt/mscomm.h"
 #include "tests/desktop/config/framed_windows.h"
 #include "tests/desktop/dialogs/sensor_link.h"
@@ -138,7 +139,10 @@ TEST(VerticalE2E, WriteRepliesAndASecondChoice)
     ASSERT_TRUE(link.start({"--fault", "none@0x29"})) << link.sim.error();
     Vertical w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
+    orbtest::FakeClock clock;
     w.mnuSet->trigger();
+    // The replies' deadline an hour away: the second choice comes first.
+    clock.counterOffset -= 3600LL * 1000000000LL;
     orbtest::runEventLoop(300);
     EXPECT_TRUE(w.mnuSet->isChecked());
     EXPECT_TRUE(w.MSComm1->PortOpen());
@@ -148,4 +152,38 @@ TEST(VerticalE2E, WriteRepliesAndASecondChoice)
     EXPECT_FALSE(w.MSComm1->PortOpen());
     EXPECT_TRUE(link.seam.prompts().isEmpty());
     EXPECT_EQ(link.requests().size(), 2);   // the two writes, not undone
+}
+
+TEST(VerticalE2E, NoAnswerToAModesWritesIsToldAndTheItemsComeBack)
+{
+    const struct {
+        const char* fault;
+        bool vertical;
+        const char* message;
+    } cases[] = {
+        {"none@0x29", true, "Set Vertical Gyro Mode failed: the Orbisk did not answer!"},
+        {"none@0x29", false, "Set Normal Mode failed: the Orbisk did not answer!"},
+        // The first write answered, the second not: judged as the replies.
+        {"none+1@0x29", true, "Return bytes and/or header failed!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--fault", c.fault})) << link.sim.error();
+        Vertical w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        orbtest::FakeClock clock;
+        QAction* item = c.vertical ? w.mnuSet : w.mnuRemove;
+        item->trigger();
+        ASSERT_TRUE(waitUntil([&] { return link.sim.requestCount(0x29) == 2; }));
+        EXPECT_TRUE(item->isChecked());
+        clock.counterOffset += 2 * 1000000000LL + ReplyDeadline::kWaitMs * 1000000LL;
+        ASSERT_TRUE(waitUntil([&] { return !item->isChecked(); }));
+        EXPECT_EQ(link.seam.prompts(), QStringList{c.message});
+        EXPECT_TRUE((c.vertical ? w.mnuRemove : w.mnuSet)->isEnabled());
+        EXPECT_FALSE((c.vertical ? w.MSComm1 : w.MSComm2)->PortOpen());
+        EXPECT_FALSE(w.optVertical->isChecked());
+        EXPECT_FALSE(w.optNormal->isChecked());
+        EXPECT_TRUE(link.errorLog().isEmpty());
+    }
 }

@@ -5,6 +5,7 @@
 #include "desktop/shell/frame.h"
 #include "desktop/shell/main/main_window.h"
 #include "desktop/shell/number_text.h"
+#include "desktop/shell/reply_deadline.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwnumedit.h"
@@ -54,6 +55,8 @@ QList<int> lastReplyWords(const SensorLink& link, unsigned cmd)
     }
     return words;
 }
+
+constexpr qint64 kHourNs = 3600LL * 1000000000LL;
 
 // Rounding half away from zero, as the sensor rounds.
 int roundAway(double x)
@@ -151,7 +154,10 @@ TEST_F(HardIron, InitializeAndEraseReportWithTheirOwnTexts)
 TEST_F(HardIron, ASecondClickCancelsAnInitializeThatGetsNoReply)
 {
     ASSERT_TRUE(open({"--fault", "none@0x40"}));
+    orbtest::FakeClock clock;
     w->mnuErase->trigger();
+    // The reply's deadline an hour away: the click comes first.
+    clock.counterOffset -= kHourNs;
     EXPECT_TRUE(w->mnuInit->isChecked());
     EXPECT_FALSE(w->mnuErase->isEnabled());
     EXPECT_FALSE(w->mnuCollect->isEnabled());
@@ -256,6 +262,61 @@ TEST_F(HardIron, ComputeGivesTheSensorModelsOffsetsIn3DAnd2D)
     EXPECT_TRUE(link.errorLog().isEmpty());
 }
 
+// The boxes against numbers worked by hand: gauss = MagGainScale x signed
+// word / 32768000, rounded half to even to 4 decimals.
+TEST(HardIronScaling, CollectedAndComputedWordsShowTheirGaussWorkedByHand)
+{
+    struct Case {
+        double gain;
+        const char* collect;   // field X Y Z, minimum X Y Z, maximum X Y Z
+        const char* compute;   // offset X Y Z
+        QStringList collected;
+        QStringList offsets;
+    };
+    const Case cases[] = {
+        // 2000 / 32768000 = 1 / 16384:
+        //   8192 -> 0.5; -8192 -> -0.5; 1 -> 0.000061 -> 0.0001;
+        //   512 -> 0.03125 -> 0.0312 (tie, 2 is even); 1536 -> 0.09375 -> 0.0938
+        //   (tie, 7 is odd); -32768 -> -2; 32767 -> 1.999939 -> 1.9999;
+        //   100 -> 0.006104 -> 0.0061; -100 -> -0.0061;
+        //   4915 -> 0.299988 -> 0.3; 16384 -> 1; -1 -> -0.000061 -> -0.0001
+        {2000, "0x41=8192,-8192,1,512,1536,-32768,32767,100,-100", "0x42=4915,16384,-1",
+         {"0.5", "-0.5", "0.0001", "0.0312", "0.0938", "-2", "1.9999", "0.0061", "-0.0061"},
+         {"0.3", "1", "-0.0001"}},
+        // 1500 / 32768000 = 3 / 65536:
+        //   1000 -> 0.045776 -> 0.0458; -1000 -> -0.0458; 21845 -> 0.999985 -> 1;
+        //   1024 -> 0.046875 -> 0.0469; 2048 -> 0.09375 -> 0.0938 (tie, odd);
+        //   6144 -> 0.28125 -> 0.2812 (tie, even); 4096 -> 0.1875; 0 -> 0;
+        //   -21845 -> -1; 3 -> 0.000137 -> 0.0001; -3 -> -0.0001;
+        //   10923 -> 0.500015 -> 0.5
+        {1500, "0x41=1000,-1000,21845,1024,2048,6144,4096,0,-21845", "0x42=3,-3,10923",
+         {"0.0458", "-0.0458", "1", "0.0469", "0.0938", "0.2812", "0.1875", "0", "-1"},
+         {"0.0001", "-0.0001", "0.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--words", c.collect, "--words", c.compute}));
+        shared().MagGainScale = c.gain;
+        shared().FirmwareVersionNumber = 3101;
+        HardIronCal w;
+        w.mnuCollect->trigger();
+        ASSERT_TRUE(waitUntil([&] { return w.LED->Value() && !w.txtMagFieldMaxZ->text().isEmpty(); }));
+        w.mnuCollect->trigger();
+        QStringList collected;
+        for (QLineEdit* t : {w.txtMagFieldX, w.txtMagFieldY, w.txtMagFieldZ, w.txtMagFieldMinX, w.txtMagFieldMinY,
+                             w.txtMagFieldMinZ, w.txtMagFieldMaxX, w.txtMagFieldMaxY, w.txtMagFieldMaxZ})
+            collected << t->text();
+        EXPECT_EQ(collected, c.collected) << collected.join(' ').toStdString();
+
+        w.mnuCompute->trigger();
+        ASSERT_TRUE(waitUntil([&] { return link.seam.prompts().contains("Compute Parameter succeeded!"); }));
+        const QStringList offsets = {w.txtHardIronOffsetX->text(), w.txtHardIronOffsetY->text(),
+                                     w.txtHardIronOffsetZ->text()};
+        EXPECT_EQ(offsets, c.offsets) << offsets.join(' ').toStdString();
+    }
+}
+
 TEST_F(HardIron, AVerticalFieldJustBelowZeroSendsTheWordZero)
 {
     ASSERT_TRUE(open({"--still"}));
@@ -314,8 +375,10 @@ TEST(HardIronGate, NoGateWhileAnExchangeRunsAndExchangesKeepAFailedGate)
     HardIronCal w;
     w.show();
     QApplication::setActiveWindow(&w);
+    orbtest::FakeClock clock;
     w.mnuInit->trigger();
     ASSERT_TRUE(w.mnuInit->isChecked());
+    clock.counterOffset -= kHourNs;   // no deadline while the test goes on
 
     // Activated from another window while initializing: nothing changes.
     shared().FirmwareVersionNumber = 3000;
@@ -370,6 +433,42 @@ TEST(HardIronReplies, BadRepliesGiveTheirMessagesAndReturnToIdle)
             EXPECT_FALSE(a->isChecked());
         }
         for (MSComm* port : {w.MSComm1, w.MSComm3}) EXPECT_FALSE(port->PortOpen());
+    }
+}
+
+TEST(HardIronReplies, NoAnswerToInitializeOrEraseIsToldAndTheWindowComesBack)
+{
+    struct Case {
+        const char* fault;
+        bool erase;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"none@0x40", false, "Initialization failed: the Orbisk did not answer!"},
+        {"none@0x40", true, "Erase failed: the Orbisk did not answer!"},
+        // Part of a reply by the deadline is judged as a reply.
+        {"short@0x40", true, "Return bytes and/or header failed!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault + std::string(c.erase ? " erase" : " initialize"));
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--fault", c.fault}));
+        shared().FirmwareVersionNumber = 3101;
+        HardIronCal w;
+        orbtest::FakeClock clock;
+        (c.erase ? w.mnuErase : w.mnuInit)->trigger();
+        ASSERT_TRUE(waitUntil([&] { return link.sim.requestCount(ORB_CMD_HARD_IRON_INIT) == 1; }));
+        EXPECT_TRUE(w.mnuInit->isChecked());
+        clock.counterOffset += 2 * 1000000000LL + ReplyDeadline::kWaitMs * 1000000LL;
+        ASSERT_TRUE(waitUntil([&] { return !link.seam.prompts().isEmpty(); }));
+        EXPECT_EQ(link.seam.prompts(), QStringList{QLatin1String(c.message)});
+        EXPECT_FALSE(w.EraseFlag);
+        for (QAction* a : {w.mnuErase, w.mnuInit, w.mnuCollect, w.mnuCompute}) {
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_FALSE(a->isChecked());
+        }
+        EXPECT_FALSE(w.MSComm1->PortOpen());
+        EXPECT_TRUE(link.errorLog().isEmpty());
     }
 }
 
