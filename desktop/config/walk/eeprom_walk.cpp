@@ -69,6 +69,9 @@ bool EEPROMWalk::begin(Kind kind, const QVector<int>& byteAddresses)
     kind_ = kind;
     addresses_ = byteAddresses;
     position_ = 0;
+    reply_.clear();
+    replyWaits_ = 0;
+    answering_ = true;
     if (!cursorSet_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursorSet_ = true;
@@ -106,9 +109,6 @@ bool EEPROMWalk::startWrite(const QVector<int>& byteAddresses, WriteSteps steps)
     write_ = std::move(steps);
     read_ = ReadSteps();
     pendingWord_ = -1;
-    echo_.clear();
-    echoWaits_ = 0;
-    answering_ = true;
     if (!begin(Kind::Write, byteAddresses)) return true;
     if (!addresses_.isEmpty()) shared().EEPROMAddress = qint16(addresses_[0]);
     // The first packet goes out on the first tick.
@@ -183,6 +183,24 @@ bool EEPROMWalk::takeInput(QByteArray* input)
     }
 }
 
+bool EEPROMWalk::takeReply(QByteArray* reply)
+{
+    QByteArray input;
+    if (!takeInput(&input)) return false;
+    reply_ += input;
+    // A sensor that has been answering gets a few more ticks for a reply that
+    // is late (a busy computer); a silent one is not waited for on every word.
+    if (reply_.size() < kReplyBytes && answering_ && replyWaits_ < kReplyWaitTicks) {
+        ++replyWaits_;
+        return false;
+    }
+    answering_ = !reply_.isEmpty();
+    *reply = reply_;
+    reply_.clear();
+    replyWaits_ = 0;
+    return true;
+}
+
 bool EEPROMWalk::request()
 {
     try {
@@ -242,9 +260,10 @@ void EEPROMWalk::readTick()
         finish(Outcome::Completed);
         return;
     }
-    QByteArray input;
-    if (!takeInput(&input)) return;
-    const orbisk::EEPROMReadCheck check = DesktopEEPROM::CheckReadReply(input);
+    QByteArray reply;
+    if (!takeReply(&reply)) return;
+    shared().ReplyBytes = reply;
+    const orbisk::EEPROMReadCheck check = DesktopEEPROM::CheckReadReply(reply);
     if (check != orbisk::EEPROMReadCheck::Good) {
         // The timer waits while the user decides, so the answer is for this
         // word and no reply is taken for another.
@@ -273,20 +292,9 @@ void EEPROMWalk::writeTick()
 {
     if (pendingWord_ >= 0) {
         // The reply to the packet sent before.
-        QByteArray input;
-        if (!takeInput(&input)) return;
-        echo_ += input;
-        // A sensor that has been answering gets a few more ticks for a reply
-        // that is late (a busy computer); a silent one is not waited for on
-        // every word.
-        if (echo_.size() < 7 && answering_ && echoWaits_ < kEchoWaitTicks) {
-            ++echoWaits_;
-            return;
-        }
-        const bool written = WriteEchoes(echo_, pendingWord_);
-        answering_ = !echo_.isEmpty();
-        echo_.clear();
-        echoWaits_ = 0;
+        QByteArray reply;
+        if (!takeReply(&reply)) return;
+        const bool written = WriteEchoes(reply, pendingWord_);
         pendingWord_ = -1;
         if (write_.done) write_.done(addresses_[position_], written);
         if (!running() || !advance()) return;

@@ -79,18 +79,19 @@ public:
 // orbdesk's walk: the checked 0x28 read and the 0x29 write on one port
 // control, a tick every 100 ms.
 //
-// Read tick: takes the input; checks header, length, checksum (an empty
-// input gets a message of its own: the sensor did not answer in time); a
+// Read tick: takes the reply; checks header, length, checksum (an empty
+// reply gets a message of its own: the sensor did not answer in time); a
 // failure asks Retry (the same request again) or Cancel (the word is skipped,
 // the walk goes on). While that box is open the timer waits, and every
 // request first drops what is waiting, so no reply lands on another word; the
 // next tick comes a full interval after the answer. A good reply is stored,
 // then the walk advances and sends the next request.
 // Write tick: first takes the reply to the packet sent before (a word counts
-// as written only when the reply is whole and echoes it; a reply not whole
-// yet is waited for a few ticks while the sensor has been answering), then
-// sends the next packet; the port closes once the last reply is judged.
-// An empty list ends on the first tick.
+// as written only when the reply is whole and echoes it), then sends the
+// next packet; the port closes once the last reply is judged. An empty list
+// ends on the first tick.
+// Both wait a few ticks more for a reply that has not come whole while the
+// sensor has been answering, so a late one on a busy computer is no failure.
 //
 // A port that fails once the walk runs (a send or read that throws: the
 // adapter pulled, the line settings refused) ends the walk: the timer stops,
@@ -130,9 +131,10 @@ public:
     int currentAddress() const;
 
     static constexpr int kIntervalMs = 100;
-    // The most ticks a write reply that has not come whole is waited for
-    // beyond its first tick.
-    static constexpr int kEchoWaitTicks = 4;
+    // The most ticks a reply that has not come whole is waited for beyond
+    // its first tick.
+    static constexpr int kReplyWaitTicks = 4;
+    static constexpr int kReplyBytes = 7;
 
 public slots:
     void tick();
@@ -162,6 +164,9 @@ protected:
     // Takes what waits on the port; false when the port failed and the walk
     // ended.
     bool takeInput(QByteArray* input);
+    // The reply awaited, once it is whole or no longer waited for; false
+    // while it is waited for, or when the port failed and the walk ended.
+    bool takeReply(QByteArray* reply);
 
     MSComm* port() const;
     QWidget* window() const;
@@ -181,9 +186,9 @@ private:
     QVector<int> addresses_;
     int position_ = 0;
     int pendingWord_ = -1;   // the word whose reply the next write tick takes
-    QByteArray echo_;        // what came of that reply so far
-    int echoWaits_ = 0;      // ticks it has been waited for beyond the first
-    bool answering_ = true;  // the last packet got an answer of any kind
+    QByteArray reply_;       // what came of the reply awaited so far
+    int replyWaits_ = 0;     // ticks it has been waited for beyond the first
+    bool answering_ = true;  // the last request got an answer of any kind
     bool cursorSet_ = false;
     ReadSteps read_;
     WriteSteps write_;

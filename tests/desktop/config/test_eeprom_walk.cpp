@@ -408,3 +408,30 @@ TEST(EEPROMWalk, APortThatFailsDuringTheWalkIsReportedOnceAndEndsIt)
         else EXPECT_EQ(w.done, (QList<QPair<int, bool>>{{2, true}}));
     }
 }
+
+TEST(EEPROMWalk, AReplyThatComesLateOrInPiecesIsTakenWithoutABox)
+{
+    const struct {
+        const char* what;
+        int firstBytes;   // sent at once; the rest two ticks later
+    } cases[] = {
+        {"late", 0},
+        {"in two pieces", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        orbtest::PtyLink link(5);
+        Walker w;
+        ASSERT_TRUE(w.walk->startRead({2, 4}, w.readSteps()));
+        const QList<QByteArray> requests = serveReads(link, *w.walk, [&](int address, int) {
+            const QByteArray reply = goodReply(address);
+            if (address == 4) return reply;
+            const QByteArray rest = reply.mid(c.firstBytes);
+            QTimer::singleShot(2 * kTickMs + kTickMs / 2, [&link, rest] { link.pty.send(rest); });
+            return reply.left(c.firstBytes);
+        });
+        EXPECT_EQ(requests, (QList<QByteArray>{readRequest(2), readRequest(4)}));
+        EXPECT_EQ(w.stored, (QList<QPair<int, unsigned>>{{2, 2u}, {4, 4u}}));
+        EXPECT_TRUE(link.seam.boxes().isEmpty()) << link.seam.prompts().join("\n").toStdString();
+    }
+}
