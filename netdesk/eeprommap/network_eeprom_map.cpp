@@ -14,6 +14,7 @@
 #include "protocol/orbisk_protocol.h"
 
 #include <QGroupBox>
+#include <QPointer>
 #include <cmath>
 
 using orbisk::AppError;
@@ -68,42 +69,58 @@ void NetworkEEPROMWalk::sendRead()
 
 void NetworkEEPROMWalk::readTick()
 {
+    if (pastEnd()) {
+        finish(Outcome::Completed);
+        return;
+    }
+    QByteArray input;
     try {
-        if (pastEnd()) {
-            finish(Outcome::Completed);
+        input = Communications::ShortReadReply(*port());
+    } catch (const AppError& e) {
+        lineFailed(e);
+        return;
+    }
+    shared().ReplyBytes = input;
+    const int word = Communications::ShortReadValue(input);
+    if (word >= 0) {
+        shared().EEPROMValue = word;
+        try {
+            if (readSteps().store) readSteps().store(address(), unsigned(word));
+        } catch (const AppError& e) {
+            General::SimpleErrorHandler(e, sources().read, Screen::ActiveFormCaption());
             return;
         }
-        const QByteArray input = Communications::ShortReadReply(*port());
-        shared().ReplyBytes = input;
-        const int word = Communications::ShortReadValue(input);
-        if (word >= 0) {
-            shared().EEPROMValue = word;
-            if (readSteps().store) readSteps().store(address(), unsigned(word));
-            if (!advance()) return;
-        }
-        // The next word, or the same one again when the reply was not two bytes.
-        sendRead();
-    } catch (const AppError& e) {
-        General::SimpleErrorHandler(e, sources().read, Screen::ActiveFormCaption());
+        if (!advance()) return;
     }
+    // The next word, or the same one again when the reply was not two bytes.
+    request();
 }
 
 void NetworkEEPROMWalk::writeTick()
 {
+    if (pastEnd()) {
+        finish(Outcome::Completed);
+        return;
+    }
+    const int a = address();
+    double value = 0;
     try {
-        if (pastEnd()) {
-            finish(Outcome::Completed);
-            return;
-        }
-        const int a = address();
-        const double value = writeSteps().value ? writeSteps().value(a) : 0.0;
+        value = writeSteps().value ? writeSteps().value(a) : 0.0;
         shared().EEPROMWriteValue = std::nearbyint(Communication::SignedToUnsigned(value));
-        Communications::SendShortWrite(*port(), node_, a, value);
-        if (writeSteps().sent) writeSteps().sent(a);
-        advance();
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, sources().write, Screen::ActiveFormCaption());
+        return;
     }
+    try {
+        Communications::SendShortWrite(*port(), node_, a, value);
+    } catch (const AppError& e) {
+        lineFailed(e);
+        return;
+    }
+    if (writeSteps().sent) writeSteps().sent(a);
+    // No reply is read: a packet that went out counts as written.
+    if (writeSteps().done) writeSteps().done(a, true);
+    if (running()) advance();
 }
 
 void NetworkEEPROMWalk::release()
@@ -126,6 +143,7 @@ EEPROMmap::Params NetworkEEPROMmap::params(int node)
     p.activated = [](EEPROMmap& map) { map.mnuRead_Click(); };
     p.minMaxKey = false;
     p.marks = false;
+    p.writeNeedsRead = true;
     p.writeAddresses = [](const EEPROMmap& map) {
         return static_cast<const NetworkEEPROMmap&>(map).WriteAddresses();
     };
@@ -184,8 +202,17 @@ NetworkEEPROMmap* showNetworkEEPROMmap()
     MDIForm1* frame = MDIForm1::instance();
     NetworkEEPROMmap* map = frame ? frame->findForm<NetworkEEPROMmap>() : nullptr;
     if (map && map->node() != node) {
-        unloadForm(map);
-        map = nullptr;
+        if (map->walk()->running()) {
+            // A walk of another node is never cut off: that map comes back.
+            const QPointer<NetworkEEPROMmap> running(map);
+            orbisk::MsgBox(QStringLiteral("The EEPROM Map for Address: %1 is still reading or writing!")
+                               .arg(map->node()));
+            map = running.data();
+            if (!map) return nullptr;
+        } else {
+            unloadForm(map);
+            map = nullptr;
+        }
     }
     if (!map) map = new NetworkEEPROMmap(node);
     if (frame) {

@@ -43,9 +43,10 @@ private:
 // another window of the program (not when its own box or the matrix viewer
 // closes, not while a walk runs). A write sends every word that was read or
 // edited, the last (byte address 254) included, except a value read outside
-// its field's limits: it is shown as read and left on the node. Fields take
-// no modified mark; Shift+F11 does nothing. After a write the node tables
-// take the node's gain scales.
+// its field's limits: it is shown as read and left on the node. Write is
+// offered only after a read that completed. Fields take no modified mark;
+// Shift+F11 does nothing. After a write the node tables take the node's gain
+// scales; Return during a write says how many words went out.
 class NetworkEEPROMmap : public EEPROMmap {
     Q_OBJECT
 public:
@@ -71,6 +72,8 @@ private:
 int selectedNetworkNode();
 
 // The map of the selected node as a child window of the frame (or a window
-// of its own without one): an open map of that node comes to the front; a
-// map of another node is closed first. Nullptr when no node is active.
+// of its own without one): an open map of that node comes to the front; an
+// idle map of another node is closed first, while one that still reads or
+// writes stays: the user is told so and that map comes to the front instead.
+// Nullptr when no node is active.
 NetworkEEPROMmap* showNetworkEEPROMmap();

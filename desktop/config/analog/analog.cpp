@@ -248,21 +248,24 @@ void Analog::mnuRead_Click()
             ++*stored;
         };
         steps.progress = [this](int address) { PBar->setValue(address); };
-        steps.ended = [this, stored](EEPROMWordWalk::Outcome outcome) {
-            readEnded(*stored, outcome == EEPROMWordWalk::Outcome::Completed);
-        };
+        steps.ended = [this, stored](EEPROMWordWalk::Outcome outcome) { readEnded(*stored, outcome); };
         walk_->startRead(allAddresses(), steps);
     } catch (const orbisk::AppError& e) {
         report(e, "mnuRead_Click");
     }
 }
 
-void Analog::readEnded(int stored, bool completed)
+void Analog::readEnded(int stored, EEPROMWordWalk::Outcome outcome)
 {
     wordsRead_ = stored == int(std::size(kWords));
     // A port that did not open leaves the controls off until the next
-    // activation reads again.
-    if (!completed) return;
+    // activation reads again; one that failed during the walk was reported
+    // there and gives the window back.
+    if (outcome == EEPROMWordWalk::Outcome::LineFailed) {
+        setExchangeEnabled(true);
+        idleProgress();
+    }
+    if (outcome != EEPROMWordWalk::Outcome::Completed) return;
     const QPointer<Analog> self(this);
     orbisk::MsgBox(QStringLiteral("Read process has completed!"));
     if (!self) return;
@@ -277,13 +280,17 @@ void Analog::mnuWrite_Click()
         setExchangeEnabled(false);
         PBar->setValue(kFirstAddress);
         fraPB->setTitle(QStringLiteral("Writing"));
+        auto notWritten = std::make_shared<int>(0);
         EEPROMWordWalk::WriteSteps steps;
         steps.value = [this](int address) {
             PBar->setValue(address);
             return NumEdit.value(address)->Value();
         };
-        steps.ended = [this](EEPROMWordWalk::Outcome outcome) {
-            writeEnded(outcome == EEPROMWordWalk::Outcome::Completed);
+        steps.done = [notWritten](int, bool written) {
+            if (!written) ++*notWritten;
+        };
+        steps.ended = [this, notWritten](EEPROMWordWalk::Outcome outcome) {
+            writeEnded(outcome == EEPROMWordWalk::Outcome::Completed ? *notWritten : -1);
         };
         walk_->startWrite(allAddresses(), steps);
     } catch (const orbisk::AppError& e) {
@@ -291,20 +298,23 @@ void Analog::mnuWrite_Click()
     }
 }
 
-void Analog::writeEnded(bool completed)
+void Analog::writeEnded(int notWritten)
 {
-    if (!completed) {
+    // A port that failed was reported by the port helper or the walk.
+    if (notWritten < 0) {
         setExchangeEnabled(true);
         idleProgress();
         return;
     }
     const QPointer<Analog> self(this);
-    orbisk::MsgBox(QStringLiteral("Write process has completed!"));
+    orbisk::MsgBox(notWritten == 0 ? QStringLiteral("Write process has completed!")
+                                   : EEPROMWordWalk::NotWrittenMessage(notWritten, int(std::size(kWords))));
     if (!self) return;
     setExchangeEnabled(true);
     idleProgress();
-    // Show what the sensor now holds.
-    mnuRead_Click();
+    // Show what the sensor now holds; after a failed write the fields keep
+    // the values still to write.
+    if (notWritten == 0) mnuRead_Click();
 }
 
 void Analog::mnuReturn_Click()

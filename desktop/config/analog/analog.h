@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/config/walk/eeprom_walk.h"
+
 #include <QColor>
 #include <QMap>
 #include <QStringList>
@@ -7,7 +9,6 @@
 #include <QWidget>
 
 class CWNumEdit;
-class EEPROMWordWalk;
 class FormActivation;
 class MSComm;
 class QAction;
@@ -22,7 +23,8 @@ class QProgressBar;
 // (word 202) and decides which other words may be edited. The words are read
 // through the EEPROM walk whenever the window becomes active from another
 // window of the program, and written all eleven on Write, which reads them
-// back at once.
+// back at once when the sensor echoed every word (else it says how many it
+// did not, and the fields keep the values still to write).
 //
 // Write stays disabled until a read has stored all eleven words: after a
 // cancelled or failed read the fields hold zeros or stale values that a
@@ -74,8 +76,9 @@ private:
     void Form_Load();
     void setExchangeEnabled(bool on);
     void idleProgress();
-    void readEnded(int stored, bool completed);
-    void writeEnded(bool completed);
+    void readEnded(int stored, EEPROMWordWalk::Outcome outcome);
+    // notWritten: the words the sensor did not echo; -1 when the port failed.
+    void writeEnded(int notWritten);
     // The list's entry for a stored command byte, with its selection step.
     void showCommandByte(unsigned word);
 

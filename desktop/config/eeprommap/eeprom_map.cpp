@@ -194,6 +194,7 @@ void EEPROMmap::Form_Load()
     }
     SetViewMode(shared().AdvancedMode ? QStringLiteral("Advanced") : QStringLiteral("Standard"));
     ClearModifiedMarks();
+    mnuWrite->setEnabled(!params_.writeNeedsRead);
 }
 
 void EEPROMmap::SetViewMode(const QString& view)
@@ -309,20 +310,31 @@ void EEPROMmap::mnuViewMatrix_Click()
 
 void EEPROMmap::mnuReturn_Click()
 {
-    walk_->stop();
+    stopWalk();
     unloadForm(this);
 }
 
 void EEPROMmap::closeEvent(QCloseEvent* event)
 {
     // A walk still running ends with the window.
-    walk_->stop();
+    stopWalk();
     QWidget::closeEvent(event);
+}
+
+void EEPROMmap::stopWalk()
+{
+    if (!walk_->running()) return;
+    const bool wasWriting = writing_;
+    writing_ = false;
+    walk_->stop();
+    // A half-written EEPROM is never left in silence.
+    if (wasWriting) orbisk::MsgBox(EEPROMWordWalk::StoppedMessage(written_.size(), WriteList.size()));
 }
 
 void EEPROMmap::setExchangeEnabled(bool on)
 {
-    for (QAction* a : {mnuRead, mnuWrite, mnuViewMatrix, mnuLog, mnuShowMin, mnuShowMax}) a->setEnabled(on);
+    for (QAction* a : {mnuRead, mnuViewMatrix, mnuLog, mnuShowMin, mnuShowMax}) a->setEnabled(on);
+    mnuWrite->setEnabled(on && (readCompleted_ || !params_.writeNeedsRead));
     for (QGroupBox* f : {fraEEPROM, fraEEPROMAddresses, fraEEPROMAddresses1}) f->setEnabled(on);
 }
 
@@ -343,6 +355,7 @@ void EEPROMmap::mnuRead_Click()
 {
     if (walk_->running()) return;
     try {
+        readCompleted_ = false;
         setExchangeEnabled(false);
         ClearModifiedMarks();
         Reading = true;
@@ -369,6 +382,7 @@ void EEPROMmap::readEnded(EEPROMWordWalk::Outcome outcome)
     const bool logging = Logging;
     Logging = false;
     if (outcome == EEPROMWordWalk::Outcome::Completed) {
+        readCompleted_ = true;
         if (logging)
             orbisk::MsgBox(Logger() ? QStringLiteral("Log process has completed!")
                                     : QStringLiteral("Log process has failed!"));
@@ -412,7 +426,7 @@ bool EEPROMmap::Logger()
 
 void EEPROMmap::mnuWrite_Click()
 {
-    if (walk_->running()) return;
+    if (walk_->running() || (params_.writeNeedsRead && !readCompleted_)) return;
     try {
         setExchangeEnabled(false);
         PBar->setValue(0);
@@ -428,13 +442,17 @@ void EEPROMmap::mnuWrite_Click()
             for (int i = 0; i < NumEdit.size(); ++i)
                 if (isMarked(i)) WriteList << 2 * i;
         }
+        written_.clear();
+        notWritten_.clear();
         EEPROMWordWalk::WriteSteps steps;
         steps.value = [this](int address) { return NumEdit[address / 2]->Value(); };
-        steps.sent = [this](int address) {
-            if (address == ORB_ADDR_BAUD) BaudChanged = true;
+        steps.done = [this](int address, bool written) {
+            (written ? written_ : notWritten_) << address;
+            if (written && address == ORB_ADDR_BAUD) BaudChanged = true;
         };
         steps.progress = [this](int address) { PBar->setValue(address); };
         steps.ended = [this](EEPROMWordWalk::Outcome outcome) { writeEnded(outcome); };
+        writing_ = true;
         walk_->startWrite(WriteList, steps);
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, QStringLiteral("mnuWrite_Click"), Screen::ActiveFormCaption());
@@ -443,30 +461,43 @@ void EEPROMmap::mnuWrite_Click()
 
 void EEPROMmap::writeEnded(EEPROMWordWalk::Outcome outcome)
 {
-    if (outcome == EEPROMWordWalk::Outcome::Completed) {
+    writing_ = false;
+    // Completed only when every word was written; a port that failed was
+    // reported by the walk or the port helper.
+    const bool everyWord = outcome == EEPROMWordWalk::Outcome::Completed && notWritten_.isEmpty();
+    if (everyWord) {
         if (params_.afterWrite) params_.afterWrite(*this);
-        else desktopAfterWrite();
+        else desktopAfterWrite(true);
+    } else if (outcome == EEPROMWordWalk::Outcome::Completed) {
+        if (params_.afterWrite) orbisk::MsgBox(EEPROMWordWalk::NotWrittenMessage(notWritten_.size(), WriteList.size()));
+        else desktopAfterWrite(false);
     }
     BaudChanged = false;
     setExchangeEnabled(true);
     idleProgress();
-    if (outcome == EEPROMWordWalk::Outcome::Completed) ClearModifiedMarks();
+    if (everyWord) ClearModifiedMarks();
+    else
+        // The marks stay on the words still to write.
+        for (int address : qAsConst(written_)) setMark(address / 2, false);
 }
 
-void EEPROMmap::desktopAfterWrite()
+void EEPROMmap::desktopAfterWrite(bool everyWord)
 {
-    orbisk::MsgBox(QStringLiteral("Write process has completed!"));
+    orbisk::MsgBox(everyWord ? QStringLiteral("Write process has completed!")
+                             : EEPROMWordWalk::NotWrittenMessage(notWritten_.size(), WriteList.size()));
     if (BaudChanged) {
         orbisk::MsgBox(QString::fromLatin1(kBaudMessage));
         BaudChanged = false;
     }
-    SaveCommSettings();
+    // A word the sensor did not take changes nothing here either.
+    const auto kept = [this](int index) { return !notWritten_.contains(2 * index); };
+    if (kept(ORB_ADDR_BAUD / 2)) SaveCommSettings();
     // Only values that were read or entered: a field never read holds no
     // gain scale of this sensor.
     orbisk::SharedState& s = shared();
-    if (isKnown(AccelScaleIndex)) s.AccelGainScale = fieldValue(AccelScaleIndex);
-    if (isKnown(MagScaleIndex)) s.MagGainScale = fieldValue(MagScaleIndex);
-    if (isKnown(GyroScaleIndex)) s.GyroGainScale = fieldValue(GyroScaleIndex);
+    if (isKnown(AccelScaleIndex) && kept(AccelScaleIndex)) s.AccelGainScale = fieldValue(AccelScaleIndex);
+    if (isKnown(MagScaleIndex) && kept(MagScaleIndex)) s.MagGainScale = fieldValue(MagScaleIndex);
+    if (isKnown(GyroScaleIndex) && kept(GyroScaleIndex)) s.GyroGainScale = fieldValue(GyroScaleIndex);
 }
 
 void EEPROMmap::SaveCommSettings()

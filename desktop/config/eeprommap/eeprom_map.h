@@ -25,6 +25,10 @@ class QProgressBar;
 // only), logged to "Logs/EEPROM_log_<MMddyyyyhhmmss>.csv", and shown as
 // matrices in the matrix viewer.
 //
+// A write says it completed only when every word was written; otherwise it
+// says how many were not, and their marks stay. Return during a write says
+// how many words were written.
+//
 // orbnet's map is the same window with its own walk, activation rule,
 // maxima and end of a write, given as Params.
 class EEPROMmap : public QWidget {
@@ -47,10 +51,13 @@ public:
         // The byte addresses a Write sends; none: the marked fields in index
         // order.
         std::function<QVector<int>(const EEPROMmap&)> writeAddresses;
-        // The step after a completed write walk, before the controls come
-        // back and the marks are cleared; none: orbdesk's (messages, stored
-        // line settings, gain scales).
+        // The step after a write walk that wrote every word, before the
+        // controls come back and the marks are cleared; none: orbdesk's
+        // (messages, stored line settings, gain scales).
         std::function<void(EEPROMmap&)> afterWrite;
+        // Write is offered only after a read that completed (a write of
+        // orbnet's map sends what was read).
+        bool writeNeedsRead = false;
     };
 
     explicit EEPROMmap(QWidget* parent = nullptr);
@@ -103,6 +110,9 @@ public:
     // Whether the field holds a value read from the sensor or entered by the
     // user (not merely the value it started with).
     bool isKnown(int index) const { return known_.value(index); }
+    // Whether the last read ran to its end, and whether a write walk runs.
+    bool readCompleted() const { return readCompleted_; }
+    bool writing() const { return writing_; }
     double fieldValue(int index) const;
     QVector<double> fieldValues() const;
 
@@ -145,11 +155,17 @@ private:
     void setMark(int index, bool on);
     void readEnded(EEPROMWordWalk::Outcome outcome);
     void writeEnded(EEPROMWordWalk::Outcome outcome);
-    void desktopAfterWrite();
+    void desktopAfterWrite(bool everyWord);
     void idleProgress();
+    // Stops a running walk; a write stopped so says how far it came.
+    void stopWalk();
 
     Params params_;
     orbisk::EEPROMFieldTable table_;
     EEPROMWordWalk* walk_ = nullptr;
     QVector<bool> known_;
+    bool readCompleted_ = false;
+    bool writing_ = false;
+    QVector<int> written_;      // byte addresses of the running write known written
+    QVector<int> notWritten_;   // and known not written
 };

@@ -142,9 +142,11 @@ Gains::Check Gains::checkReply(unsigned command, int length, orbisk::Timer* time
     const QByteArray r = s.ReplyBytes;
     const QString tail = QStringLiteral(" Click Retry to attempt re-read or Cancel to skip over.");
     QString failure;
-    // A silent sensor leaves nothing to read: that is a reply of the wrong
-    // length, not a failure of the window.
-    if (!r.isEmpty() && quint8(r[0]) != command) {
+    // A silent sensor leaves nothing to read: the sensor is told it did not
+    // answer, not that its reply had the wrong length.
+    if (r.isEmpty()) {
+        failure = QStringLiteral("The sensor did not answer!");
+    } else if (quint8(r[0]) != command) {
         failure = QStringLiteral("Header is not 0x%1!").arg(command, 2, 16, QLatin1Char('0'));
     } else if (r.size() != length) {
         failure = QStringLiteral("Packet length is <> %1 bytes!").arg(length);

@@ -8,6 +8,7 @@
 #include "platform/qt/mscomm.h"
 #include "platform/qt/seam.h"
 #include "platform/qt/timer.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -15,6 +16,29 @@
 
 using orbisk::AppError;
 using orbisk::shared;
+
+namespace {
+
+QString ofWords(int count, int total, const char* what)
+{
+    return QStringLiteral("%1 of %2 words %3 %4!")
+        .arg(count)
+        .arg(total)
+        .arg(count == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+        .arg(QLatin1String(what));
+}
+
+} // namespace
+
+QString EEPROMWordWalk::NotWrittenMessage(int notWritten, int total)
+{
+    return QStringLiteral("Write process failed: ") + ofWords(notWritten, total, "not written");
+}
+
+QString EEPROMWordWalk::StoppedMessage(int written, int total)
+{
+    return QStringLiteral("Write process stopped: ") + ofWords(written, total, "written");
+}
 
 EEPROMWalk::EEPROMWalk(MSComm& port, QWidget* window) : EEPROMWalk(port, window, Sources()) {}
 
@@ -45,6 +69,9 @@ bool EEPROMWalk::begin(Kind kind, const QVector<int>& byteAddresses)
     kind_ = kind;
     addresses_ = byteAddresses;
     position_ = 0;
+    reply_.clear();
+    replyWaits_ = 0;
+    answering_ = true;
     if (!cursorSet_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursorSet_ = true;
@@ -72,15 +99,7 @@ bool EEPROMWalk::startRead(const QVector<int>& byteAddresses, ReadSteps steps)
         return true;
     }
     shared().EEPROMAddress = qint16(addresses_[0]);
-    try {
-        sendRead();
-    } catch (const AppError& e) {
-        // The timer still starts: the first tick finds no reply and asks.
-        const QPointer<EEPROMWalk> self(this);
-        General::SimpleErrorHandler(e, sources_.read, Screen::ActiveFormCaption());
-        if (!self) return true;
-    }
-    if (running()) timer_->setEnabled(true);
+    if (request()) timer_->setEnabled(true);
     return true;
 }
 
@@ -89,6 +108,7 @@ bool EEPROMWalk::startWrite(const QVector<int>& byteAddresses, WriteSteps steps)
     if (running()) return false;
     write_ = std::move(steps);
     read_ = ReadSteps();
+    pendingWord_ = -1;
     if (!begin(Kind::Write, byteAddresses)) return true;
     if (!addresses_.isEmpty()) shared().EEPROMAddress = qint16(addresses_[0]);
     // The first packet goes out on the first tick.
@@ -137,6 +157,61 @@ void EEPROMWalk::finish(Outcome outcome)
     if (ended) ended(outcome);
 }
 
+void EEPROMWalk::lineFailed(const AppError& error)
+{
+    // Reported once: the walk is over before the box opens, so no tick asks
+    // again underneath it.
+    const Kind kind = kind_;
+    kind_ = Kind::Idle;
+    release();
+    const QPointer<EEPROMWalk> self(this);
+    General::SimpleErrorHandler(error, kind == Kind::Read ? sources_.readStart : sources_.writeStart,
+                                Screen::ActiveFormCaption());
+    if (!self) return;
+    const auto ended = kind == Kind::Read ? read_.ended : write_.ended;
+    if (ended) ended(Outcome::LineFailed);
+}
+
+bool EEPROMWalk::takeInput(QByteArray* input)
+{
+    try {
+        *input = DesktopEEPROM::ReadInput(*port_);
+        return true;
+    } catch (const AppError& e) {
+        lineFailed(e);
+        return false;
+    }
+}
+
+bool EEPROMWalk::takeReply(QByteArray* reply)
+{
+    QByteArray input;
+    if (!takeInput(&input)) return false;
+    reply_ += input;
+    // A sensor that has been answering gets a few more ticks for a reply that
+    // is late (a busy computer); a silent one is not waited for on every word.
+    if (reply_.size() < kReplyBytes && answering_ && replyWaits_ < kReplyWaitTicks) {
+        ++replyWaits_;
+        return false;
+    }
+    answering_ = !reply_.isEmpty();
+    *reply = reply_;
+    reply_.clear();
+    replyWaits_ = 0;
+    return true;
+}
+
+bool EEPROMWalk::request()
+{
+    try {
+        sendRead();
+        return true;
+    } catch (const AppError& e) {
+        lineFailed(e);
+        return false;
+    }
+}
+
 void EEPROMWalk::sendRead()
 {
     // A reply that came after its word was given up (late, or while a box
@@ -169,59 +244,84 @@ bool EEPROMWalk::advance()
     return true;
 }
 
+const char EEPROMWalk::kNoAnswerMessage[] =
+    "Read EEPROM Error: the sensor did not answer! Click Retry to attempt re-read or Cancel to skip over.";
+
+bool EEPROMWalk::WriteEchoes(const QByteArray& reply, int word)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(reply.constData());
+    return orbisk::checkEEPROMWriteReplies(p, std::size_t(reply.size()), 1) == orbisk::EEPROMWriteCheck::Good &&
+           int(orb_word(p + 1)) == word;
+}
+
 void EEPROMWalk::readTick()
 {
+    if (position_ >= addresses_.size()) {
+        finish(Outcome::Completed);
+        return;
+    }
+    QByteArray reply;
+    if (!takeReply(&reply)) return;
+    shared().ReplyBytes = reply;
+    const orbisk::EEPROMReadCheck check = DesktopEEPROM::CheckReadReply(reply);
+    if (check != orbisk::EEPROMReadCheck::Good) {
+        // The timer waits while the user decides, so the answer is for this
+        // word and no reply is taken for another.
+        timer_->setEnabled(false);
+        const QPointer<EEPROMWalk> self(this);
+        const QString text = check == orbisk::EEPROMReadCheck::NoReply
+                                 ? QString::fromLatin1(kNoAnswerMessage)
+                                 : QString::fromLatin1(orbisk::eepromReadCheckMessage(check));
+        const orbisk::MsgBoxResult answer = orbisk::MsgBox(text, orbisk::MsgBoxButtons::RetryCancel);
+        if (!self || kind_ != Kind::Read) return;
+        if (answer != orbisk::MsgBoxResult::Retry && !advance()) return;
+        if (request()) timer_->setEnabled(true);
+        return;
+    }
     try {
-        if (position_ >= addresses_.size()) {
-            finish(Outcome::Completed);
-            return;
-        }
-        const QByteArray input = DesktopEEPROM::ReadInput(*port_);
-        orbisk::EEPROMReadCheck check = DesktopEEPROM::CheckReadReply(input);
-        // Nothing at all in time is a reply of the wrong length.
-        if (check == orbisk::EEPROMReadCheck::NoReply) check = orbisk::EEPROMReadCheck::LengthFailed;
-        if (check != orbisk::EEPROMReadCheck::Good) {
-            // The timer waits while the user decides, so the answer is for
-            // this word and no reply is taken for another.
-            timer_->setEnabled(false);
-            const QPointer<EEPROMWalk> self(this);
-            const orbisk::MsgBoxResult answer = orbisk::MsgBox(
-                QString::fromLatin1(orbisk::eepromReadCheckMessage(check)), orbisk::MsgBoxButtons::RetryCancel);
-            if (!self || kind_ != Kind::Read) return;
-            if (answer == orbisk::MsgBoxResult::Retry) {
-                timer_->setEnabled(true);
-                sendRead();
-                return;
-            }
-            if (!advance()) return;
-            timer_->setEnabled(true);
-            sendRead();
-            return;
-        }
         if (read_.store) read_.store(addresses_[position_], unsigned(shared().EEPROMValue));
-        if (!advance()) return;
-        sendRead();
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, sources_.read, Screen::ActiveFormCaption());
+        return;
     }
+    if (!advance()) return;
+    request();
 }
 
 void EEPROMWalk::writeTick()
 {
+    if (pendingWord_ >= 0) {
+        // The reply to the packet sent before.
+        QByteArray reply;
+        if (!takeReply(&reply)) return;
+        const bool written = WriteEchoes(reply, pendingWord_);
+        pendingWord_ = -1;
+        if (write_.done) write_.done(addresses_[position_], written);
+        if (!running() || !advance()) return;
+    }
+    if (position_ >= addresses_.size()) {
+        finish(Outcome::Completed);
+        return;
+    }
+    const int address = addresses_[position_];
+    double word = 0;
     try {
-        if (position_ >= addresses_.size()) {
-            finish(Outcome::Completed);
-            return;
-        }
-        const int address = addresses_[position_];
         const double value = write_.value ? write_.value(address) : 0.0;
         // Half to even, as the platform's conversion to a whole number does.
-        const double word = std::nearbyint(Communication::SignedToUnsigned(value));
+        word = std::nearbyint(Communication::SignedToUnsigned(value));
         shared().EEPROMWriteValue = word;
-        DesktopEEPROM::SendWriteRequest(*port_, address, int(word));
-        if (write_.sent) write_.sent(address);
-        advance();
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, sources_.write, Screen::ActiveFormCaption());
+        return;
     }
+    try {
+        // What came before this packet is no reply to it.
+        port_->setInBufferCount(0);
+        DesktopEEPROM::SendWriteRequest(*port_, address, int(word));
+    } catch (const AppError& e) {
+        lineFailed(e);
+        return;
+    }
+    pendingWord_ = int(word);
+    if (write_.sent) write_.sent(address);
 }

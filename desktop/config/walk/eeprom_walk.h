@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,7 @@ class MSComm;
 class QWidget;
 
 namespace orbisk {
+class AppError;
 class Timer;
 }
 
@@ -31,6 +33,7 @@ public:
     enum class Outcome {
         Completed,   // every address handled (read: stored or skipped with Cancel)
         PortFailed,  // the port did not open; reported once by the port helper
+        LineFailed,  // the port failed after it opened; reported once by the walk
     };
 
     struct ReadSteps {
@@ -49,6 +52,10 @@ public:
         std::function<double(int byteAddress)> value;
         // After the packet for byteAddress left.
         std::function<void(int byteAddress)> sent;
+        // Once the walk knows whether the word at byteAddress was written:
+        // orbdesk's walk when the sensor's reply echoes the word, orbnet's
+        // (which reads no reply) when the packet went out.
+        std::function<void(int byteAddress, bool written)> done;
         // After a packet that is not the last: the address just written.
         std::function<void(int byteAddress)> progress;
         std::function<void(Outcome)> ended;
@@ -62,31 +69,50 @@ public:
     // the port closes, the pointer comes back. A window that closes calls it.
     virtual void stop() = 0;
     virtual bool running() const = 0;
+
+    // What a window says after a write walk that did not write every word,
+    // and after a write walk the user stopped.
+    static QString NotWrittenMessage(int notWritten, int total);
+    static QString StoppedMessage(int written, int total);
 };
 
 // orbdesk's walk: the checked 0x28 read and the 0x29 write on one port
 // control, a tick every 100 ms.
 //
-// Read tick: takes the input; checks header, length, checksum (an empty
-// input counts as a wrong length: the sensor did not answer in time); a
+// Read tick: takes the reply; checks header, length, checksum (an empty
+// reply gets a message of its own: the sensor did not answer in time); a
 // failure asks Retry (the same request again) or Cancel (the word is skipped,
 // the walk goes on). While that box is open the timer waits, and every
 // request first drops what is waiting, so no reply lands on another word; the
 // next tick comes a full interval after the answer. A good reply is stored,
 // then the walk advances and sends the next request.
-// Write tick: sends one packet and never reads a reply; the port closes in
-// the tick of the last packet, after the packet has left. An empty list ends
-// on the first tick.
+// Write tick: first takes the reply to the packet sent before (a word counts
+// as written only when the reply is whole and echoes it), then sends the
+// next packet; the port closes once the last reply is judged. An empty list
+// ends on the first tick.
+// Both wait a few ticks more for a reply that has not come whole while the
+// sensor has been answering, so a late one on a busy computer is no failure.
 //
-// Failures of a tick (a closed port, a store that throws) go to the error
-// logger with the tick's source and end that tick only.
+// A port that fails once the walk runs (a send or read that throws: the
+// adapter pulled, the line settings refused) ends the walk: the timer stops,
+// the port closes, the failure goes to the error logger once with the source
+// of the handler that started the walk, and `ended` gets LineFailed. Any
+// other failure of a tick (a store that throws) goes to the error logger
+// with the tick's source and ends that tick only.
 class EEPROMWalk : public EEPROMWordWalk {
     Q_OBJECT
 public:
     struct Sources {
         QString read = QStringLiteral("TimerRead_Timer");
         QString write = QStringLiteral("TimerWrite_Timer");
+        QString readStart = QStringLiteral("mnuRead_Click");
+        QString writeStart = QStringLiteral("mnuWrite_Click");
     };
+
+    // Retry/Cancel text of a read tick that found nothing at all.
+    static const char kNoAnswerMessage[];
+    // Whether a write reply is the whole echo of `word` written.
+    static bool WriteEchoes(const QByteArray& reply, int word);
 
     // port: the window's own control; window: its owner (also the walk's
     // parent), whose objectName the port helpers report.
@@ -105,6 +131,10 @@ public:
     int currentAddress() const;
 
     static constexpr int kIntervalMs = 100;
+    // The most ticks a reply that has not come whole is waited for beyond
+    // its first tick.
+    static constexpr int kReplyWaitTicks = 4;
+    static constexpr int kReplyBytes = 7;
 
 public slots:
     void tick();
@@ -126,6 +156,17 @@ protected:
     // Moves on after an address; false when the walk ended.
     bool advance();
     void finish(Outcome outcome);
+    // Ends the walk on a failure of the port, reported once.
+    void lineFailed(const orbisk::AppError& error);
+    // Sends the read request of the current address; false when the port
+    // failed and the walk ended.
+    bool request();
+    // Takes what waits on the port; false when the port failed and the walk
+    // ended.
+    bool takeInput(QByteArray* input);
+    // The reply awaited, once it is whole or no longer waited for; false
+    // while it is waited for, or when the port failed and the walk ended.
+    bool takeReply(QByteArray* reply);
 
     MSComm* port() const;
     QWidget* window() const;
@@ -144,6 +185,10 @@ private:
     Kind kind_ = Kind::Idle;
     QVector<int> addresses_;
     int position_ = 0;
+    int pendingWord_ = -1;   // the word whose reply the next write tick takes
+    QByteArray reply_;       // what came of the reply awaited so far
+    int replyWaits_ = 0;     // ticks it has been waited for beyond the first
+    bool answering_ = true;  // the last request got an answer of any kind
     bool cursorSet_ = false;
     ReadSteps read_;
     WriteSteps write_;

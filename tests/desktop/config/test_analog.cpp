@@ -148,6 +148,60 @@ TEST(AnalogE2E, ACancelledReadKeepsWriteDisabledUntilAReadOfAllElevenWords)
     EXPECT_TRUE(link.errorLog().isEmpty());
 }
 
+TEST(AnalogE2E, AWriteTheSensorDidNotTakeSaysHowManyWordsAndKeepsTheFields)
+{
+    const struct {
+        const char* fault;
+        const char* message;
+    } cases[] = {
+        {"none@0x29", "Write process failed: 11 of 11 words were not written!"},
+        {"eeprom-echo@0x29/212", "Write process failed: 1 of 11 words was not written!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--fault", c.fault, "--set", "202=7"})) << link.sim.error();
+        Analog w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.mnuRead_Click();
+        ASSERT_TRUE(waitForCompletions(link, "Read process has completed!", 1));
+        ASSERT_TRUE(waitUntil([&] { return !w.walk()->running(); }));
+        link.seam.clear();
+        const int reads = link.sim.requestCount(0x28);
+        w.NumEdit[212]->setValue(1234);
+        w.mnuWrite_Click();
+        ASSERT_TRUE(waitUntil([&] { return !w.walk()->running(); }, 10000));
+        orbtest::runEventLoop(300);
+        EXPECT_EQ(link.seam.prompts(), QStringList{c.message}) << link.sim.log().toStdString();
+        // No read-back puts the sensor's words over the values still to write.
+        EXPECT_EQ(link.sim.requestCount(0x28), reads);
+        EXPECT_EQ(w.NumEdit[212]->Value(), 1234);
+        EXPECT_TRUE(w.mnuWrite->isEnabled());
+        EXPECT_TRUE(w.mnuRead->isEnabled());
+        EXPECT_EQ(w.fraPB->title(), "Progress");
+        EXPECT_TRUE(link.errorLog().isEmpty());
+    }
+}
+
+TEST(AnalogE2E, ASensorLostDuringAReadGivesOneBoxAndTheWindowBack)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start()) << link.sim.error();
+    Analog w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.mnuRead_Click();
+    ASSERT_TRUE(w.walk()->running());
+    ASSERT_TRUE(waitUntil([&] { return link.requests().size() >= 3; }, 10000));
+    link.sim.stop();
+    ASSERT_TRUE(waitUntil([&] { return !w.walk()->running(); }, 10000));
+    orbtest::runEventLoop(500);
+    EXPECT_EQ(link.seam.boxes().size(), 1) << link.seam.prompts().join("\n").toStdString();
+    EXPECT_TRUE(link.errorLog().contains("Source: mnuRead_Click")) << link.errorLog().toStdString();
+    EXPECT_TRUE(w.mnuRead->isEnabled());
+    EXPECT_EQ(w.fraPB->title(), "Progress");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(AnalogFunctions, EachFunctionEnablesItsFields)
 {
     orbtest::DesktopEnv env;

@@ -32,45 +32,76 @@ const char kBaudMessage[] =
     "Orbisk power is cycled!";
 
 // A walk that answers at once from a table: a read stores every word (the
-// word of `words`, else 0) except the cancelled addresses; a write records
-// each address with its value.
+// word of `words`, else 0) except the cancelled addresses and ends with
+// readOutcome; a write records each address with its value, the refused ones
+// not written. A held walk starts and keeps running until stopped, its steps
+// kept for the test to drive.
 class ScriptedWalk : public EEPROMWordWalk {
 public:
     QMap<int, unsigned> words;
     QSet<int> cancelled;
+    QSet<int> refused;
+    Outcome readOutcome = Outcome::Completed;
     QList<QPair<int, double>> written;
     QList<int> progress;
     QVector<int> lastAddresses;
     int stops = 0;
+    bool hold = false;
+    WriteSteps heldWrite;
     // Checked while the walk runs: what the window shows meanwhile.
     std::function<void()> during;
 
     bool startRead(const QVector<int>& addresses, ReadSteps steps) override
     {
         lastAddresses = addresses;
+        if (hold) return running_ = true;
         if (during) during();
         for (int a : addresses) {
             if (!cancelled.contains(a)) steps.store(a, words.value(a));
             if (a != addresses.last()) steps.progress(a), progress << a;
         }
-        steps.ended(Outcome::Completed);
+        steps.ended(readOutcome);
         return true;
     }
     bool startWrite(const QVector<int>& addresses, WriteSteps steps) override
     {
         lastAddresses = addresses;
+        if (hold) {
+            heldWrite = steps;
+            return running_ = true;
+        }
         if (during) during();
         for (int a : addresses) {
             written << qMakePair(a, steps.value(a));
-            steps.sent(a);
+            if (steps.sent) steps.sent(a);
+            steps.done(a, !refused.contains(a));
             if (a != addresses.last()) steps.progress(a), progress << a;
         }
         steps.ended(Outcome::Completed);
         return true;
     }
-    void stop() override { ++stops; }
-    bool running() const override { return false; }
+    void stop() override
+    {
+        ++stops;
+        running_ = false;
+    }
+    bool running() const override { return running_; }
+
+private:
+    bool running_ = false;
 };
+
+// Params whose walk is a ScriptedWalk, handed out through `walk`.
+EEPROMmap::Params scriptedParams(ScriptedWalk*& walk)
+{
+    EEPROMmap::Params p;
+    p.makeWalk = [&walk](MSComm&, QWidget* window) {
+        walk = new ScriptedWalk;
+        walk->setParent(window);
+        return walk;
+    };
+    return p;
+}
 
 struct MapFixture {
     orbtest::DesktopEnv env;
@@ -82,13 +113,7 @@ struct MapFixture {
     {
         env.makeFolders();
         orbisk::shared().AdvancedMode = advanced;
-        EEPROMmap::Params p;
-        p.makeWalk = [this](MSComm&, QWidget* window) {
-            walk = new ScriptedWalk;
-            walk->setParent(window);
-            return walk;
-        };
-        map = std::make_unique<EEPROMmap>(p);
+        map = std::make_unique<EEPROMmap>(scriptedParams(walk));
         map->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     CWNumEdit* field(int i) const { return map->NumEdit[i]; }
@@ -375,24 +400,145 @@ TEST(EEPROMmap, ALogThatCannotBeWrittenSaysItFailed)
 
 TEST(EEPROMmap, ReturnAndClosingEndTheWalk)
 {
-    MapFixture f;
-    f.map->show();
-    f.map->mnuReturn_Click();
-    EXPECT_GE(f.walk->stops, 1);
-    EXPECT_FALSE(f.map->isVisible());
+    const struct {
+        const char* what;
+        bool write;
+        int doneBeforeReturn;   // write: words known written when Return comes
+        QStringList prompts;
+    } cases[] = {
+        // A write stopped so says how many words went out.
+        {"idle", false, -1, {}},
+        {"reading", false, 0, {}},
+        {"writing, none written yet", true, 0, {"Write process stopped: 0 of 3 words were written!"}},
+        {"writing, one written", true, 1, {"Write process stopped: 1 of 3 words was written!"}},
+        {"writing, two written", true, 2, {"Write process stopped: 2 of 3 words were written!"}},
+    };
+    for (const auto& c : cases) {
+        for (bool viaReturn : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (viaReturn ? ", Return" : ", closed"));
+            MapFixture f;
+            f.map->show();
+            if (c.doneBeforeReturn >= 0) {
+                f.walk->hold = true;
+                if (c.write) {
+                    for (int i : {13, 60, 68}) f.field(i)->setValue(1);
+                    f.map->mnuWrite_Click();
+                    for (int k = 0; k < c.doneBeforeReturn; ++k) f.walk->heldWrite.done(f.walk->lastAddresses[k], true);
+                } else {
+                    f.map->mnuRead_Click();
+                }
+                ASSERT_TRUE(f.walk->running());
+            }
+            if (viaReturn) f.map->mnuReturn_Click();
+            else f.map->close();
+            EXPECT_FALSE(f.walk->running());
+            EXPECT_FALSE(f.map->isVisible());
+            EXPECT_EQ(f.seam.prompts(), c.prompts);
+        }
+    }
+}
+
+TEST(EEPROMmap, AWriteSaysItCompletedOnlyWhenEveryWordWasWritten)
+{
+    const struct {
+        const char* what;
+        QSet<int> refused;
+        QStringList prompts;
+        QList<int> marked;        // after the write
+        QString stored;           // the line settings stored (before: 115200)
+        double accelScale;        // before: 2
+    } cases[] = {
+        {"every word", {}, {"Write process has completed!", kBaudMessage}, {}, "19200,n,8,1", 9000},
+        {"one refused", {120},
+         {"Write process failed: 1 of 4 words was not written!", kBaudMessage}, {60}, "19200,n,8,1", 9000},
+        {"the baud rate and a gain scale refused", {44, 230},
+         {"Write process failed: 2 of 4 words were not written!"}, {22, 115}, "115200,n,8,1", 2},
+        {"none written", {44, 120, 136, 230},
+         {"Write process failed: 4 of 4 words were not written!"}, {22, 60, 68, 115}, "115200,n,8,1", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapFixture f;
+        f.env.setSetting("CurrentCommSettings", "115200,n,8,1");
+        orbisk::shared().AccelGainScale = 2;
+        f.walk->words = {{44, 64}, {230, 8500}};
+        f.map->mnuRead_Click();
+        f.seam.clear();
+        f.walk->refused = c.refused;
+        f.field(22)->setValue(129);
+        f.field(60)->setValue(1);
+        f.field(68)->setValue(-5);
+        f.field(115)->setValue(9000);
+        f.map->mnuWrite_Click();
+        EXPECT_EQ(f.walk->written.size(), 4);
+        EXPECT_EQ(f.seam.prompts(), c.prompts);
+        EXPECT_EQ(markedFields(*f.map), c.marked);
+        EXPECT_EQ(f.storedSettings(), c.stored);
+        EXPECT_EQ(orbisk::shared().AccelGainScale, c.accelScale);
+        EXPECT_TRUE(f.map->mnuWrite->isEnabled());
+        EXPECT_EQ(f.map->fraPB->title(), "Progress");
+    }
 }
 
 TEST(EEPROMmap, ActivationRunsTheGivenRule)
 {
     orbtest::DesktopEnv env;
+    orbtest::ScriptedSeam seam;
     int activations = 0;
-    EEPROMmap::Params p;
+    ScriptedWalk* walk = nullptr;
+    EEPROMmap::Params p = scriptedParams(walk);
     p.activated = [&](EEPROMmap&) { ++activations; };
     EEPROMmap map(p);
     map.Form_Activate();
     EXPECT_EQ(activations, 1);
-    EEPROMmap desktop;
-    desktop.Form_Activate();   // the desktop map reads only when asked
+    walk->hold = true;
+    map.mnuRead_Click();
+    map.Form_Activate();
+    EXPECT_EQ(activations, 1);
+
+    // The desktop map reads only when asked.
+    ScriptedWalk* desktopWalk = nullptr;
+    EEPROMmap desktopMap(scriptedParams(desktopWalk));
+    desktopMap.Form_Activate();
+    EXPECT_TRUE(desktopWalk->lastAddresses.isEmpty());
+    EXPECT_FALSE(desktopWalk->running());
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+TEST(EEPROMmap, WriteAfterAReadOnlyWhenTheParametersSaySo)
+{
+    const struct {
+        const char* what;
+        bool writeNeedsRead;
+        bool read;
+        Outcome readOutcome;
+        bool writeOffered;
+    } cases[] = {
+        {"desktop, nothing read", false, false, Outcome::Completed, true},
+        {"desktop, read failed", false, true, Outcome::PortFailed, true},
+        {"network, nothing read", true, false, Outcome::Completed, false},
+        {"network, port failed at the start", true, true, Outcome::PortFailed, false},
+        {"network, port failed during the read", true, true, Outcome::LineFailed, false},
+        {"network, read completed", true, true, Outcome::Completed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        orbtest::DesktopEnv env;
+        orbtest::ScriptedSeam seam;
+        ScriptedWalk* walk = nullptr;
+        EEPROMmap::Params p = scriptedParams(walk);
+        p.writeNeedsRead = c.writeNeedsRead;
+        EEPROMmap map(p);
+        walk->readOutcome = c.readOutcome;
+        if (c.read) map.mnuRead_Click();
+        EXPECT_EQ(map.mnuWrite->isEnabled(), c.writeOffered);
+        EXPECT_TRUE(map.mnuRead->isEnabled());
+        map.NumEdit[13]->setValue(5);
+        seam.clear();
+        map.mnuWrite_Click();
+        EXPECT_EQ(walk->written.size(), c.writeOffered ? 1 : 0);
+        EXPECT_EQ(seam.prompts().contains("Write process has completed!"), c.writeOffered);
+    }
 }
 
 TEST(ViewMatrix, ShowsTheChosenMatrixRowByRowAndStartsOnTheFirstOption)

@@ -12,7 +12,9 @@
 #include "tests/desktop/dialogs/sensor_link.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -29,6 +31,8 @@ const char kLength[] =
     "Read EEPROM Error: packet length is <> 7 bytes! Click Retry to attempt re-read or Cancel to skip over.";
 const char kChecksum[] =
     "Read EEPROM Error: checksum failed! Click Retry to attempt re-read or Cancel to skip over.";
+const char kNoAnswer[] =
+    "Read EEPROM Error: the sensor did not answer! Click Retry to attempt re-read or Cancel to skip over.";
 
 // The 128 words as the emulator holds them, unsigned.
 QVector<int> emulatorWords(const SensorLink& link)
@@ -177,13 +181,93 @@ TEST(EEPROMmapE2E, ASilentSensorGivesTheWalksOwnRetryCancelNotTheErrorLogger)
     link.seam.answer(MsgBoxResult::Cancel);
     ASSERT_TRUE(walk.startRead({2, 4}, steps));
     ASSERT_TRUE(orbtest::waitUntil([&] { return !walk.running(); }, 5000));
-    EXPECT_EQ(link.seam.prompts(), (QStringList{kLength, kLength, kLength}));
+    EXPECT_EQ(link.seam.prompts(), (QStringList{kNoAnswer, kNoAnswer, kNoAnswer}));
     for (const orbtest::ShownBox& b : link.seam.boxes())
         EXPECT_EQ(b.buttons, orbisk::MsgBoxButtons::RetryCancel);
     EXPECT_EQ(ended, QList<EEPROMWordWalk::Outcome>{EEPROMWordWalk::Outcome::Completed});
     EXPECT_EQ(stored, 0);
     EXPECT_TRUE(link.errorLog().isEmpty());
     EXPECT_FALSE(link.seam.endRequested());
+}
+
+TEST(EEPROMmapE2E, AReplyOfTheWrongLengthKeepsItsOwnMessage)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start({"--fault", "short@0x28"})) << link.sim.error();
+    QWidget window;
+    MSComm port(&window);
+    EEPROMWalk walk(port, &window);
+    link.seam.answer(MsgBoxResult::Cancel);
+    ASSERT_TRUE(walk.startRead({2}, EEPROMWordWalk::ReadSteps()));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !walk.running(); }, 5000));
+    EXPECT_EQ(link.seam.prompts(), QStringList{kLength});
+}
+
+TEST(EEPROMmapE2E, AWriteTheSensorDidNotTakeIsNeverCalledCompleted)
+{
+    const struct {
+        std::vector<std::string> sensor;
+        const char* message;
+        QList<int> marked;   // the fields still marked after the write
+    } cases[] = {
+        {{"--silent"}, "Write process failed: 2 of 2 words were not written!", {13, 60}},
+        {{"--fault", "none@0x29"}, "Write process failed: 2 of 2 words were not written!", {13, 60}},
+        {{"--fault", "eeprom-echo@0x29/120"}, "Write process failed: 1 of 2 words was not written!", {60}},
+        {{}, "Write process has completed!", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        SensorLink link;
+        ASSERT_TRUE(link.start(c.sensor)) << link.sim.error();
+        auto map = openMap();
+        map->NumEdit[13]->setValue(300);
+        map->NumEdit[60]->setValue(1);
+        map->mnuWrite_Click();
+        ASSERT_TRUE(waitForWalk(*map, 5000));
+        EXPECT_EQ(link.seam.prompts(), QStringList{c.message});
+        QList<int> marked;
+        for (int i = 0; i < 128; ++i)
+            if (map->isMarked(i)) marked << i;
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_TRUE(map->mnuWrite->isEnabled());
+        EXPECT_EQ(map->fraPB->title(), "Progress");
+        EXPECT_FALSE(map->MSComm1->PortOpen());
+        EXPECT_TRUE(link.errorLog().isEmpty());
+    }
+}
+
+TEST(EEPROMmapE2E, ASensorLostDuringAWalkGivesOneBoxAndTheWindowBack)
+{
+    for (bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "write");
+        SensorLink link;
+        ASSERT_TRUE(link.start()) << link.sim.error();
+        auto map = openMap();
+        if (read) {
+            map->mnuRead_Click();
+        } else {
+            for (int i : {13, 60, 61, 62, 63, 64, 101, 102, 103, 104}) map->NumEdit[i]->setValue(1);
+            map->mnuWrite_Click();
+        }
+        ASSERT_TRUE(map->walk()->running());
+        // The adapter goes away a few words in.
+        ASSERT_TRUE(orbtest::waitUntil([&] { return link.requests().size() >= 4; }, 10000));
+        link.sim.stop();
+        ASSERT_TRUE(waitForWalk(*map, 10000));
+        // Ticks that would have come meanwhile ask nothing more.
+        orbtest::runEventLoop(500);
+        const QString log = link.errorLog();
+        EXPECT_EQ(link.seam.boxes().size(), 1) << link.seam.prompts().join("\n").toStdString();
+        EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(read ? "Source: mnuRead_Click" : "Source: mnuWrite_Click")) << log.toStdString();
+        EXPECT_TRUE(map->mnuRead->isEnabled());
+        EXPECT_TRUE(map->fraEEPROMAddresses->isEnabled());
+        EXPECT_EQ(map->fraPB->title(), "Progress");
+        EXPECT_FALSE(map->MSComm1->PortOpen());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (!read) EXPECT_TRUE(map->isMarked(104));   // not written
+        EXPECT_FALSE(link.seam.endRequested());
+    }
 }
 
 TEST(EEPROMmapE2E, TheToolsItemOpensOneMapAfterThePolledModeSwitch)

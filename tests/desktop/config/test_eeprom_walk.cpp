@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ const char kLength[] =
     "Read EEPROM Error: packet length is <> 7 bytes! Click Retry to attempt re-read or Cancel to skip over.";
 const char kChecksum[] =
     "Read EEPROM Error: checksum failed! Click Retry to attempt re-read or Cancel to skip over.";
+const char kNoAnswer[] =
+    "Read EEPROM Error: the sensor did not answer! Click Retry to attempt re-read or Cancel to skip over.";
 
 QByteArray bytes(std::initializer_list<int> b)
 {
@@ -44,6 +47,14 @@ QByteArray goodReply(unsigned word, unsigned ticks = 0x0102)
                   int(sum & 0xFF)});
 }
 
+// The sensor's reply to a write: the word it now holds, ticks 5.
+QByteArray writeEcho(unsigned word, int header = 0x29)
+{
+    const unsigned ticks = 5;
+    const unsigned sum = (unsigned(header) + word + ticks) & 0xFFFF;
+    return bytes({header, int(word >> 8), int(word & 0xFF), 0, int(ticks), int(sum >> 8), int(sum & 0xFF)});
+}
+
 constexpr int kTickMs = 250;
 
 // The window, its port control and a walk on them, with what the walk
@@ -56,6 +67,7 @@ struct Walker {
     QList<int> progress;
     QList<Outcome> ended;
     QList<int> sent;
+    QList<QPair<int, bool>> done;
 
     Walker()
     {
@@ -81,36 +93,57 @@ struct Walker {
         EEPROMWordWalk::WriteSteps s;
         s.value = [values](int a) { return values.value(a); };
         s.sent = [this](int a) { sent << a; };
+        s.done = [this](int a, bool written) { done << qMakePair(a, written); };
         s.progress = [this](int a) { progress << a; };
         s.ended = [this](Outcome o) { ended << o; };
         return s;
     }
 };
 
-// Plays the sensor until the walk ends: each 3-byte read request is handed
-// to answer(), whose bytes go back (none: silence). Returns the requests.
-QList<QByteArray> serveReads(orbtest::PtyLink& link, EEPROMWalk& walk,
-                             const std::function<QByteArray(int address, int count)>& answer,
-                             int timeoutMs = 10000)
+// Plays the sensor until the walk ends: each request of `size` bytes is
+// handed to answer(), whose bytes go back (none: silence). Returns the
+// requests.
+QList<QByteArray> serve(orbtest::PtyLink& link, EEPROMWalk& walk, int size,
+                        const std::function<QByteArray(const QByteArray& request)>& answer, int timeoutMs = 10000)
 {
     QList<QByteArray> requests;
     QByteArray pending;
-    QMap<int, int> counts;
     QElapsedTimer t;
     t.start();
     while (walk.running() && t.elapsed() < timeoutMs) {
         orbtest::runEventLoop(5);
         pending += link.pty.receive(0);
-        while (pending.size() >= 3) {
-            const QByteArray r = pending.left(3);
-            pending.remove(0, 3);
-            requests << r;
-            const int address = quint8(r[2]);
-            const QByteArray reply = answer(address, ++counts[address]);
+        while (pending.size() >= size) {
+            requests << pending.left(size);
+            pending.remove(0, size);
+            const QByteArray reply = answer(requests.last());
             if (!reply.isEmpty()) link.pty.send(reply);
         }
     }
     return requests;
+}
+
+// Read requests, answered by address and how often it was asked.
+QList<QByteArray> serveReads(orbtest::PtyLink& link, EEPROMWalk& walk,
+                             const std::function<QByteArray(int address, int count)>& answer)
+{
+    QMap<int, int> counts;
+    return serve(link, walk, 3, [&](const QByteArray& r) {
+        const int address = quint8(r[2]);
+        return answer(address, ++counts[address]);
+    });
+}
+
+// Write packets, answered by address and word. Returns the addresses.
+QList<int> serveWrites(orbtest::PtyLink& link, EEPROMWalk& walk,
+                       const std::function<QByteArray(int address, unsigned word)>& answer)
+{
+    QList<int> addresses;
+    for (const QByteArray& p : serve(link, walk, 7, [&](const QByteArray& p) {
+             return answer(quint8(p[3]), quint8(p[4]) * 256u + quint8(p[5]));
+         }))
+        addresses << quint8(p[3]);
+    return addresses;
 }
 
 } // namespace
@@ -146,7 +179,7 @@ TEST(EEPROMWalk, EachFailedCheckAsksRetryWhichResendsTheSameRequest)
         {"7 bytes, wrong header", bytes({0x29, 0, 5, 0, 1, 0, 0x2F}), kHeader},
         {"8 bytes beginning with 0x28", goodReply(5) + char(0xEE), kLength},
         {"6 bytes", goodReply(5).left(6), kLength},
-        {"nothing at all", QByteArray(), kLength},
+        {"nothing at all", QByteArray(), kNoAnswer},
         {"checksum one off", goodReply(5).left(6) + char(goodReply(5)[6] + 1), kChecksum},
     };
     for (const auto& c : cases) {
@@ -219,7 +252,7 @@ TEST(EEPROMWalk, TheTimerWaitsWhileTheWalksBoxIsOpenAndALateReplyIsDropped)
     EXPECT_EQ(bytesWhileOpen, 0);
     EXPECT_FALSE(timerWhileOpen);
     EXPECT_EQ(link.seam.mostOpenBoxes(), 1);
-    EXPECT_EQ(link.seam.prompts(), QStringList{kLength});
+    EXPECT_EQ(link.seam.prompts(), QStringList{kNoAnswer});
     EXPECT_EQ(requests, (QList<QByteArray>{readRequest(2), readRequest(2), readRequest(4)}));
     EXPECT_EQ(w.stored, (QList<QPair<int, unsigned>>{{2, 2u}, {4, 4u}}));
 }
@@ -291,4 +324,114 @@ TEST(EEPROMWalk, StopEndsAWalkWithoutItsEndStepAndASecondStartIsRefused)
     orbtest::runEventLoop(kTickMs + 50);
     EXPECT_TRUE(w.ended.isEmpty());
     EXPECT_TRUE(link.seam.boxes().isEmpty());
+}
+
+TEST(EEPROMWalk, AWordCountsAsWrittenOnlyWhenItsReplyIsWholeAndEchoesIt)
+{
+    orbtest::PtyLink link(5);
+    Walker w;
+    using Reply = QByteArray (*)(unsigned word);
+    const struct {
+        int address;
+        const char* what;
+        Reply reply;   // what the sensor answers to the word sent
+        int lateTicks;
+        bool written;
+    } cases[] = {
+        {26, "the word", [](unsigned word) { return writeEcho(word); }, 0, true},
+        {66, "another word", [](unsigned word) { return writeEcho(word + 1); }, 0, false},
+        {100, "nothing", [](unsigned) { return QByteArray(); }, 0, false},
+        {120, "a wrong checksum",
+         [](unsigned word) { return writeEcho(word).left(6) + char(writeEcho(word)[6] + 1); }, 0, false},
+        {130, "a read's header", [](unsigned word) { return writeEcho(word, 0x28); }, 0, false},
+        {140, "a byte short", [](unsigned word) { return writeEcho(word).left(6); }, 0, false},
+        {150, "the word, late", [](unsigned word) { return writeEcho(word); }, 2, true},
+        {254, "the word", [](unsigned word) { return writeEcho(word); }, 0, true},
+    };
+    QMap<int, double> values;
+    QVector<int> addresses;
+    QList<QPair<int, bool>> want;
+    for (const auto& c : cases) {
+        values[c.address] = 1000 + c.address;
+        addresses << c.address;
+        want << qMakePair(c.address, c.written);
+    }
+    ASSERT_TRUE(w.walk->startWrite(addresses, w.writeSteps(values)));
+    const QList<int> asked = serveWrites(link, *w.walk, [&](int address, unsigned word) {
+        for (const auto& c : cases) {
+            if (c.address != address) continue;
+            if (c.lateTicks == 0) return c.reply(word);
+            const QByteArray reply = c.reply(word);
+            QTimer::singleShot(c.lateTicks * kTickMs + kTickMs / 2, [&link, reply] { link.pty.send(reply); });
+        }
+        return QByteArray();
+    });
+    EXPECT_EQ(asked, QList<int>::fromVector(addresses));
+    EXPECT_EQ(w.done, want);
+    EXPECT_EQ(w.ended, QList<Outcome>{Outcome::Completed});
+    EXPECT_FALSE(w.port->PortOpen());
+    EXPECT_TRUE(link.seam.boxes().isEmpty());
+    EXPECT_TRUE(link.env.errorLog().isEmpty());
+}
+
+TEST(EEPROMWalk, APortThatFailsDuringTheWalkIsReportedOnceAndEndsIt)
+{
+    for (bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "write");
+        orbtest::PtyLink link(5);
+        Walker w;
+        // The line goes away after the first word (an adapter pulled).
+        if (read) {
+            ASSERT_TRUE(w.walk->startRead({2, 4, 6, 8}, w.readSteps()));
+            serveReads(link, *w.walk, [&](int address, int) {
+                if (address == 4) w.port->setPortOpen(false);
+                return goodReply(address);
+            });
+        } else {
+            ASSERT_TRUE(w.walk->startWrite({2, 4, 6, 8}, w.writeSteps({})));
+            serveWrites(link, *w.walk, [&](int address, unsigned word) {
+                if (address == 4) w.port->setPortOpen(false);
+                return writeEcho(word);
+            });
+        }
+        EXPECT_FALSE(w.walk->running());
+        // Ticks that would have come meanwhile ask nothing more.
+        orbtest::runEventLoop(3 * kTickMs);
+        EXPECT_EQ(w.ended, QList<Outcome>{Outcome::LineFailed});
+        EXPECT_FALSE(w.walk->timer()->Enabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ASSERT_EQ(link.seam.boxes().size(), 1) << link.seam.prompts().join("\n").toStdString();
+        const QString log = QString::fromLatin1(link.env.errorLog());
+        EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(read ? "Source: mnuRead_Click" : "Source: mnuWrite_Click")) << log.toStdString();
+        if (read) EXPECT_EQ(w.stored, (QList<QPair<int, unsigned>>{{2, 2u}}));
+        else EXPECT_EQ(w.done, (QList<QPair<int, bool>>{{2, true}}));
+    }
+}
+
+TEST(EEPROMWalk, AReplyThatComesLateOrInPiecesIsTakenWithoutABox)
+{
+    const struct {
+        const char* what;
+        int firstBytes;   // sent at once; the rest two ticks later
+    } cases[] = {
+        {"late", 0},
+        {"in two pieces", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        orbtest::PtyLink link(5);
+        Walker w;
+        ASSERT_TRUE(w.walk->startRead({2, 4}, w.readSteps()));
+        const QList<QByteArray> requests = serveReads(link, *w.walk, [&](int address, int) {
+            const QByteArray reply = goodReply(address);
+            if (address == 4) return reply;
+            const QByteArray rest = reply.mid(c.firstBytes);
+            QTimer::singleShot(2 * kTickMs + kTickMs / 2, [&link, rest] { link.pty.send(rest); });
+            return reply.left(c.firstBytes);
+        });
+        EXPECT_EQ(requests, (QList<QByteArray>{readRequest(2), readRequest(4)}));
+        EXPECT_EQ(w.stored, (QList<QPair<int, unsigned>>{{2, 2u}, {4, 4u}}));
+        EXPECT_TRUE(link.seam.boxes().isEmpty()) << link.seam.prompts().join("\n").toStdString();
+    }
 }

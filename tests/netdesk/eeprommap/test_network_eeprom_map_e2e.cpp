@@ -1,7 +1,9 @@
 // orbnet's EEPROM map in the frame against orbsim's network (nodes 1, 3 and
 // 15): what it reads and writes on the node of its caption alone, the
 // messages, the node tables, a node address beyond the network's limit, the
-// line settings after Return, and which activations start a read.
+// line settings after Return, which activations start a read, a write that
+// Devices cannot cut off, Write only after a completed read, and a failing
+// walk told once.
 #include "netdesk/eeprommap/network_eeprom_map.h"
 
 #include "desktop/shell/app_profile.h"
@@ -9,6 +11,7 @@
 #include "desktop/shell/frame.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/communications.h"
+#include "netdesk/devices/devices.h"
 #include "netdesk/network_main.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/controls/cwnumedit.h"
@@ -16,11 +19,15 @@
 #include "tests/desktop/support/frame_moves.h"
 #include "tests/desktop/dialogs/sensor_link.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QPointer>
 #include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using orbisk::shared;
 using orbtest::SensorLink;
@@ -223,4 +230,127 @@ TEST(NetworkEEPROMmapE2E, OnlyComingFromAnotherWindowReadsAndReturnLeavesMarkPar
     EXPECT_EQ(shared().CurrentCommSettings, kMark);
     EXPECT_EQ(pollTemperature(), 7);
     EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
+}
+
+TEST(NetworkEEPROMmapE2E, AWritingMapSurvivesDevicesOpeningAnotherNodesMapAndReturnSaysHowFarItCame)
+{
+    NetworkLink net;
+    ASSERT_TRUE(net.started) << net.link.sim.error();
+    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(waitForWalk(*map));
+    const int total = map->WriteAddresses().size();
+    ASSERT_GT(total, 100);
+
+    // Devices chooses the first node again, as it does whenever it comes to
+    // the front, and File > EEPROM Map is chosen while node 3 is written.
+    net.link.seam.clear();
+    int before = net.link.requests().size();
+    map->mnuWrite_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return net.link.requests().size() >= before + 5; }, 10000));
+    {
+        Devices devices(showNetworkEEPROMmap);
+        devices.Form_Activate();
+        ASSERT_EQ(selectedNetworkNode(), 1);
+        devices.mnuEEPROMMap_Click();
+    }
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map->walk()->running());
+    EXPECT_EQ(net.frame.findForm<NetworkEEPROMmap>(), map.data());
+    ASSERT_TRUE(waitForWalk(*map, 30000));
+    EXPECT_EQ(net.link.seam.prompts().value(0), "The EEPROM Map for Address: 3 is still reading or writing!");
+    EXPECT_EQ(net.link.seam.prompts().value(1), "Write process has completed!");
+    const auto writtenToNode3 = [&] {
+        int written = 0;
+        for (const QByteArray& r : net.requestsFrom(before))
+            if (quint8(r[0]) == 0x93) ++written;
+        return written;
+    };
+    EXPECT_TRUE(orbtest::waitUntil([&] { return writtenToNode3() == total; }, 3000)) << writtenToNode3();
+
+    // Return in the middle of a write stops it and says how many words went
+    // out: as many as the node received.
+    net.link.seam.clear();
+    before = net.link.requests().size();
+    map->mnuWrite_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return net.link.requests().size() >= before + 10; }, 10000));
+    map->mnuReturn_Click();
+    orbtest::runEventLoop(50);
+    EXPECT_FALSE(map);
+    ASSERT_EQ(net.link.seam.prompts().size(), 1);
+    const QString stopped = net.link.seam.prompts().first();
+    ASSERT_TRUE(stopped.startsWith("Write process stopped: ")) << stopped.toStdString();
+    const int said = stopped.mid(int(strlen("Write process stopped: "))).section(' ', 0, 0).toInt();
+    EXPECT_TRUE(stopped.endsWith(QStringLiteral(" of %1 words were written!").arg(total))) << stopped.toStdString();
+    EXPECT_TRUE(orbtest::waitUntil([&] { return net.requestsFrom(before).size() == said; }, 3000))
+        << said << " said, " << net.requestsFrom(before).size() << " received";
+    EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
+}
+
+TEST(NetworkEEPROMmapE2E, WriteIsOfferedOnlyAfterAReadThatCompleted)
+{
+    NetworkLink net;
+    ASSERT_TRUE(net.started) << net.link.sim.error();
+    // Another window holds the port: the read cannot start.
+    MSComm holder;
+    Communications::OpenCommPort(holder, nullptr);
+    ASSERT_TRUE(holder.PortOpen());
+    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    ASSERT_TRUE(map);
+    orbtest::runEventLoop(300);
+    EXPECT_FALSE(map->walk()->running());
+    EXPECT_FALSE(map->mnuWrite->isEnabled());
+    EXPECT_TRUE(map->mnuRead->isEnabled());
+    EXPECT_EQ(net.link.seam.boxes().size(), 1);   // the port helper's
+    Communication::CloseCommPort(holder, QStringLiteral("test"));
+    const int before = net.link.requests().size();
+    map->mnuWrite_Click();
+    orbtest::runEventLoop(300);
+    EXPECT_EQ(net.link.requests().size(), before);
+    EXPECT_FALSE(net.link.seam.prompts().contains("Write process has completed!"));
+
+    // A read that completes brings Write.
+    map->mnuRead_Click();
+    ASSERT_TRUE(waitForWalk(*map));
+    EXPECT_TRUE(map->mnuWrite->isEnabled());
+    map->mnuReturn_Click();
+}
+
+TEST(NetworkEEPROMmapE2E, AFailingWalkGivesOneBoxLoggedWithTheHandlerThatStartedIt)
+{
+    const struct {
+        const char* what;
+        bool settingsWithoutMark;
+    } cases[] = {
+        {"line settings without mark parity", true},
+        {"the port gone during the read", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NetworkLink net;
+        ASSERT_TRUE(net.started) << net.link.sim.error();
+        if (c.settingsWithoutMark) shared().CurrentCommSettings = QStringLiteral("38400,n,8,1");
+        QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+        ASSERT_TRUE(map);
+        if (!c.settingsWithoutMark) {
+            ASSERT_TRUE(orbtest::waitUntil([&] { return shared().EEPROMAddress >= 10; }, 20000));
+            const std::string link = net.link.env.portsDir() + "/COM" + std::to_string(SensorLink::kPort);
+            ASSERT_EQ(::unlink(link.c_str()), 0);
+        }
+        ASSERT_TRUE(waitForWalk(*map, 10000));
+        // Ticks that would have come meanwhile ask nothing more.
+        orbtest::runEventLoop(500);
+        const QString log = net.link.errorLog();
+        EXPECT_EQ(net.link.seam.boxes().size(), 1) << net.link.seam.prompts().join("\n").toStdString();
+        EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains("Source: mnuRead_Click")) << log.toStdString();
+        EXPECT_TRUE(map->mnuRead->isEnabled());
+        EXPECT_FALSE(map->mnuWrite->isEnabled());
+        EXPECT_EQ(map->fraPB->title(), "Progress");
+        EXPECT_FALSE(map->MSComm1->PortOpen());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (!c.settingsWithoutMark) EXPECT_EQ(shared().CurrentCommSettings, kMark);
+        EXPECT_FALSE(net.link.seam.endRequested());
+        map->mnuReturn_Click();
+    }
 }

@@ -148,11 +148,47 @@ TEST_F(GainsTest, ASilentSensorGetsTheWindowsOwnRetryAndCancel)
     link.seam.answer(MsgBoxResult::Retry);
     link.seam.answer(MsgBoxResult::Cancel);
     ASSERT_TRUE(waitForPrompt(kReadCancelled, 12000));
-    const QString length = QStringLiteral("Packet length is <> 11 bytes!") + kTail;
-    EXPECT_EQ(link.seam.prompts(), (QStringList{length, length, kReadCancelled}));
+    const QString silent = QStringLiteral("The sensor did not answer!") + kTail;
+    EXPECT_EQ(link.seam.prompts(), (QStringList{silent, silent, kReadCancelled}));
     EXPECT_EQ(link.seam.mostOpenBoxes(), 1);
     EXPECT_TRUE(link.errorLog().isEmpty());
     expectIdle(false);
+}
+
+TEST(GainsReplies, NoReplyIsToldApartFromAReplyOfTheWrongLength)
+{
+    const struct {
+        const char* fault;
+        bool write;
+        const char* message;
+    } cases[] = {
+        {"short@0x25", false, "Packet length is <> 11 bytes!"},
+        {"none@0x25", false, "The sensor did not answer!"},
+        {"short@0x24", true, "Packet length is <> 5 bytes!"},
+        {"none@0x24", true, "The sensor did not answer!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SensorLink link;
+        ASSERT_TRUE(link.start({"--fault", c.fault})) << link.sim.error();
+        const auto prompted = [&](const QString& text) {
+            return waitUntil([&] { return link.seam.prompts().contains(text); }, 5000);
+        };
+        if (!c.write) link.seam.answer(MsgBoxResult::Cancel);
+        Gains w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        if (c.write) {
+            ASSERT_TRUE(prompted(kReadDone));
+            link.seam.clear();
+            link.seam.answer(MsgBoxResult::Cancel);
+            w.mnuWrite->trigger();
+        }
+        const QString end = c.write ? kWriteCancelled : kReadCancelled;
+        ASSERT_TRUE(prompted(end)) << link.seam.prompts().join("\n").toStdString();
+        EXPECT_EQ(link.seam.prompts(), (QStringList{QString::fromLatin1(c.message) + kTail, end}));
+        EXPECT_TRUE(link.errorLog().isEmpty());
+        w.close();
+    }
 }
 
 TEST_F(GainsTest, AWrongHeaderIsReportedBeforeTheLength)
