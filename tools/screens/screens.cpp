@@ -388,9 +388,10 @@ int main(int argc, char** argv)
         orbdeskRun(run, frame);
     else
         orbnetRun(run, frame);
-    frame.move(0, 0);
-    frame.resize(1024, 768);
+    // The pictures are of the frame at its opening size, wherever the
+    // program would place it on a larger screen.
     frame.show();
+    frame.setGeometry(0, 0, 1024, 768);
     run.start();
     const int rc = QApplication::exec();
     orbisk::setSeam(nullptr);
