@@ -84,12 +84,10 @@ int main(int argc, char** argv)
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     pdf.setResolution(300);
-    doc.documentLayout()->setPaintDevice(&pdf);
-    const QSize page = pdf.pageLayout().paintRectPixels(pdf.resolution()).size();
-    doc.setPageSize(page);
-    // Image sizes count in screen pixels (96 to the inch) and are scaled to
-    // the writer's resolution.
-    if (!placeImages(doc, QFileInfo(in).absolutePath(), page.width() * 96.0 / pdf.resolution() - 8)) return 1;
+    // Image sizes count in screen pixels (96 to the inch); print() lays the
+    // document out again on the writer's pages.
+    const QSizeF page = pdf.pageLayout().paintRect(QPageLayout::Inch).size();
+    if (!placeImages(doc, QFileInfo(in).absolutePath(), page.width() * 96.0 - 8)) return 1;
     doc.print(&pdf);
     if (!QFile::exists(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "helppdf: %s was not written\n", argv[2]);
