@@ -145,7 +145,7 @@ Gains::Check Gains::checkReply(unsigned command, int length, orbisk::Timer* time
     // A silent sensor leaves nothing to read: the sensor is told it did not
     // answer, not that its reply had the wrong length.
     if (r.isEmpty()) {
-        failure = QStringLiteral("The sensor did not answer!");
+        failure = QStringLiteral("The Orbisk did not answer!");
     } else if (quint8(r[0]) != command) {
         failure = QStringLiteral("Header is not 0x%1!").arg(command, 2, 16, QLatin1Char('0'));
     } else if (r.size() != length) {

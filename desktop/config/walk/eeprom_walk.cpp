@@ -245,7 +245,7 @@ bool EEPROMWalk::advance()
 }
 
 const char EEPROMWalk::kNoAnswerMessage[] =
-    "Read EEPROM Error: the sensor did not answer! Click Retry to attempt re-read or Cancel to skip over.";
+    "Read EEPROM Error: the Orbisk did not answer! Click Retry to attempt re-read or Cancel to skip over.";
 
 bool EEPROMWalk::WriteEchoes(const QByteArray& reply, int word)
 {

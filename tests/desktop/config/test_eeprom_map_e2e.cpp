@@ -32,7 +32,7 @@ const char kLength[] =
 const char kChecksum[] =
     "Read EEPROM Error: checksum failed! Click Retry to attempt re-read or Cancel to skip over.";
 const char kNoAnswer[] =
-    "Read EEPROM Error: the sensor did not answer! Click Retry to attempt re-read or Cancel to skip over.";
+    "Read EEPROM Error: the Orbisk did not answer! Click Retry to attempt re-read or Cancel to skip over.";
 
 // The 128 words as the emulator holds them, unsigned.
 QVector<int> emulatorWords(const SensorLink& link)

@@ -25,7 +25,7 @@ const char kLength[] =
 const char kChecksum[] =
     "Read EEPROM Error: checksum failed! Click Retry to attempt re-read or Cancel to skip over.";
 const char kNoAnswer[] =
-    "Read EEPROM Error: the sensor did not answer! Click Retry to attempt re-read or Cancel to skip over.";
+    "Read EEPROM Error: the Orbisk did not answer! Click Retry to attempt re-read or Cancel to skip over.";
 
 QByteArray bytes(std::initializer_list<int> b)
 {

@@ -148,7 +148,7 @@ TEST_F(GainsTest, ASilentSensorGetsTheWindowsOwnRetryAndCancel)
     link.seam.answer(MsgBoxResult::Retry);
     link.seam.answer(MsgBoxResult::Cancel);
     ASSERT_TRUE(waitForPrompt(kReadCancelled, 12000));
-    const QString silent = QStringLiteral("The sensor did not answer!") + kTail;
+    const QString silent = QStringLiteral("The Orbisk did not answer!") + kTail;
     EXPECT_EQ(link.seam.prompts(), (QStringList{silent, silent, kReadCancelled}));
     EXPECT_EQ(link.seam.mostOpenBoxes(), 1);
     EXPECT_TRUE(link.errorLog().isEmpty());
@@ -163,9 +163,9 @@ TEST(GainsReplies, NoReplyIsToldApartFromAReplyOfTheWrongLength)
         const char* message;
     } cases[] = {
         {"short@0x25", false, "Packet length is <> 11 bytes!"},
-        {"none@0x25", false, "The sensor did not answer!"},
+        {"none@0x25", false, "The Orbisk did not answer!"},
         {"short@0x24", true, "Packet length is <> 5 bytes!"},
-        {"none@0x24", true, "The sensor did not answer!"},
+        {"none@0x24", true, "The Orbisk did not answer!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
