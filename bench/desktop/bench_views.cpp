@@ -78,12 +78,8 @@ BenchView benchView(const char* name)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-    orbtest::TempDir home("orbbench-home");
-    orbtest::TempDir config("orbbench-cfg");
-    setenv("ORBISK_HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    orbbench::BenchFolders folders;
+    const orbtest::TempDir& home = folders.home;
     QApplication app(argc, argv);
     const BenchView views[] = {benchView<Vectors>("Vectors"), benchView<ACInstruments>("ACInstruments"),
                                benchView<SelfTest>("SelfTest")};
