@@ -1,8 +1,10 @@
 #include "platform/controls/cwgraph.h"
+#include "platform/controls/backdrop.h"
 
 #include <QBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -10,6 +12,7 @@
 #include <qwt_plot_grid.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,33 @@ namespace {
 const QColor kDefaultColors[] = {Qt::red, Qt::blue, Qt::darkGreen, Qt::magenta, Qt::darkCyan,
                                  Qt::darkYellow, Qt::black, Qt::darkRed, Qt::darkBlue};
 }
+
+// The canvas copies its sunken border from a picture per size instead of
+// asking the style for it at every redraw.
+class StripCanvas : public QwtPlotCanvas {
+public:
+    explicit StripCanvas(QwtPlot* plot) : QwtPlotCanvas(plot) {}
+
+protected:
+    void drawBorder(QPainter* painter) override
+    {
+        const qreal dpr = devicePixelRatioF();
+        if (m_border.size() != size() * dpr || m_borderPalette != palette().cacheKey()) {
+            m_border = QPixmap(size() * dpr);
+            m_border.setDevicePixelRatio(dpr);
+            m_border.fill(Qt::transparent);
+            QPainter p(&m_border);
+            p.setRenderHints(painter->renderHints());
+            QwtPlotCanvas::drawBorder(&p);
+            m_borderPalette = palette().cacheKey();
+        }
+        painter->drawPixmap(0, 0, m_border);
+    }
+
+private:
+    QPixmap m_border;
+    qint64 m_borderPalette = 0;
+};
 
 // Draws the plot's curves (their samples and pens; the curves themselves
 // stay hidden) from a picture that holds every point drawn once. The
@@ -134,6 +164,10 @@ CWGraph::CWGraph(QWidget* parent, int plotCount) : QWidget(parent), m_plot(new Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_plot);
+    m_plot->setCanvas(new StripCanvas(m_plot));
+    // The x axis's labels move with every point: repainting them must not
+    // repaint the frame behind the chart.
+    paintOverBackdrop(m_plot->axisWidget(QwtPlot::xBottom));
     m_plot->setAutoReplot(false);
     m_plot->setCanvasBackground(Qt::white);
     m_grid = new QwtPlotGrid;

@@ -1,7 +1,11 @@
 #include "platform/controls/cwgraph.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QImage>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <qwt_scale_widget.h>
 #include <functional>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -173,6 +177,31 @@ TEST_F(Chart, CurvesStayWhereTheAxesPutThemWhenScrolledResizedAndCleared)
     step(0, 50);
     EXPECT_GT(redNear(g, 20, 50000), 0) << "restarted";
     EXPECT_EQ(redNear(g, 350, 10000), 0) << "restarted";
+}
+
+// The x axis is opaque over a picture of the frame behind the chart: on the
+// screen its empty corner must show the frame, also after the chart grew.
+TEST(ChartInAFrame, XAxisShowsTheFrameBehindIt)
+{
+    QWidget window;
+    window.resize(500, 400);
+    auto* frame = new QGroupBox(QStringLiteral("Graph"), &window);
+    auto* chart = new CWGraph(frame, 1);
+    (new QVBoxLayout(frame))->addWidget(chart);
+    window.show();
+    for (const QRect& geometry : {QRect(10, 10, 300, 250), QRect(40, 30, 440, 350)}) {
+        frame->setGeometry(geometry);
+        chart->ChartY(1, 5);
+        chart->replotNow();
+        QCoreApplication::processEvents();
+        const QImage img = window.screen()->grabWindow(window.winId()).toImage();
+        QWidget* axis = chart->plot()->axisWidget(QwtPlot::xBottom);
+        const QPoint corner = axis->mapTo(&window, QPoint(axis->width() - 2, axis->height() - 2));
+        const QPoint beside = frame->mapTo(&window, QPoint(frame->width() - 4, frame->height() - 4));
+        EXPECT_EQ(img.pixelColor(corner), img.pixelColor(beside))
+            << img.pixelColor(corner).name().toStdString() << " under the axis, "
+            << img.pixelColor(beside).name().toStdString() << " in the frame";
+    }
 }
 
 } // namespace
