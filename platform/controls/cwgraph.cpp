@@ -41,7 +41,11 @@ protected:
             QwtPlotCanvas::drawBorder(&p);
             m_borderPalette = palette().cacheKey();
         }
-        painter->drawPixmap(0, 0, m_border);
+        // Only the edges: the middle of the picture is empty.
+        const int w = width(), h = height(), e = std::min(frameWidth() + 1, std::min(w, h) / 2);
+        for (const QRect& r : {QRect(0, 0, w, e), QRect(0, h - e, w, e), QRect(0, e, e, h - 2 * e),
+                               QRect(w - e, e, e, h - 2 * e)})
+            painter->drawPixmap(r, m_border, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect());
     }
 
 private:
