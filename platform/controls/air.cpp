@@ -174,9 +174,14 @@ void Air::buildPictures(QPointF c, double r)
     });
     if (r <= 0)
         return;
+    // The fixed symbols and the bezel lie within the dial's square (and
+    // the bezel's half width): a picture of that square is all to copy.
+    const double reach = r + std::max(3.0, r / 25) + 2;
+    m_overAt = QPoint(int(std::floor(c.x() - reach)), int(std::floor(c.y() - reach)));
+    const QSize overSize(int(std::ceil(2 * reach)) + 2, int(std::ceil(2 * reach)) + 2);
     if (attitude) {
-        m_over = picture(size(), [&](QPainter& p) {
-            p.translate(c);
+        m_over = picture(overSize, [&](QPainter& p) {
+            p.translate(c - m_overAt);
             // The bank scale is fixed to the case: 10, 20, 30, 45 and 60 degrees each side.
             p.setPen(QPen(Qt::white, std::max(1.5, r / 70)));
             for (int a : {-60, -45, -30, -20, -10, 10, 20, 30, 45, 60}) {
@@ -251,8 +256,8 @@ void Air::buildPictures(QPointF c, double r)
             }
         });
 
-        m_over = picture(size(), [&](QPainter& p) {
-            p.translate(c);
+        m_over = picture(overSize, [&](QPainter& p) {
+            p.translate(c - m_overAt);
             // Lubber line at the top, fixed.
             QPolygonF lubber;
             lubber << QPointF(0, -r * 0.76) << QPointF(-r * 0.07, -r * 0.98) << QPointF(r * 0.07, -r * 0.98);
@@ -363,7 +368,7 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
     p.restore();
 
     // Scales, symbol and bezel; then the heading, written under the symbol.
-    p.drawPixmap(0, 0, m_over);
+    p.drawPixmap(m_overAt, m_over);
     const QRectF hdg(c.x() - r * 0.3, c.y() + r * 0.58, r * 0.6, r * 0.16);
     const QPixmap& text = readout(QStringLiteral("HDG ") + headingText(ShownHeading()), hdg, r, true);
     p.drawPixmap(m_readoutAt, text);
@@ -380,7 +385,7 @@ void Air::paintHeading(QPainter& p, QPointF c, double r)
     p.restore();
 
     // Lubber line and aircraft; the heading read out under the aircraft.
-    p.drawPixmap(0, 0, m_over);
+    p.drawPixmap(m_overAt, m_over);
     const QRectF box(c.x() - r * 0.19, c.y() + r * 0.34, r * 0.38, r * 0.17);
     const QPixmap& text = readout(headingText(ShownHeading()), box, r, false);
     p.drawPixmap(m_readoutAt, text);

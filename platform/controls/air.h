@@ -74,7 +74,8 @@ private:
     // Pictures for the present size; empty when stale.
     Backdrop m_backdrop;
     QPixmap m_under;     // under what moves: the backdrop and (heading) the dial face
-    QPixmap m_over;      // over what moves: scales, symbols, bezel
+    QPixmap m_over;      // over what moves: scales, symbols, bezel; at m_overAt
+    QPoint m_overAt;
     QPixmap m_card;      // the compass card at heading 0, centred on m_cardCentre
     QPointF m_cardCentre;
     QRegion m_face;      // the horizon's clip: the pixels inside the bezel

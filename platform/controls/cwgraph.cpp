@@ -55,7 +55,7 @@ private:
 
 // Draws the plot's curves (their samples and pens; the curves themselves
 // stay hidden) from a picture that holds every point drawn once. The
-// picture spans three chart widths from the x value at its left edge; the
+// picture spans five chart widths from the x value at its left edge; the
 // chart shows it shifted to the axis, to the whole pixel.
 class StripCurves : public QwtPlotItem {
 public:
@@ -120,7 +120,7 @@ private:
         m_yTo = yMap.p2() - area.top();
         m_yScale = {yMap.s1(), yMap.s2()};
         m_origin = xMap.s1();
-        m_picture = QImage(area.width() * 3, area.height(), QImage::Format_ARGB32_Premultiplied);
+        m_picture = QImage(area.width() * 5, area.height(), QImage::Format_ARGB32_Premultiplied);
         m_picture.fill(Qt::transparent);
         m_drawn = QVector<Drawn>(m_curves.size());
     }

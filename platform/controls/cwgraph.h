@@ -16,7 +16,7 @@ class StripCurves;
 // axis scrolls to keep its width and the points that leave it on the left
 // are dropped. Drawing is gathered into one redraw per event-loop turn.
 //
-// The curves are drawn into a picture wider than the chart, a point once:
+// The curves are drawn into a picture five charts wide, a point once:
 // a redraw adds the points that came since and shows the picture shifted
 // with the axis. Only a new size, scale, style, a clear, or the picture's
 // end reached draws them all again.
