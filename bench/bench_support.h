@@ -4,11 +4,13 @@
 // one path and counts boxes, the event loop run for a time, and the CPU time
 // the process has used.
 #include "platform/qt/seam.h"
+#include "tests/support/tempdir.h"
 
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace orbbench {
@@ -31,6 +33,20 @@ public:
 
 private:
     orbisk::MsgBoxResult answer_;
+};
+
+// Offscreen, with the program folder and the settings in temporary folders;
+// made before the QApplication.
+struct BenchFolders {
+    BenchFolders()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+        setenv("ORBISK_HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    }
+    orbtest::TempDir home{"orbbench-home"};
+    orbtest::TempDir config{"orbbench-cfg"};
 };
 
 inline void runFor(double seconds)

@@ -7,7 +7,10 @@
 // on at Maximum (a row for every reply); one more run per line rate keeps
 // the window hidden to show what the painting costs. The emulator moves, so
 // the values change from reply to reply. The view samples its first mode
-// (Vectors: gyro-stabilized).
+// (Vectors: gyro-stabilized). Beside each rate stands the library's own
+// rate for the same exchange (the mode's request byte and reply through
+// orbk_send), measured in the same run against the same emulator, and the
+// view's rate as a share of it.
 //
 //   bench_views [Vectors|ACInstruments|SelfTest] [seconds per figure, default 5]
 #include "platform/qt/clock.h"
@@ -29,10 +32,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 
 #include "bench/bench_support.h"
+#include "bench/library_rate.h"
 
 using orbbench::cpuSeconds;
 using orbbench::runFor;
@@ -78,12 +83,8 @@ BenchView benchView(const char* name)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-    orbtest::TempDir home("orbbench-home");
-    orbtest::TempDir config("orbbench-cfg");
-    setenv("ORBISK_HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    orbbench::BenchFolders folders;
+    const orbtest::TempDir& home = folders.home;
     QApplication app(argc, argv);
     const BenchView views[] = {benchView<Vectors>("Vectors"), benchView<ACInstruments>("ACInstruments"),
                                benchView<SelfTest>("SelfTest")};
@@ -112,8 +113,9 @@ int main(int argc, char** argv)
     s.WriteIntervalTicks = 0;   // Maximum
 
     std::printf("%s\n", chosen->name);
-    std::printf("%-8s %-7s %-7s %11s %11s %9s %14s %15s %7s %9s\n", "line", "saving", "window", "per second",
-                "wire limit", "of limit", "CPU per second", "CPU per sample", "rows", "drawn/s");
+    std::printf("%-8s %-7s %-7s %11s %11s %9s %11s %11s %14s %15s %7s %9s\n", "line", "saving", "window",
+                "per second", "wire limit", "of limit", "library/s", "of library", "CPU per second", "CPU per sample",
+                "rows", "drawn/s");
     for (int baud : {38400, 115200}) {
         orbtest::TempDir ports("orbbench-ports");
         setenv("ORBISK_PORTS", ports.path().c_str(), 1);
@@ -123,6 +125,16 @@ int main(int argc, char** argv)
             return 1;
         }
         s.CurrentCommSettings = QString("%1,n,8,1").arg(baud);
+        double library = 0;
+        {
+            std::unique_ptr<orbisk::views::SamplingView> probe(chosen->create());
+            const auto& mode = probe->params().modes[0];
+            library = orbbench::libraryRate(baud, quint8(mode.request.at(0)), mode.replyLength, seconds);
+        }
+        if (library <= 0) {
+            std::fprintf(stderr, "the library could not open the emulator's port\n");
+            return 1;
+        }
         struct Run {
             bool saving;
             bool shown;
@@ -165,9 +177,10 @@ int main(int argc, char** argv)
 
             const double rate = shown / elapsed;
             const double limit = baud / 10.0 / exchangeBytes;
-            std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %13.1f%% %12.0f us %7ld %9.1f\n", baud,
-                        saving ? "on" : "off", run.shown ? "shown" : "hidden", rate, limit, 100.0 * rate / limit,
-                        100.0 * cpu / elapsed, shown > 0 ? 1e6 * cpu / shown : 0.0, rows, drawn / elapsed);
+            std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %11.1f %10.1f%% %13.1f%% %12.0f us %7ld %9.1f\n",
+                        baud, saving ? "on" : "off", run.shown ? "shown" : "hidden", rate, limit,
+                        100.0 * rate / limit, library, 100.0 * rate / library, 100.0 * cpu / elapsed,
+                        shown > 0 ? 1e6 * cpu / shown : 0.0, rows, drawn / elapsed);
             std::fflush(stdout);
         }
         sim.stop();

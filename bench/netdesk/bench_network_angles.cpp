@@ -40,12 +40,8 @@ long rowsIn(const QString& path)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!std::getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
-    orbtest::TempDir home("orbbench-home");
-    orbtest::TempDir config("orbbench-cfg");
-    setenv("ORBISK_HOME", home.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    orbbench::BenchFolders folders;
+    const orbtest::TempDir& home = folders.home;
     QApplication app(argc, argv);
     const double seconds = argc > 1 && std::atof(argv[1]) > 0 ? std::atof(argv[1]) : 5.0;
 

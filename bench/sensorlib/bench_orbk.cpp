@@ -3,6 +3,7 @@
 // and unpaced, each beside the wire-time limit baud / 10 / bytes.
 //
 //   bench_orbk [seconds per figure, default 3]
+#include "bench/library_rate.h"
 #include "sensorlib/orbk.h"
 #include "tests/support/orbsim_process.h"
 #include "tests/support/tempdir.h"
@@ -44,21 +45,6 @@ int vectors()
     return orbk_get_vectors(1, m, a, g, 2);
 }
 
-// The port layer prints its open line; keep it out of the table.
-int openQuiet(int port, int baud)
-{
-    std::fflush(stdout);
-    int saved = dup(1);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    close(devnull);
-    int rc = orbk_open_port(port, baud, 8, 0, 1);
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    return rc;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,7 +68,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "orbsim did not start: %s\n", sim.error().c_str());
             return 1;
         }
-        if (openQuiet(1, s.baud) != 1 || orbk_map_device(1, 1) != 1) {
+        if (orbbench::openQuiet(1, s.baud) != 1 || orbk_map_device(1, 1) != 1) {
             std::fprintf(stderr, "cannot open the emulator's port\n");
             return 1;
         }

@@ -2,6 +2,7 @@
 
 #include "desktop/shell/number_text.h"
 #include "platform/controls/cwbutton.h"
+#include "platform/controls/panel_cache_style.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,6 +54,8 @@ QLineEdit* TextBoxFrame::newBox(const Box& box)
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 12);
     // Opaque: a changed value repaints the box alone, not the frame behind it.
     edit->setAutoFillBackground(true);
+    // Its panel copied, not drawn again, at every change.
+    edit->setStyle(PanelCacheStyle::instance());
     boxes_ << edit;
     return edit;
 }

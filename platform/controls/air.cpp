@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,11 @@ QString headingText(double shown)
 
 } // namespace
 
-Air::Air(Instrument instrument, QWidget* parent) : QWidget(parent), m_instrument(instrument) {}
+Air::Air(Instrument instrument, QWidget* parent) : QWidget(parent), m_instrument(instrument)
+{
+    // Everything is painted here, the parent's part from a picture.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void Air::set(double& value, double degrees)
 {
@@ -89,19 +94,232 @@ QSize Air::minimumSizeHint() const
     return {120, 120};
 }
 
+void Air::resizeEvent(QResizeEvent* event)
+{
+    invalidate();
+    QWidget::resizeEvent(event);
+}
+
+void Air::moveEvent(QMoveEvent* event)
+{
+    invalidate();
+    QWidget::moveEvent(event);
+}
+
+void Air::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ParentChange:
+        invalidate();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void Air::invalidate()
+{
+    m_backdrop.invalidate();
+    m_under = m_over = m_card = QPixmap();
+    m_labels.clear();
+    m_readoutText.clear();
+    m_readout = QPixmap();
+}
+
+QPixmap Air::picture(QSize size, const std::function<void(QPainter&)>& draw) const
+{
+    const qreal dpr = devicePixelRatioF();
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    draw(p);
+    return pm;
+}
+
 void Air::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
     const double side = std::min(width(), height()) - 4.0;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    if (m_under.isNull()) buildPictures(c, side / 2.0);
+    p.drawPixmap(0, 0, m_under);
     if (side <= 0)
         return;
-    const QPointF c(width() / 2.0, height() / 2.0);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     if (m_instrument == AttitudeInstrument)
         paintAttitude(p, c, side / 2.0);
     else
         paintHeading(p, c, side / 2.0);
+}
+
+void Air::buildPictures(QPointF c, double r)
+{
+    const bool attitude = m_instrument == AttitudeInstrument;
+    m_under = picture(size(), [&](QPainter& p) {
+        m_backdrop.paint(p, this);
+        if (!attitude && r > 0) {
+            p.setPen(QPen(Qt::darkGray, std::max(3.0, r / 25)));
+            p.setBrush(Face);
+            p.drawEllipse(c, r, r);
+        }
+    });
+    if (r <= 0)
+        return;
+    // The fixed symbols and the bezel lie within the dial's square (and
+    // the bezel's half width): a picture of that square is all to copy.
+    const double reach = r + std::max(3.0, r / 25) + 2;
+    m_overAt = QPoint(int(std::floor(c.x() - reach)), int(std::floor(c.y() - reach)));
+    const QSize overSize(int(std::ceil(2 * reach)) + 2, int(std::ceil(2 * reach)) + 2);
+    if (attitude) {
+        m_over = picture(overSize, [&](QPainter& p) {
+            p.translate(c - m_overAt);
+            // The bank scale is fixed to the case: 10, 20, 30, 45 and 60 degrees each side.
+            p.setPen(QPen(Qt::white, std::max(1.5, r / 70)));
+            for (int a : {-60, -45, -30, -20, -10, 10, 20, 30, 45, 60}) {
+                const double inner = (a % 30 == 0) ? r * 0.82 : r * 0.88;
+                p.drawLine(polar(inner, a), polar(r * 0.97, a));
+            }
+            QPolygonF index;
+            index << polar(r * 0.82, 0) << QPointF(-r * 0.06, -r * 0.96) << QPointF(r * 0.06, -r * 0.96);
+            p.setBrush(Qt::white);
+            p.setPen(Qt::NoPen);
+            p.drawPolygon(index);
+
+            // The aircraft symbol, fixed: wings, and a dot at the centre.
+            QPainterPath wings;
+            wings.moveTo(-r * 0.55, 0);
+            wings.lineTo(-r * 0.18, 0);
+            wings.lineTo(-r * 0.18, r * 0.07);
+            wings.moveTo(r * 0.55, 0);
+            wings.lineTo(r * 0.18, 0);
+            wings.lineTo(r * 0.18, r * 0.07);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::black, std::max(5.0, r / 16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(wings);
+            p.setPen(QPen(Symbol, std::max(3.0, r / 28), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(wings);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Symbol);
+            p.drawEllipse(QPointF(0, 0), r * 0.035 + 1, r * 0.035 + 1);
+
+            p.translate(-c);
+            p.setPen(QPen(Qt::darkGray, std::max(3.0, r / 25)));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(c, r, r);
+        });
+        // The pixels whose centres lie inside the case. The bezel, drawn
+        // over them, hides their stepped edge.
+        QVector<QRect> rows;
+        for (int y = int(std::floor(c.y() - r)); y <= int(std::ceil(c.y() + r)); ++y) {
+            const double dy = y + 0.5 - c.y();
+            if (std::abs(dy) >= r)
+                continue;
+            const double dx = std::sqrt(r * r - dy * dy);
+            const int x0 = int(std::ceil(c.x() - dx - 0.5));
+            const int x1 = int(std::floor(c.x() + dx - 0.5));
+            if (x1 >= x0)
+                rows << QRect(x0, y, x1 - x0 + 1, 1);
+        }
+        m_face = QRegion();
+        m_face.setRects(rows.constData(), rows.size());
+    } else {
+        // The card at heading 0, its centre at the same fraction of a pixel
+        // as the dial's, so that it lands on whole pixels when not turned.
+        const int half = int(std::ceil(r * 0.93)) + 2;
+        const QPointF frac(c.x() - std::floor(c.x()), c.y() - std::floor(c.y()));
+        m_cardCentre = QPointF(half, half) + frac;
+        m_card = picture(QSize(2 * half + 2, 2 * half + 2), [&](QPainter& p) {
+            p.translate(m_cardCentre);
+            p.setPen(QPen(Qt::white, std::max(1.2, r / 80)));
+            for (int d = 0; d < 360; d += 5) {
+                const double inner = d % 10 == 0 ? r * 0.78 : r * 0.85;
+                p.drawLine(polar(inner, d), polar(r * 0.92, d));
+            }
+            static const char* const labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
+            for (int i = 0; i < 12; ++i) {
+                const bool cardinal = i % 3 == 0;
+                setPixelFont(p, r * (cardinal ? 0.17 : 0.13), cardinal);
+                p.save();
+                p.rotate(i * 30);
+                p.setPen(i == 0 ? North : Qt::white);
+                p.drawText(QRectF(-r * 0.2, -r * 0.77, r * 0.4, r * 0.2), Qt::AlignCenter, QLatin1String(labels[i]));
+                p.restore();
+            }
+        });
+
+        m_over = picture(overSize, [&](QPainter& p) {
+            p.translate(c - m_overAt);
+            // Lubber line at the top, fixed.
+            QPolygonF lubber;
+            lubber << QPointF(0, -r * 0.76) << QPointF(-r * 0.07, -r * 0.98) << QPointF(r * 0.07, -r * 0.98);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Symbol);
+            p.drawPolygon(lubber);
+            // The aircraft seen from above, nose up, fixed.
+            const QPointF half[] = {{0, -0.34}, {0.035, -0.28}, {0.035, -0.1}, {0.3, 0.02}, {0.3, 0.07},
+                                    {0.035, 0.02}, {0.035, 0.17}, {0.11, 0.22}, {0.11, 0.26}, {0, 0.24}};
+            QPolygonF plane;
+            for (const QPointF& q : half) plane << q * r;
+            for (int i = int(std::size(half)) - 2; i > 0; --i) plane << QPointF(-half[i].x(), half[i].y()) * r;
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Symbol);
+            p.drawPolygon(plane);
+        });
+    }
+}
+
+// The heading read-out, drawn once per text at the widget's own fraction
+// of a pixel.
+const QPixmap& Air::readout(const QString& text, const QRectF& box, double r, bool attitude)
+{
+    if (text == m_readoutText && !m_readout.isNull())
+        return m_readout;
+    m_readoutText = text;
+    m_readoutAt = QPointF(std::floor(box.left()) - 2, std::floor(box.top()) - 2);
+    const QSize size(int(std::ceil(box.width())) + 5, int(std::ceil(box.height())) + 5);
+    m_readout = picture(size, [&](QPainter& p) {
+        p.translate(-m_readoutAt);
+        if (attitude) {
+            setPixelFont(p, r * 0.11, true);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 170));
+            p.drawRoundedRect(box, 3, 3);
+            p.setPen(Qt::white);
+        } else {
+            setPixelFont(p, r * 0.12, true);
+            p.setPen(QPen(Qt::white, 1));
+            p.setBrush(Qt::black);
+            p.drawRect(box);
+        }
+        p.drawText(box, Qt::AlignCenter, text);
+    });
+    return m_readout;
+}
+
+// A number of the pitch ladder in its box beside the line: turned with the
+// horizon, it is cheaper as a picture than as text laid out again.
+const QPixmap& Air::ladderLabel(int degrees, bool right, double r)
+{
+    const int key = right ? degrees : -degrees;
+    auto it = m_labels.find(key);
+    if (it != m_labels.end())
+        return *it;
+    const QRectF box(0, 0, r * 0.2, r * 0.12);
+    const QSize size(int(std::ceil(box.width())) + 1, int(std::ceil(box.height())) + 1);
+    return *m_labels.insert(key, picture(size, [&](QPainter& p) {
+        setPixelFont(p, r * 0.09);
+        p.setPen(QPen(Qt::white, 1.2));
+        p.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, QString::number(degrees));
+    }));
 }
 
 void Air::paintAttitude(QPainter& p, QPointF c, double r)
@@ -110,10 +328,8 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
     const double pitch = std::isfinite(m_pitch) ? std::clamp(m_pitch, -90.0, 90.0) : 0.0;
     const double roll = std::isfinite(m_roll) ? m_roll : 0.0;
 
-    QPainterPath face;
-    face.addEllipse(c, r, r);
     p.save();
-    p.setClipPath(face);
+    p.setClipRegion(m_face);
     p.translate(c);
     // Qt turns clockwise for a positive angle (its y axis points down): right
     // wing down turns the horizon anticlockwise as the pilot sees it.
@@ -127,8 +343,8 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
     p.setPen(QPen(Qt::white, std::max(1.5, r / 60)));
     p.drawLine(QPointF(-big, 0), QPointF(big, 0));
     // Pitch ladder: a line every 5 degrees, numbered every 10.
-    setPixelFont(p, r * 0.09);
     p.setPen(QPen(Qt::white, 1.2));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int d = -85; d <= 85; d += 5) {
         const double y = -d * pxPerDeg;
         // Only the lines near the middle, clear of the bank scale.
@@ -138,11 +354,8 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
         const double half = ten ? r * 0.26 : r * 0.1;
         p.drawLine(QPointF(-half, y), QPointF(half, y));
         if (ten) {
-            const QString n = QString::number(std::abs(d));
-            const QRectF right(half + 2, y - r * 0.06, r * 0.2, r * 0.12);
-            const QRectF left(-half - 2 - r * 0.2, y - r * 0.06, r * 0.2, r * 0.12);
-            p.drawText(right, Qt::AlignLeft | Qt::AlignVCenter, n);
-            p.drawText(left, Qt::AlignRight | Qt::AlignVCenter, n);
+            p.drawPixmap(QPointF(half + 2, y - r * 0.06), ladderLabel(std::abs(d), true, r));
+            p.drawPixmap(QPointF(-half - 2 - r * 0.2, y - r * 0.06), ladderLabel(std::abs(d), false, r));
         }
     }
     p.restore();
@@ -154,102 +367,26 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
     p.drawPolygon(pointer);
     p.restore();
 
-    // The bank scale is fixed to the case: 10, 20, 30, 45 and 60 degrees each side.
-    p.save();
-    p.translate(c);
-    p.setPen(QPen(Qt::white, std::max(1.5, r / 70)));
-    for (int a : {-60, -45, -30, -20, -10, 10, 20, 30, 45, 60}) {
-        const double inner = (a % 30 == 0) ? r * 0.82 : r * 0.88;
-        p.drawLine(polar(inner, a), polar(r * 0.97, a));
-    }
-    QPolygonF index;
-    index << polar(r * 0.82, 0) << QPointF(-r * 0.06, -r * 0.96) << QPointF(r * 0.06, -r * 0.96);
-    p.setBrush(Qt::white);
-    p.setPen(Qt::NoPen);
-    p.drawPolygon(index);
-
-    // The aircraft symbol, fixed: wings, and a dot at the centre.
-    QPainterPath wings;
-    wings.moveTo(-r * 0.55, 0);
-    wings.lineTo(-r * 0.18, 0);
-    wings.lineTo(-r * 0.18, r * 0.07);
-    wings.moveTo(r * 0.55, 0);
-    wings.lineTo(r * 0.18, 0);
-    wings.lineTo(r * 0.18, r * 0.07);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::black, std::max(5.0, r / 16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(wings);
-    p.setPen(QPen(Symbol, std::max(3.0, r / 28), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(wings);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Symbol);
-    p.drawEllipse(QPointF(0, 0), r * 0.035 + 1, r * 0.035 + 1);
-
-    // The heading, written under the symbol.
-    setPixelFont(p, r * 0.11, true);
-    const QRectF hdg(-r * 0.3, r * 0.58, r * 0.6, r * 0.16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 170));
-    p.drawRoundedRect(hdg, 3, 3);
-    p.setPen(Qt::white);
-    p.drawText(hdg, Qt::AlignCenter, QStringLiteral("HDG ") + headingText(ShownHeading()));
-    p.restore();
-
-    p.setPen(QPen(Qt::darkGray, std::max(3.0, r / 25)));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(c, r, r);
+    // Scales, symbol and bezel; then the heading, written under the symbol.
+    p.drawPixmap(m_overAt, m_over);
+    const QRectF hdg(c.x() - r * 0.3, c.y() + r * 0.58, r * 0.6, r * 0.16);
+    const QPixmap& text = readout(QStringLiteral("HDG ") + headingText(ShownHeading()), hdg, r, true);
+    p.drawPixmap(m_readoutAt, text);
 }
 
 void Air::paintHeading(QPainter& p, QPointF c, double r)
 {
-    p.setPen(QPen(Qt::darkGray, std::max(3.0, r / 25)));
-    p.setBrush(Face);
-    p.drawEllipse(c, r, r);
-
     p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(c);
     // The card turns anticlockwise by the heading, which brings the heading to the top.
     p.rotate(-ShownHeading());
-    p.setPen(QPen(Qt::white, std::max(1.2, r / 80)));
-    for (int d = 0; d < 360; d += 5) {
-        const double inner = d % 10 == 0 ? r * 0.78 : r * 0.85;
-        p.drawLine(polar(inner, d), polar(r * 0.92, d));
-    }
-    static const char* const labels[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
-    for (int i = 0; i < 12; ++i) {
-        const bool cardinal = i % 3 == 0;
-        setPixelFont(p, r * (cardinal ? 0.17 : 0.13), cardinal);
-        p.save();
-        p.rotate(i * 30);
-        p.setPen(i == 0 ? North : Qt::white);
-        p.drawText(QRectF(-r * 0.2, -r * 0.77, r * 0.4, r * 0.2), Qt::AlignCenter, QLatin1String(labels[i]));
-        p.restore();
-    }
+    p.drawPixmap(-m_cardCentre, m_card);
     p.restore();
 
-    p.save();
-    p.translate(c);
-    // Lubber line at the top, fixed.
-    QPolygonF lubber;
-    lubber << QPointF(0, -r * 0.76) << QPointF(-r * 0.07, -r * 0.98) << QPointF(r * 0.07, -r * 0.98);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Symbol);
-    p.drawPolygon(lubber);
-    // The aircraft seen from above, nose up, fixed.
-    const QPointF half[] = {{0, -0.34}, {0.035, -0.28}, {0.035, -0.1}, {0.3, 0.02}, {0.3, 0.07},
-                            {0.035, 0.02}, {0.035, 0.17}, {0.11, 0.22}, {0.11, 0.26}, {0, 0.24}};
-    QPolygonF plane;
-    for (const QPointF& q : half) plane << q * r;
-    for (int i = int(std::size(half)) - 2; i > 0; --i) plane << QPointF(-half[i].x(), half[i].y()) * r;
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Symbol);
-    p.drawPolygon(plane);
-    // The heading read out under the aircraft.
-    setPixelFont(p, r * 0.12, true);
-    const QRectF box(-r * 0.19, r * 0.34, r * 0.38, r * 0.17);
-    p.setPen(QPen(Qt::white, 1));
-    p.setBrush(Qt::black);
-    p.drawRect(box);
-    p.drawText(box, Qt::AlignCenter, headingText(ShownHeading()));
-    p.restore();
+    // Lubber line and aircraft; the heading read out under the aircraft.
+    p.drawPixmap(m_overAt, m_over);
+    const QRectF box(c.x() - r * 0.19, c.y() + r * 0.34, r * 0.38, r * 0.17);
+    const QPixmap& text = readout(headingText(ShownHeading()), box, r, false);
+    p.drawPixmap(m_readoutAt, text);
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "platform/controls/backdrop.h"
+
+#include <QHash>
+#include <QRegion>
+#include <functional>
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;
@@ -16,6 +22,11 @@ class QPainter;
 // a heading of 90 brings E to the top of the card. Values are kept exactly
 // as set (a heading of -90 stays -90); only the drawing wraps a heading
 // into 0..360 and holds the pitch within ±90.
+//
+// A change of value repaints only what moves: the case, the scales, the
+// compass card and the fixed symbols are drawn once per size into pictures
+// (the card turned by the painter), and the widget is opaque, so its parent
+// is not repainted behind it.
 class Air : public QWidget {
     Q_OBJECT
 public:
@@ -40,9 +51,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void set(double& value, double degrees);
+    void invalidate();
+    void buildPictures(QPointF c, double r);
+    // A transparent picture of the given size, drawn as the widget draws.
+    QPixmap picture(QSize size, const std::function<void(QPainter&)>& draw) const;
+    const QPixmap& readout(const QString& text, const QRectF& box, double r, bool attitude);
+    const QPixmap& ladderLabel(int degrees, bool right, double r);
     void paintAttitude(QPainter& p, QPointF c, double r);
     void paintHeading(QPainter& p, QPointF c, double r);
 
@@ -50,4 +70,17 @@ private:
     double m_pitch = 0.0;
     double m_roll = 0.0;
     double m_heading = 0.0;
+
+    // Pictures for the present size; empty when stale.
+    Backdrop m_backdrop;
+    QPixmap m_under;     // under what moves: the backdrop and (heading) the dial face
+    QPixmap m_over;      // over what moves: scales, symbols, bezel; at m_overAt
+    QPoint m_overAt;
+    QPixmap m_card;      // the compass card at heading 0, centred on m_cardCentre
+    QPointF m_cardCentre;
+    QRegion m_face;      // the horizon's clip: the pixels inside the bezel
+    QHash<int, QPixmap> m_labels;   // ladder numbers by degrees (negative: left side)
+    QString m_readoutText;
+    QPixmap m_readout;
+    QPointF m_readoutAt;
 };

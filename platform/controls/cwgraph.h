@@ -8,12 +8,18 @@
 class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotGrid;
+class StripCurves;
 
 // Strip chart with a number of plots (numbered from 1). ChartY appends a
 // point to one plot one x unit right of that plot's previous point (the first
 // after ClearData at x = 0). When a point passes the x axis's maximum the
 // axis scrolls to keep its width and the points that leave it on the left
 // are dropped. Drawing is gathered into one redraw per event-loop turn.
+//
+// The curves are drawn into a picture five charts wide, a point once:
+// a redraw adds the points that came since and shows the picture shifted
+// with the axis. Only a new size, scale, style, a clear, or the picture's
+// end reached draws them all again.
 class CWGraph : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +71,7 @@ private:
 
     QwtPlot* m_plot;
     QwtPlotGrid* m_grid;
+    StripCurves* m_strip;
     QVector<Plot> m_plots;
     double m_xMin = 0.0;
     double m_xMax = 100.0;

@@ -1,13 +1,47 @@
 #include "platform/controls/cwknob.h"
+#include "platform/controls/backdrop.h"
 #include "platform/controls/cwvalue_p.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QPainter>
 #include <qwt_dial.h>
 #include <qwt_dial_needle.h>
 
 #include <cmath>
 
-CWKnob::CWKnob(QWidget* parent) : QWidget(parent), m_dial(new QwtDial(this))
+namespace {
+
+// The dial keeps its scale as a picture and draws only the needle; opaque
+// over a picture of what is behind it, a turn of the needle does not
+// repaint the frames around the dial.
+class OpaqueDial : public QwtDial {
+public:
+    explicit OpaqueDial(QWidget* parent) : QwtDial(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            m_backdrop.paint(p, this);
+        }
+        QwtDial::paintEvent(event);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            m_backdrop.invalidate();
+        QwtDial::changeEvent(event);
+    }
+
+private:
+    Backdrop m_backdrop;
+};
+
+} // namespace
+
+CWKnob::CWKnob(QWidget* parent) : QWidget(parent), m_dial(new OpaqueDial(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -278,7 +278,19 @@ void MSComm::Output(const QByteArray& bytes)
 {
     requireOpen();
     if (bytes.isEmpty()) return;
-    if (port_.write(bytes) != bytes.size())
+    // Straight to the line when nothing waits before it: QSerialPort's own
+    // write arms its write notifier and disarms it after, and each of those
+    // wakes the event loop once more per request.
+    qint64 sent = 0;
+    if (port_.bytesToWrite() == 0) {
+        const ssize_t n = ::write(int(port_.handle()), bytes.constData(), size_t(bytes.size()));
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
+        sent = std::max<qint64>(n, 0);
+        if (sent == bytes.size()) return;
+    }
+    const QByteArray rest = bytes.mid(int(sent));
+    if (port_.write(rest) != rest.size())
         throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
     // write() only queues until the event loop runs; send now.
     port_.flush();

@@ -1,9 +1,16 @@
 #include "platform/controls/cwgraph.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QImage>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <qwt_scale_widget.h>
+#include <functional>
 #include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
+#include <qwt_scale_map.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +124,84 @@ TEST_F(Chart, DeferredAppendsAreDrawnAtTheOwnersReplotOnly)
     EXPECT_EQ(g.PointCount(1), 11);
     g.replotNow();
     EXPECT_EQ(drawnPoints(g), 11u);
+}
+
+// Red pixels in the canvas column of x value `x` around the row of y value `y`.
+int redNear(CWGraph& g, double x, double y)
+{
+    // Grabbed first: it lays the chart out, which sets the maps.
+    const QImage img = g.plot()->canvas()->grab().toImage();
+    const QwtScaleMap xm = g.plot()->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap ym = g.plot()->canvasMap(QwtPlot::yLeft);
+    const int cx = qRound(xm.transform(x)), cy = qRound(ym.transform(y));
+    int n = 0;
+    for (int j = cy - 3; j <= cy + 3; ++j)
+        for (int i = cx - 1; i <= cx + 1; ++i)
+            if (img.valid(i, j) && img.pixelColor(i, j) == QColor(Qt::red)) ++n;
+    return n;
+}
+
+// The curves are kept as a picture drawn a point at a time: after a scroll,
+// a resize and a clear it must still show the points where the axes put them.
+TEST_F(Chart, CurvesStayWhereTheAxesPutThemWhenScrolledResizedAndCleared)
+{
+    g.setPlotStyle(1, Qt::red, Qt::SolidLine, 3);
+    const auto step = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            ASSERT_TRUE(g.ChartY(1, x < 300 ? 50000 : 10000));
+        g.replotNow();
+    };
+    step(0, 120);   // drawn once, then the rest added to the picture
+    step(120, 400); // scrolled by 200
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } stages[] = {
+        {"scrolled", [] {}},
+        {"resized", [&] { g.resize(700, 500); g.replotNow(); }},
+        {"scrolled again", [&] { step(400, 430); }},
+    };
+    for (const auto& s : stages) {
+        s.change();
+        // Before x = 300 the curve is high, after it low.
+        EXPECT_GT(redNear(g, 280, 50000), 0) << s.what;
+        EXPECT_EQ(redNear(g, 280, 10000), 0) << s.what;
+        EXPECT_GT(redNear(g, 350, 10000), 0) << s.what;
+        EXPECT_EQ(redNear(g, 350, 50000), 0) << s.what;
+    }
+    g.ClearData();
+    g.replotNow();
+    EXPECT_EQ(redNear(g, 350, 10000), 0) << "cleared";
+    // A restart: the first points again from x = 0.
+    g.setXAxisRange(0, 200);
+    step(0, 50);
+    EXPECT_GT(redNear(g, 20, 50000), 0) << "restarted";
+    EXPECT_EQ(redNear(g, 350, 10000), 0) << "restarted";
+}
+
+// The x axis is opaque over a picture of the frame behind the chart: on the
+// screen its empty corner must show the frame, also after the chart grew.
+TEST(ChartInAFrame, XAxisShowsTheFrameBehindIt)
+{
+    QWidget window;
+    window.resize(500, 400);
+    auto* frame = new QGroupBox(QStringLiteral("Graph"), &window);
+    auto* chart = new CWGraph(frame, 1);
+    (new QVBoxLayout(frame))->addWidget(chart);
+    window.show();
+    for (const QRect& geometry : {QRect(10, 10, 300, 250), QRect(40, 30, 440, 350)}) {
+        frame->setGeometry(geometry);
+        chart->ChartY(1, 5);
+        chart->replotNow();
+        QCoreApplication::processEvents();
+        const QImage img = window.screen()->grabWindow(window.winId()).toImage();
+        QWidget* axis = chart->plot()->axisWidget(QwtPlot::xBottom);
+        const QPoint corner = axis->mapTo(&window, QPoint(axis->width() - 2, axis->height() - 2));
+        const QPoint beside = frame->mapTo(&window, QPoint(frame->width() - 4, frame->height() - 4));
+        EXPECT_EQ(img.pixelColor(corner), img.pixelColor(beside))
+            << img.pixelColor(corner).name().toStdString() << " under the axis, "
+            << img.pixelColor(beside).name().toStdString() << " in the frame";
+    }
 }
 
 } // namespace

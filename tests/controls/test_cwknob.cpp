@@ -1,5 +1,10 @@
 #include "platform/controls/cwknob.h"
 
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QImage>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <qwt_dial.h>
 
 #include <gtest/gtest.h>
@@ -85,6 +90,31 @@ TEST(CWKnob, UserTurnIsReportedOnceAndBecomesTheValue)
     EXPECT_EQ(knob.Value(), 30.0);
     ASSERT_EQ(ev.seen.size(), 1u);
     EXPECT_EQ(ev.seen[0].second, 30.0);
+}
+
+// The dial is opaque over a picture of what is behind it: around the dial
+// the window must still show the frame it sits in, also after the frame
+// moved or grew.
+TEST(CWKnob, ShowsTheFrameAroundTheDialWherever)
+{
+    QWidget window;
+    window.resize(400, 400);
+    auto* frame = new QGroupBox(QStringLiteral("Pitch"), &window);
+    auto* knob = new CWKnob(frame);
+    (new QVBoxLayout(frame))->addWidget(knob);
+    window.show();
+    for (const QRect& geometry : {QRect(10, 10, 200, 200), QRect(120, 80, 200, 200), QRect(120, 80, 260, 300)}) {
+        frame->setGeometry(geometry);
+        knob->setValue(geometry.x());
+        QCoreApplication::processEvents();
+        const QImage img = window.screen()->grabWindow(window.winId()).toImage();
+        // A corner of the dial's square and a point of the frame beside the knob.
+        const QPoint dial = knob->dial()->mapTo(&window, QPoint(1, knob->dial()->height() - 2));
+        const QPoint beside = frame->mapTo(&window, QPoint(frame->width() / 2, frame->height() - 4));
+        EXPECT_EQ(img.pixelColor(dial), img.pixelColor(beside))
+            << img.pixelColor(dial).name().toStdString() << " at the dial, " << img.pixelColor(beside).name().toStdString()
+            << " beside it, frame at " << geometry.x() << "," << geometry.y();
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "platform/controls/air.h"
 #include "platform/controls/cwbutton.h"
 
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QImage>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +136,40 @@ TEST(Air, HeadingCardTurnsTheHeadingToTheTop)
         EXPECT_GT(redAround(img, c.x, c.y), 5) << c.heading;
         // Nowhere else.
         EXPECT_EQ(redAround(img, 200 - c.x, 200 - c.y), 0) << c.heading;
+    }
+}
+
+// What the window shows: the parent does not paint under an opaque child
+// there, as it does in grab().
+QImage onScreen(QWidget& window)
+{
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+// The dials keep pictures of what does not move; a resize or a move must
+// not leave a stale one behind, and what shows around the dial is the
+// parent's own painting.
+TEST(Air, PicturesFollowResizeAndMoveAndShowTheParentAround)
+{
+    QGroupBox frame(QStringLiteral("Heading"));
+    frame.resize(400, 400);
+    auto* air = new Air(Air::HeadingInstrument, &frame);
+    air->setGeometry(20, 30, 200, 200);
+    air->setHeading(0);
+    frame.show();
+    const QColor inside = onScreen(frame).pixelColor(390, 390);
+    const struct {
+        QRect geometry;
+        int nx, ny;   // where the N stands, in the frame
+    } cases[] = {{{20, 30, 200, 200}, 120, 64}, {{20, 30, 300, 300}, 170, 81}, {{60, 40, 300, 300}, 210, 91}};
+    for (const auto& c : cases) {
+        air->setGeometry(c.geometry);
+        const QImage img = onScreen(frame);
+        EXPECT_GT(redAround(img, c.nx, c.ny), 5) << c.geometry.width() << " at " << c.geometry.x();
+        // A corner of the dial's square, outside the case.
+        const QColor corner = img.pixelColor(c.geometry.x() + 1, c.geometry.bottom() - 1);
+        EXPECT_EQ(corner, inside) << corner.name().toStdString() << " against " << inside.name().toStdString();
     }
 }
 

@@ -1,0 +1,56 @@
+#include "platform/controls/panel_cache_style.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
+
+PanelCacheStyle::PanelCacheStyle(QStyle* base) : QProxyStyle(base) {}
+
+PanelCacheStyle* PanelCacheStyle::instance()
+{
+    static QPointer<PanelCacheStyle> style;
+    if (!style) {
+        style = new PanelCacheStyle(QStyleFactory::create(QApplication::style()->objectName()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                    const QWidget* widget) const
+{
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (element != PE_PanelLineEdit || !frame || option->rect.isEmpty()) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6:%7:%8:%9")
+                            .arg(option->rect.width())
+                            .arg(option->rect.height())
+                            .arg(int(option->state))
+                            .arg(option->palette.cacheKey())
+                            .arg(frame->lineWidth)
+                            .arg(frame->midLineWidth)
+                            .arg(int(frame->features))
+                            .arg(int(option->direction))
+                            .arg(dpr);
+    auto it = m_panels.constFind(key);
+    if (it == m_panels.constEnd()) {
+        // A handful of sizes and states in a window; palettes change seldom.
+        if (m_panels.size() > 64) m_panels.clear();
+        QPixmap pm(option->rect.size() * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QStyleOptionFrame at(*frame);
+        at.rect = QRect(QPoint(0, 0), option->rect.size());
+        QPainter p(&pm);
+        p.setFont(painter->font());
+        QProxyStyle::drawPrimitive(element, &at, &p, widget);
+        p.end();
+        it = m_panels.insert(key, pm);
+    }
+    painter->drawPixmap(option->rect.topLeft(), *it);
+}

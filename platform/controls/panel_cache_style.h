@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHash>
+#include <QPixmap>
+#include <QProxyStyle>
+
+// The application's style, except that the panel and frame of a text box
+// are drawn once per size, state and palette and then copied: a read-only
+// box whose text changes at every reply repaints for the cost of a copy
+// and its text. Set on such boxes with QWidget::setStyle(PanelCacheStyle::instance()).
+class PanelCacheStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    // One for the application, made on first use over the style in use then.
+    static PanelCacheStyle* instance();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
+
+private:
+    explicit PanelCacheStyle(QStyle* base);
+    mutable QHash<QString, QPixmap> m_panels;
+};

@@ -1,0 +1,56 @@
+#include "platform/controls/panel_cache_style.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Pixels that differ by more than rounding.
+int differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 2 || std::abs(p.green() - q.green()) > 2 ||
+                std::abs(p.blue() - q.blue()) > 2)
+                ++n;
+        }
+    return n;
+}
+
+// A box whose panel comes from the picture looks as one drawn by the style,
+// in every state a picture was kept for before.
+TEST(PanelCacheStyle, BoxLooksAsDrawnByTheStyleThroughChangesOfState)
+{
+    QLineEdit plain, cached;
+    cached.setStyle(PanelCacheStyle::instance());
+    const struct {
+        const char* what;
+        std::function<void(QLineEdit&)> change;
+    } steps[] = {
+        {"first", [](QLineEdit& e) { e.setText(QStringLiteral("-12.5")); }},
+        {"text changed", [](QLineEdit& e) { e.setText(QStringLiteral("65535")); }},
+        {"disabled", [](QLineEdit& e) { e.setEnabled(false); }},
+        {"enabled again", [](QLineEdit& e) { e.setEnabled(true); }},
+        {"resized", [](QLineEdit& e) { e.resize(160, 40); }},
+        {"read-only, other base", [](QLineEdit& e) {
+             e.setReadOnly(true);
+             QPalette p = e.palette();
+             p.setColor(QPalette::Base, QColor(250, 240, 200));
+             e.setPalette(p);
+         }},
+    };
+    plain.resize(120, 26);
+    cached.resize(120, 26);
+    for (const auto& s : steps) {
+        s.change(plain);
+        s.change(cached);
+        EXPECT_EQ(differing(plain.grab().toImage(), cached.grab().toImage()), 0) << s.what;
+    }
+}
+
+} // namespace
