@@ -126,16 +126,34 @@ bool AddNodeToRow(const QString& DataType)
     return AddNodeToRow(DataType, n.PollIndex, n.ActiveNodes.count(), n.DataLine, shared().DataFileName);
 }
 
-bool AddNodeToRow(const QString& DataType, int position, int count, std::string& DataLine, const QString& path)
+namespace {
+
+bool addPart(const QString& part, const QString& elapsedText, int position, int nodes, std::string& DataLine,
+             const QString& path)
 {
-    const std::string part = NodeRowPart(DataType).toStdString();
     if (position <= 1)
-        DataLine = shared().ElapsedTimeText.toStdString() + part;
+        DataLine = (elapsedText + part).toStdString();
     else
-        DataLine += part;
-    if (position < count) return false;
+        DataLine += part.toStdString();
+    if (position < nodes) return false;
     General::AppendDataLine(QString::fromStdString(DataLine), path, QStringLiteral("WriteToFile"));
     return true;
+}
+
+} // namespace
+
+bool AddNodeToRow(const QString& DataType, int position, int count, std::string& DataLine, const QString& path)
+{
+    return addPart(NodeRowPart(DataType), shared().ElapsedTimeText, position, count, DataLine, path);
+}
+
+bool AddNodeToRow(const double* values, int count, double ticks, const QString& elapsedText, int position,
+                  int nodes, std::string& DataLine, const QString& path)
+{
+    QString part;
+    for (int i = 0; i < count; ++i) part += QLatin1Char(',') + RowNumber(values[i]);
+    part += QLatin1Char(',') + RowNumber(ticks);
+    return addPart(part, elapsedText, position, nodes, DataLine, path);
 }
 
 } // namespace NetworkGeneral

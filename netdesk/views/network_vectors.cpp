@@ -9,6 +9,7 @@
 #include "netdesk/datafile/network_general.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/qt/seam.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,9 +25,6 @@ namespace {
 
 namespace replies = orbisk::replies;
 
-// One vectors window at a time: the program opens each view once.
-NetworkVectors* openView = nullptr;
-
 void reportZeroGain(NetworkView& view, int address)
 {
     // Told after the receive step, so the box never holds up the handler.
@@ -38,41 +36,33 @@ void reportZeroGain(NetworkView& view, int address)
 
 } // namespace
 
-bool decodeNodeReply(NetworkView& view, int quaternionWords, std::set<int>& reported)
+orbisk::replies::Reply decodeNodeVectors(const unsigned char* bytes, std::size_t size, int quaternionWords,
+                                         const orbisk::replies::GainScales& gains, bool& zeroGain)
 {
-    orbisk::SharedState& s = orbisk::shared();
-    NetworkState& n = network();
-    const QByteArray& b = s.ReplyBytes;
-    const replies::Reply r = replies::readFrame(reinterpret_cast<const unsigned char*>(b.constData()),
-                                                size_t(b.size()), quaternionWords + replies::VectorsWords);
-    if (!r.read) return false;
-    orbisk::views::FrameFields f = orbisk::views::frameFields(orbisk::views::Frame::Gyro);
-    f.header = r.frame.header;
-    f.ticks = r.frame.ticks;
-    f.checksum = r.frame.checksum;
-    f.sum = r.frame.sum;
-    const bool good = r.frame.valid();
-    for (int i = 0; i < quaternionWords; ++i) {
-        const double w = r.values[size_t(i)];
-        s.StabQuaternion[i] = good ? replies::quaternionValue(w) : w;
-    }
-    // The gain scales of the node that answered, not of the node shown.
-    const int address = n.ActiveNodes.at(view.pollIndex());
-    const double gains[3] = {n.Nodes.MagGainScales[address], n.Nodes.AccelGainScales[address],
-                             n.Nodes.GyroGainScales[address]};
-    bool zero = false;
+    replies::Reply r = replies::readFrame(bytes, size, quaternionWords + replies::VectorsWords);
+    zeroGain = false;
+    if (!r.read || !r.frame.valid()) return r;
+    for (int i = 0; i < quaternionWords; ++i) r.values[size_t(i)] = replies::quaternionValue(r.values[size_t(i)]);
+    const double scales[3] = {gains.mag, gains.accel, gains.gyro};
     for (int i = 0; i < replies::VectorsWords; ++i) {
-        const double w = r.values[size_t(quaternionWords + i)];
-        double& v = n.NodeVectors[size_t(i)];
-        v = w;
-        if (!good) continue;
-        if (!replies::networkVectorValue(w, gains[i / 3], v)) {
+        double& v = r.values[size_t(quaternionWords + i)];
+        if (!replies::networkVectorValue(v, scales[i / 3], v)) {
             v = 0;
-            zero = true;
+            zeroGain = true;
         }
     }
+    r.ok = true;
+    return r;
+}
+
+bool decodeNodeReply(NetworkView& view, const QByteArray& bytes, int address, int quaternionWords,
+                     std::set<int>& reported, orbisk::replies::Reply& out)
+{
+    bool zero = false;
+    out = decodeNodeVectors(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
+                            quaternionWords, NetworkView::nodeGains(address), zero);
     if (zero && reported.insert(address).second) reportZeroGain(view, address);
-    return good;
+    return out.ok;
 }
 
 NetworkViewParams networkVectorsParams()
@@ -80,10 +70,10 @@ NetworkViewParams networkVectorsParams()
     NetworkViewParams p;
     p.name = QStringLiteral("NetworkVectors");
     p.caption = QStringLiteral("Vectors");
-    const int length = replies::replyBytes(replies::VectorsWords);
+    const int length = orb_reply_length(ORB_CMD_STAB_VECTORS);
     p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), 0x02, length, &NetworkVectors::DecodeVectorsReply, 5000},
-        {QStringLiteral("Sample &Instantaneous"), 0x03, length, &NetworkVectors::DecodeVectorsReply, 3000},
+        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_VECTORS, length, nullptr, 5000},
+        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_VECTORS, length, nullptr, 3000},
     };
     p.dataType = QLatin1String(NetworkGeneral::DataTypeVectors);
     p.captureBias = true;
@@ -133,17 +123,18 @@ NetworkVectors::NetworkVectors(QWidget* parent) : NetworkView(networkVectorsPara
     layout->addWidget(fraGyro);
     layout->addWidget(fraInstant);
     layOut(content);
-    openView = this;
 }
 
-NetworkVectors::~NetworkVectors()
+NetworkVectors::~NetworkVectors() = default;
+
+bool NetworkVectors::DecodeVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
 {
-    if (openView == this) openView = nullptr;
+    return decodeNodeReply(*this, bytes, address, 0, zeroReported_, out);
 }
 
-bool NetworkVectors::DecodeVectorsReply()
+bool NetworkVectors::decodeReply(int, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    return openView && decodeNodeReply(*openView, 0, openView->zeroReported_);
+    return DecodeVectorsReply(bytes, reply.node, reply.decoded);
 }
 
 QList<QLineEdit*> NetworkVectors::modeBoxes(int mode) const
@@ -151,14 +142,13 @@ QList<QLineEdit*> NetworkVectors::modeBoxes(int mode) const
     return mode == 0 ? gyro_->boxes() : instant_->boxes();
 }
 
-void NetworkVectors::showValues(int mode, double ticksDifference)
+void NetworkVectors::showValues(int mode, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    const orbisk::SharedState& s = orbisk::shared();
     const QList<QLineEdit*> b = modeBoxes(mode);
-    b[0]->setText(NumberText::Plain(s.ReplyHeader));
-    for (int i = 0; i < 9; ++i) b[i + 1]->setText(NumberText::Plain(network().NodeVectors[size_t(i)]));
+    b[0]->setText(NumberText::Plain(r.frame.header));
+    for (int i = 0; i < replies::VectorsWords; ++i) b[i + 1]->setText(NumberText::Plain(r.values[size_t(i)]));
     b[10]->setText(NumberText::Plain(ticksDifference));
-    b[11]->setText(NumberText::Plain(s.ReplyChecksum));
+    b[11]->setText(NumberText::Plain(r.frame.checksum));
 }
 
 void NetworkVectors::clearFields(int mode)
