@@ -85,7 +85,7 @@ void Loop::stampReply()
     shared().LastReplyTime = lastReply_;
 }
 
-void Loop::answered()
+void Loop::endOutage()
 {
     outage_ = false;
 }
@@ -111,7 +111,7 @@ void Loop::click(int mode)
     const bool stopping = host_.modeChecked(mode);
     toggle(mode);
     // A stop by the user ends the outage: the next start reports its own failure.
-    if (stopping) outage_ = false;
+    if (stopping) endOutage();
 }
 
 void Loop::toggle(int mode)

@@ -147,8 +147,8 @@ public:
     // A port event came: the watchdog stays quiet (the shared LastReplyTime
     // is stamped too).
     void stampReply();
-    // A reply of any kind was read: the outage is over.
-    void answered();
+    // A reply of any kind was read, or the user stopped: the outage is over.
+    void endOutage();
 
     // This loop's own last-reply time and elapsed-time base.
     const QDateTime& lastReplyTime() const { return lastReply_; }

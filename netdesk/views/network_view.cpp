@@ -434,8 +434,8 @@ void NetworkView::TimerSamplingBias_Timer()
     if (loop_->restartDue()) {
         TimerSamplingBias->setEnabled(false);
         lblWarning->show();
-        if (mnuCaptureBias->isChecked()) mnuCaptureBias_Click();
-        mnuCaptureBias_Click();
+        if (mnuCaptureBias->isChecked()) captureClick(false);
+        captureClick(false);
     } else {
         lblWarning->hide();
     }
@@ -449,14 +449,18 @@ void NetworkView::clearBiasDisplay()
 
 // ---- Capture Bias ----
 
-void NetworkView::mnuCaptureBias_Click()
+void NetworkView::mnuCaptureBias_Click() { captureClick(true); }
+
+void NetworkView::captureClick(bool byUser)
 {
     if (!mnuCaptureBias) return;
-    loop_->handler([this] {
+    loop_->handler([this, byUser] {
         try {
             if (mnuCaptureBias->isChecked()) {
                 mnuCaptureBias->setChecked(false);
                 abortCapture();
+                // An abort by the user ends the outage; one by the watchdog does not.
+                if (byUser) loop_->endOutage();
             } else {
                 mnuCaptureBias->setChecked(true);
                 startCapture();
@@ -568,7 +572,7 @@ void NetworkView::biasStep(MSComm& port, int mode)
             loop_->stampReply();
             lblWarning->hide();
             s.ReplyBytes = port.Input();
-            loop_->answered();
+            loop_->endOutage();
             if (s.ReplyBytes.size() != BiasReplyLength || quint8(s.ReplyBytes.at(0)) != BiasCode) {
                 sendBiasRequest(port);
                 return;

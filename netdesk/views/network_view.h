@@ -215,6 +215,7 @@ private:
     void sendBiasRequest(MSComm& port);
     void markNode(int position);
     void addToRow(const orbisk::polling::Reply& reply);
+    void captureClick(bool byUser);
     void startCapture();
     void abortCapture();
     void biasStep(MSComm& port, int mode);   // mode -1: MSCommBias

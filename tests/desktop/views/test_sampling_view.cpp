@@ -401,6 +401,27 @@ TEST_F(Skeleton, StartOnAPortThatDoesNotOpenIsReportedOnceAndResumesByItself)
     EXPECT_EQ(seam.boxes().size(), 1);
 }
 
+// A stop by the user ends the outage: a new start on a port that is still
+// held reports its own failure, once again.
+TEST_F(Skeleton, StopEndsTheOutageSoTheNextStartReportsItsOwn)
+{
+    MSComm holder;   // another window holds the port
+    Communication::OpenCommPort(holder, "Main");
+    ASSERT_TRUE(holder.PortOpen());
+    view->mnuSampleGyro_Click();
+    ASSERT_EQ(seam.boxes().size(), 1);
+    view->loop().setLastReplyTime(QDateTime());
+    view->TimerSamplingGyro_Timer();   // the watchdog's restart is the same outage
+    EXPECT_EQ(seam.boxes().size(), 1);
+
+    view->mnuSampleGyro_Click();
+    EXPECT_FALSE(view->mnuSampleGyro->isChecked());
+    view->mnuSampleGyro_Click();
+    EXPECT_EQ(seam.boxes().size(), 2);
+    EXPECT_TRUE(env.errorLog().contains("Source: OpenCommPort\r\nScreen: Vectors\r\n"));
+    view->mnuSampleGyro_Click();
+}
+
 // The port goes away while saving (a pulled cable) and comes back: one box
 // for the outage, and the rows go on in the same file.
 TEST_F(Skeleton, PortThatVanishesIsRetriedAndSavingGoesOnInTheSameFile)
