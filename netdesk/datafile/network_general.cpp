@@ -1,5 +1,6 @@
 #include "netdesk/datafile/network_general.h"
 
+#include "desktop/replies/decoders.h"
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/nodes/network_state.h"
@@ -151,7 +152,11 @@ bool AddNodeToRow(const double* values, int count, double ticks, const QString& 
                   int nodes, std::string& DataLine, const QString& path)
 {
     QString part;
-    for (int i = 0; i < count; ++i) part += QLatin1Char(',') + RowNumber(values[i]);
+    for (int i = 0; i < count; ++i) {
+        // A value the reply could not give leaves its field empty; the row keeps its columns.
+        part += QLatin1Char(',');
+        if (!orbisk::replies::isEmptyValue(values[i])) part += RowNumber(values[i]);
+    }
     part += QLatin1Char(',') + RowNumber(ticks);
     return addPart(part, elapsedText, position, nodes, DataLine, path);
 }

@@ -29,39 +29,19 @@ void reportZeroGain(NetworkView& view, int address)
 {
     // Told after the receive step, so the box never holds up the handler.
     QTimer::singleShot(0, &view, [address] {
-        orbisk::MsgBox(QStringLiteral("Node %1 has a gain scale of 0: its vectors read 0.").arg(address),
+        orbisk::MsgBox(QStringLiteral("Node %1 has a gain scale of 0: its vectors are left empty.").arg(address),
                        orbisk::MsgBoxButtons::OKOnly, orbisk::profile().productTitle);
     });
 }
 
 } // namespace
 
-orbisk::replies::Reply decodeNodeVectors(const unsigned char* bytes, std::size_t size, int quaternionWords,
-                                         const orbisk::replies::GainScales& gains, bool& zeroGain)
-{
-    replies::Reply r = replies::readFrame(bytes, size, quaternionWords + replies::VectorsWords);
-    zeroGain = false;
-    if (!r.read || !r.frame.valid()) return r;
-    for (int i = 0; i < quaternionWords; ++i) r.values[size_t(i)] = replies::quaternionValue(r.values[size_t(i)]);
-    const double scales[3] = {gains.mag, gains.accel, gains.gyro};
-    for (int i = 0; i < replies::VectorsWords; ++i) {
-        double& v = r.values[size_t(quaternionWords + i)];
-        if (!replies::networkVectorValue(v, scales[i / 3], v)) {
-            v = 0;
-            zeroGain = true;
-        }
-    }
-    r.ok = true;
-    return r;
-}
-
 bool decodeNodeReply(NetworkView& view, const QByteArray& bytes, int address, int quaternionWords,
                      std::set<int>& reported, orbisk::replies::Reply& out)
 {
-    bool zero = false;
-    out = decodeNodeVectors(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                            quaternionWords, NetworkView::nodeGains(address), zero);
-    if (zero && reported.insert(address).second) reportZeroGain(view, address);
+    out = replies::decodeNodeVectors(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                     size_t(bytes.size()), quaternionWords, NetworkView::nodeGains(address));
+    if (out.empty > 0 && reported.insert(address).second) reportZeroGain(view, address);
     return out.ok;
 }
 
@@ -146,7 +126,7 @@ void NetworkVectors::showValues(int mode, const orbisk::replies::Reply& r, doubl
 {
     const QList<QLineEdit*> b = modeBoxes(mode);
     b[0]->setText(NumberText::Plain(r.frame.header));
-    for (int i = 0; i < replies::VectorsWords; ++i) b[i + 1]->setText(NumberText::Plain(r.values[size_t(i)]));
+    for (int i = 0; i < replies::VectorsWords; ++i) b[i + 1]->setText(valueText(r.values[size_t(i)]));
     b[10]->setText(NumberText::Plain(ticksDifference));
     b[11]->setText(NumberText::Plain(r.frame.checksum));
 }

@@ -15,14 +15,9 @@ class TextBoxFrame;
 
 namespace orbnet {
 
-// A node's reply: `quaternionWords` quaternion words, then the nine vectors
-// converted with that node's gain scales. A kind whose gain scale is 0 reads
-// 0 and sets `zeroGain`. ok when the checksum matched; on a mismatch the
-// words stay raw.
-orbisk::replies::Reply decodeNodeVectors(const unsigned char* bytes, std::size_t size, int quaternionWords,
-                                         const orbisk::replies::GainScales& gains, bool& zeroGain);
-// The same for a window: the reply of the node at `address`, a node whose
-// gain scale is 0 told once per window (`reported`).
+// A window's decoder of vectors replies (replies::decodeNodeVectors): the
+// reply of the node at `address` with its gain scales; a node whose gain
+// scale is 0 is told once per window (`reported`).
 bool decodeNodeReply(NetworkView& view, const QByteArray& bytes, int address, int quaternionWords,
                      std::set<int>& reported, orbisk::replies::Reply& out);
 

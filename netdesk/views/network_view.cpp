@@ -293,6 +293,11 @@ void NetworkView::markNode(int position)
     setForeColor(Check1[nodes.at(position)], Green);
 }
 
+QString NetworkView::valueText(double value)
+{
+    return orbisk::replies::isEmptyValue(value) ? QString() : NumberText::Plain(value);
+}
+
 orbisk::replies::GainScales NetworkView::nodeGains(int address)
 {
     const NodeTables& t = network().Nodes;
@@ -390,6 +395,8 @@ bool NetworkView::decodeReply(int mode, const QByteArray& bytes, orbisk::polling
 
 void NetworkView::accepted(const orbisk::polling::Reply& reply)
 {
+    // A reply with values missing keeps the pass going, but its light tells.
+    if (reply.decoded.empty > 0) modes_[reply.mode].led->setValue(false);
     markNode(reply.position);
     if (reply.position == selectedIndex_) {
         shown_[reply.mode] = reply.decoded;

@@ -136,6 +136,8 @@ public:
     bool saving() const { return saving_; }
     const QString& dataFile() const { return dataFile_; }
 
+    // A value as a box shows it; nothing for an empty one.
+    static QString valueText(double value);
     // The gain scales the node tables hold for a node.
     static orbisk::replies::GainScales nodeGains(int address);
 

@@ -75,7 +75,7 @@ void QuatVectors::showValues(int, const orbisk::replies::Reply& r, double ticksD
 {
     const QList<QLineEdit*> b = boxes();
     b[0]->setText(NumberText::Plain(r.frame.header));
-    for (int i = 0; i < orbisk::replies::QuatVecWords; ++i) b[1 + i]->setText(NumberText::Plain(r.values[size_t(i)]));
+    for (int i = 0; i < orbisk::replies::QuatVecWords; ++i) b[1 + i]->setText(valueText(r.values[size_t(i)]));
     b[14]->setText(NumberText::Plain(ticksDifference));
     b[15]->setText(NumberText::Plain(r.frame.checksum));
 }
