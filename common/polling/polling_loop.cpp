@@ -180,10 +180,13 @@ void Loop::receive(int mode)
             throw;
         }
         s.ReplyBytes = read;
-        if (read.isEmpty()) throw subscriptOutOfRange();
-        outage_ = false;   // the sensor answers
+        if (!read.isEmpty())
+            outage_ = false;   // the sensor answers
+        else if (!options_.emptyIsRejected)
+            throw subscriptOutOfRange();
         host_.replyRead(mode, read);
         if (read.size() != m.spec.replyLength || quint8(read.at(0)) != m.spec.echo) {
+            if (options_.rejectedUnlights) host_.setIndicator(mode, false);
             if (options_.drainRejected) {
                 while (m.port->InBufferCount() != 0) s.ReplyBytes = m.port->Input();
             }

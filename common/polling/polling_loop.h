@@ -107,6 +107,8 @@ struct Options {
     bool passOverPortNotOpen = false;   // an event after the stop ends silently
     bool drainRejected = false;         // a rejected read drains the input first
     bool dataReceivedOnly = false;      // other port events are not replies
+    bool emptyIsRejected = false;       // an event with nothing waiting is a rejected reply, not a failure
+    bool rejectedUnlights = false;      // a rejected reply turns the indicator off
 };
 
 class Loop : public QObject {
