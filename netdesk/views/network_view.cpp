@@ -1,5 +1,7 @@
 #include "netdesk/views/network_view.h"
 
+#include "netdesk/views/node_ring.h"
+
 #include "desktop/shell/communication.h"
 #include "desktop/shell/form_parts.h"
 #include "desktop/shell/frame.h"
@@ -75,27 +77,6 @@ bool CheckBiasReply()
 
 } // namespace
 
-// The ring of active nodes, asked in turn from the first.
-class NetworkView::NodeRing : public orbisk::polling::Target {
-public:
-    explicit NodeRing(const NetworkViewParams& params) : params_(params) {}
-
-    void restart() override { pollIndex = 1; }
-    // Bytes with a parity error reach the program unchanged.
-    void preparePort(MSComm& port) override { port.setParityReplace(QString()); }
-    void send(MSComm& port, int mode) override { sendCode(port, params_.modes[mode].code); }
-    void sendCode(MSComm& port, int code) const { Communications::SendRequest(port, code, node()); }
-    void advance() override { pollIndex = pollIndex >= count() ? 1 : pollIndex + 1; }
-    int node() const override { return network().ActiveNodes.at(pollIndex); }
-    int position() const override { return pollIndex; }
-    int count() const override { return network().ActiveNodes.count(); }
-
-    int pollIndex = 0;
-
-private:
-    const NetworkViewParams& params_;
-};
-
 NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWidget(parent), params_(params)
 {
     if (params_.modes.size() != 1 && params_.modes.size() != 2)
@@ -130,7 +111,9 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     orbisk::polling::Options options;
     options.screen = params_.name;
     options.dataReceivedOnly = true;
-    ring_ = std::make_unique<NodeRing>(params_);
+    QVector<int> codes;
+    for (const NetworkViewParams::Mode& mode : params_.modes) codes << mode.code;
+    ring_ = std::make_unique<NodeRing>(codes);
     loop_ = new orbisk::polling::Loop(this, *this, *ring_, specs, options);
     MSComm1 = loop_->port(0);
     LEDGyro = makeLED("LEDGyro");

@@ -27,6 +27,8 @@ class Timer;
 
 namespace orbnet {
 
+class NodeRing;
+
 // What a network view states about itself; the polling, node marks, rows,
 // watchdogs, Capture Bias, Save and Return are NetworkView's.
 struct NetworkViewParams {
@@ -186,8 +188,6 @@ protected:
     virtual bool decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply);
 
 private:
-    class NodeRing;
-
     // The loop's host.
     bool modeChecked(int mode) const override;
     void modeStarts(int mode) override;

@@ -158,14 +158,8 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
 
     MSComm1 = named(new MSComm(this), "MSComm1");
     // The collect loop makes its port control and watchdog.
-    orbisk::polling::ModeSpec spec;
-    spec.portName = "MSComm2";
-    spec.timerName = "TimerSampling";
-    spec.replyLength = kCollectReplyLength;
-    spec.echo = ORB_CMD_HARD_IRON_COLLECT;
-    spec.watchdogMs = kWatchdogMs;
-    spec.clickSource = QStringLiteral("mnuCollect_Click");
-    spec.commSource = QStringLiteral("MSComm2_OnComm");
+    const orbisk::polling::ModeSpec spec{"MSComm2", "TimerSampling", kCollectReplyLength, ORB_CMD_HARD_IRON_COLLECT,
+                                         kWatchdogMs, "mnuCollect_Click", "MSComm2_OnComm"};
     orbisk::polling::Options options;
     options.screen = objectName();
     options.elapsedTime = false;
