@@ -1,5 +1,7 @@
 #include "desktop/config/hardiron/hard_iron_cal.h"
 
+#include "desktop/views/warning_label.h"
+
 #include "desktop/shell/communication.h"
 #include "desktop/shell/form_activation.h"
 #include "desktop/shell/form_parts.h"
@@ -141,9 +143,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
                              {&txtTimerTicks1, "txtTimerTicks1", "Timer Ticks"},
                              {&txtCS1, "txtCS1", "Check Sum"}});
 
-    lblWarning = named(new QLabel(QStringLiteral("Comm failure: attempting re-sample"), this), "lblWarning");
-    lblWarning->setStyleSheet(QStringLiteral("color: red"));
-    lblWarning->hide();
+    lblWarning = orbisk::views::makeWarningLabel(this);
 
     auto* right = new QVBoxLayout;
     right->addWidget(fraSettings);

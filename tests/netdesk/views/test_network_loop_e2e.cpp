@@ -2,6 +2,7 @@
 // nodes 1 and 4: a start refused beside a saving window, the window's own box,
 // one report per outage, the warning's room and the display's pace.
 #include "desktop/shell/communication.h"
+#include "netdesk/temperature/network_temperature.h"
 #include "netdesk/views/network_angles.h"
 #include "netdesk/views/network_matrices.h"
 #include "netdesk/views/network_quaternions.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <functional>
 
 using orbnet::NetworkAngles;
@@ -156,20 +158,24 @@ TEST_F(NetworkLoopTest, HeldPortIsReportedOncePerOutage)
 // its room.
 TEST_F(NetworkLoopTest, WarningKeepsItsRoomInEveryWindow)
 {
-    const std::vector<std::function<orbnet::NetworkView*()>> windows = {
+    const std::vector<std::function<QWidget*()>> windows = {
         [&] { return open<NetworkAngles>(); },           [&] { return open<orbnet::NetworkVectors>(); },
         [&] { return open<orbnet::NetworkQuaternions>(); }, [&] { return open<orbnet::NetworkMatrices>(); },
         [&] { return open<orbnet::NetworkSensorBits>(); },  [&] { return open<orbnet::QuatVectors>(); },
+        [] { return new NetworkGetTemperature; },
     };
     for (const auto& make : windows) {
-        orbnet::NetworkView* v = make();
+        QPointer<QWidget> v = make();
         SCOPED_TRACE(v->objectName().toStdString());
+        auto* warning = v->findChild<QLabel*>(QStringLiteral("lblWarning"));
+        ASSERT_NE(warning, nullptr);
         v->show();
-        ASSERT_TRUE(v->lblWarning->isHidden());
+        ASSERT_TRUE(warning->isHidden());
         const QSize hidden = v->sizeHint();
-        v->lblWarning->show();
+        warning->show();
         EXPECT_EQ(v->sizeHint(), hidden);
         v->close();
+        delete v.data();
     }
 }
 

@@ -48,3 +48,15 @@ TEST(HardIronOutage, HeldPortIsReportedOncePerOutageAndCollectionResumesWhenFree
     w.mnuCollect->trigger();
     EXPECT_EQ(link.seam.boxes().size(), 1);
 }
+
+// The warning comes and goes without moving anything.
+TEST(HardIronOutage, WarningKeepsItsRoom)
+{
+    orbtest::SensorLink link;
+    HardIronCal w;
+    w.show();
+    ASSERT_TRUE(w.lblWarning->isHidden());
+    const QSize hidden = w.sizeHint();
+    w.lblWarning->show();
+    EXPECT_EQ(w.sizeHint(), hidden);
+}
