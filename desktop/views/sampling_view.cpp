@@ -1,5 +1,6 @@
 #include "desktop/views/sampling_view.h"
 
+#include "desktop/views/lost_rows.h"
 #include "desktop/views/warning_label.h"
 
 
@@ -113,11 +114,8 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
 
     lblWarning = makeWarningLabel(this);
 
-    lblLostRows = new QLabel(this);
-    lblLostRows->setObjectName(QStringLiteral("lblLostRows"));
-    lblLostRows->setPalette(lblWarning->palette());
-    lblLostRows->setSizePolicy(lblWarning->sizePolicy());
-    lblLostRows->hide();
+    lostRows_ = std::make_unique<LostRows>(this);
+    lblLostRows = lostRows_->label();
 
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
@@ -190,6 +188,8 @@ const SamplingView::ModeControls& SamplingView::controls(int mode) const
         throw std::out_of_range(params_.name.toStdString() + " has no sampling mode " + std::to_string(mode));
     return modes_[mode];
 }
+
+int SamplingView::lostRows() const { return lostRows_->count(); }
 
 int SamplingView::samplingMode() const
 {
@@ -321,21 +321,9 @@ void SamplingView::writeRow(int mode)
     const SharedState& s = shared();
     try {
         General::AppendDataRow(params_.dataFileType, params_.modes[mode].rowMode, s.ElapsedTimeText, dataFile_);
-        if (lostRows_ > 0) {
-            lostRows_ = 0;
-            lblLostRows->hide();
-        }
+        lostRows_->written();
     } catch (const AppError& e) {
-        // The first lost row is reported; the ones after it are counted where
-        // the user sees them, until a row is written again.
-        const bool first = lostRows_ == 0;
-        ++lostRows_;
-        lblLostRows->setText(lostRows_ == 1 ? QStringLiteral("1 row not saved to the data file")
-                                            : QStringLiteral("%1 rows not saved to the data file").arg(lostRows_));
-        lblLostRows->show();
-        if (first)
-            General::SimpleErrorHandler(e, General::DataRowWriterName(params_.dataFileType),
-                                        QStringLiteral("General"));
+        lostRows_->lost(e, General::DataRowWriterName(params_.dataFileType));
     }
 }
 
@@ -373,8 +361,7 @@ void SamplingView::mnuCaptureBias_Click()
 void SamplingView::savingOff()
 {
     saving_ = false;
-    lostRows_ = 0;
-    lblLostRows->hide();
+    lostRows_->reset();
     if (mnuSave) mnuSave->setChecked(false);
 }
 
@@ -390,7 +377,7 @@ void SamplingView::mnuSave_Click()
         if (General::CreateDataFile(*CommonDialog1, params_.dataFileType) == General::DataFileResult::Created) {
             dataFile_ = CommonDialog1->FileName();
             saving_ = true;
-            lostRows_ = 0;
+            lostRows_->reset();
         } else {
             savingOff();
         }

@@ -28,6 +28,8 @@ class Timer;
 
 namespace orbisk::views {
 
+class LostRows;
+
 // What a sampling view states about itself. Everything else (menus, start,
 // stop, receive step, save gate, watchdog, Capture Bias, Save, Return) is
 // the skeleton's, SamplingView.
@@ -165,7 +167,7 @@ public:
     // The view's saving.
     bool saving() const { return saving_; }
     double lastSavedTicks() const { return gate_.lastSavedTicks(); }
-    int lostRows() const { return lostRows_; }
+    int lostRows() const;
 
     // The sampling loop: its own elapsed time and last-reply time.
     orbisk::polling::Loop& loop() const { return *loop_; }
@@ -263,7 +265,7 @@ private:
     bool saving_ = false;
     QString dataFile_;
     orbisk::replies::SaveGate gate_;
-    int lostRows_ = 0;
+    std::unique_ptr<LostRows> lostRows_;
 };
 
 } // namespace orbisk::views

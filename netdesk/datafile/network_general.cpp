@@ -4,6 +4,8 @@
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/nodes/network_state.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/textfile.h"
 
 using orbisk::shared;
 using orbnet::network;
@@ -158,7 +160,15 @@ bool AddNodeToRow(const double* values, int count, double ticks, const QString& 
         if (!orbisk::replies::isEmptyValue(values[i])) part += RowNumber(values[i]);
     }
     part += QLatin1Char(',') + RowNumber(ticks);
-    return addPart(part, elapsedText, position, nodes, DataLine, path);
+    if (position <= 1)
+        DataLine = (elapsedText + part).toStdString();
+    else
+        DataLine += part.toStdString();
+    if (position < nodes) return false;
+    if (path.isEmpty())
+        throw orbisk::AppError(orbisk::ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+    orbisk::TextFile::append(path, orbisk::TextFile::line(QString::fromStdString(DataLine)));
+    return true;
 }
 
 } // namespace NetworkGeneral

@@ -8,6 +8,7 @@
 #include "desktop/shell/general.h"
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/lost_rows.h"
 #include "desktop/views/warning_label.h"
 #include "netdesk/communications.h"
 #include "netdesk/datafile/network_general.h"
@@ -167,6 +168,8 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     }
 
     lblWarning = orbisk::views::makeWarningLabel(this);
+    lostRows_ = std::make_unique<orbisk::views::LostRows>(this);
+    lblLostRows = lostRows_->label();
 
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
@@ -234,6 +237,7 @@ void NetworkView::layOut(QWidget* content)
     layout->addWidget(content, 1);
     if (fraBias) layout->addWidget(fraBias);
     layout->addWidget(lblWarning);
+    layout->addWidget(lblLostRows);
 }
 
 QAction* NetworkView::modeItem(int mode) const { return modes_[mode].item; }
@@ -241,6 +245,7 @@ MSComm* NetworkView::modePort(int mode) const { return modes_[mode].port; }
 orbisk::Timer* NetworkView::modeTimer(int mode) const { return modes_[mode].timer; }
 CWButton* NetworkView::modeLED(int mode) const { return modes_[mode].led; }
 int NetworkView::pollIndex() const { return ring_->pollIndex; }
+int NetworkView::lostRows() const { return lostRows_->count(); }
 int NetworkView::samplingMode() const { return loop_->samplingMode(); }
 
 int NetworkView::greenNode() const
@@ -405,8 +410,13 @@ void NetworkView::addToRow(const orbisk::polling::Reply& reply)
     } else {
         for (int i : params_.rowOrder) values[n++] = r.values[size_t(i)];
     }
-    NetworkGeneral::AddNodeToRow(values, n, r.frame.ticks, shared().ElapsedTimeText, reply.position,
-                                 reply.count, dataLine_, dataFile_);
+    try {
+        if (NetworkGeneral::AddNodeToRow(values, n, r.frame.ticks, shared().ElapsedTimeText, reply.position,
+                                         reply.count, dataLine_, dataFile_))
+            lostRows_->written();
+    } catch (const AppError& e) {
+        lostRows_->lost(e, QStringLiteral("WriteToFile"));
+    }
 }
 
 void NetworkView::watchdogDone(int)
@@ -603,6 +613,7 @@ void NetworkView::biasStep(MSComm& port, int mode)
 void NetworkView::savingOff()
 {
     saving_ = false;
+    lostRows_->reset();
     mnuSave->setChecked(false);
 }
 
@@ -619,6 +630,7 @@ void NetworkView::mnuSave_Click()
         if (result == General::DataFileResult::Created && !CommonDialog1->FileName().isEmpty()) {
             dataFile_ = CommonDialog1->FileName();
             saving_ = true;
+            lostRows_->reset();
             dataLine_.clear();
         } else {
             savingOff();

@@ -25,6 +25,10 @@ class AppError;
 class Timer;
 }
 
+namespace orbisk::views {
+class LostRows;
+}
+
 namespace orbnet {
 
 class NodeRing;
@@ -113,6 +117,7 @@ public:
     QGroupBox* fraBias = nullptr;               // "Capture Bias"
     QLineEdit* txtBiasTicks = nullptr;
     QLabel* lblWarning = nullptr;               // "Comm failure: attempting re-sample"
+    QLabel* lblLostRows = nullptr;              // rows not written since the last one that was
     CommonDialog* CommonDialog1 = nullptr;
 
     int modeCount() const { return params_.modes.size(); }
@@ -136,6 +141,7 @@ public:
     const std::string& dataLine() const { return dataLine_; }
     double prevDisplayedTicks() const { return prevDisplayedTicks_; }
     bool saving() const { return saving_; }
+    int lostRows() const;
     const QString& dataFile() const { return dataFile_; }
 
     // A value as a box shows it; nothing for an empty one.
@@ -239,6 +245,7 @@ private:
     orbisk::replies::Reply shown_[2];   // the selected node's last good reply, per mode
     bool saving_ = false;
     QString dataFile_;
+    std::unique_ptr<orbisk::views::LostRows> lostRows_;
 };
 
 } // namespace orbnet

@@ -107,6 +107,34 @@ TEST_F(NetworkLoopTest, WatchdogRestartsNothingWhileTheWindowsBoxIsOpen)
     v->mnuSampleGyro_Click();
 }
 
+// A row that cannot be written is lost and saving goes on: the first loss is
+// reported, the next ones counted in the window, until a row is written again.
+TEST_F(NetworkLoopTest, LostRowsAreReportedOnceCountedAndTriedAgain)
+{
+    NetworkAngles* v = open<NetworkAngles>();
+    const QString folder = dataPath("full");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    seam.saveAs(folder + "/rows.csv");
+    v->mnuSave_Click();
+    ASSERT_TRUE(v->saving());
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(folder + "/rows.csv").size() >= 1; }, 5000));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() >= 3; }, 5000));
+    EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+    EXPECT_TRUE(env().errorLog().contains("Source: WriteToFile\r\n"));
+    EXPECT_FALSE(v->lblLostRows->isHidden());
+    EXPECT_TRUE(v->lblLostRows->text().endsWith("rows not saved to the data file"))
+        << v->lblLostRows->text().toStdString();
+    EXPECT_TRUE(v->saving());
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() == 0; }, 5000));
+    EXPECT_TRUE(v->lblLostRows->isHidden());
+    v->mnuSampleGyro_Click();
+    EXPECT_EQ(seam.boxes().size(), 1);
+}
+
 // A port held elsewhere is reported once per outage, by the sampling modes
 // and by an idle Capture Bias alike, however often the watchdog retries; a
 // stop by the user ends the outage, so the next start reports its own.
