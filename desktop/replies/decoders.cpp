@@ -3,6 +3,9 @@
 #include "desktop/replies/rounding.h"
 #include "protocol/orbisk_protocol.h"
 
+#include <cmath>
+#include <limits>
+
 namespace orbisk::replies {
 
 namespace {
@@ -138,6 +141,27 @@ Reply decodeQuatVec(const unsigned char* bytes, std::size_t size, const GainScal
     const double g[3] = {gains.mag, gains.accel, gains.gyro};
     return converted(bytes, size, QuatVecWords,
                      [&g](int i, double w) { return i < 4 ? quaternionValue(w) : vectorValue(w, g[(i - 4) / 3]); });
+}
+
+bool isEmptyValue(double value)
+{
+    return std::isnan(value);
+}
+
+Reply decodeNodeVectors(const unsigned char* bytes, std::size_t size, int quaternionWords, const GainScales& gains)
+{
+    Reply r = frameOf(bytes, size, quaternionWords + VectorsWords);
+    if (!r.ok) return r;
+    for (int i = 0; i < quaternionWords; ++i) r.values[size_t(i)] = quaternionValue(r.values[size_t(i)]);
+    const double g[3] = {gains.mag, gains.accel, gains.gyro};
+    for (int i = 0; i < VectorsWords; ++i) {
+        double& v = r.values[size_t(quaternionWords + i)];
+        if (!networkVectorValue(v, g[i / 3], v)) {
+            v = std::numeric_limits<double>::quiet_NaN();
+            ++r.empty;
+        }
+    }
+    return r;
 }
 
 Reply decodeNetworkVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains)

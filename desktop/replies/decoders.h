@@ -29,7 +29,11 @@ struct Reply {
     std::array<double, MaxWords> values{};   // raw words; converted when ok
     double determinant = 0;                  // matrix replies: D of the scaled elements
     bool ok = false;     // checksum matched and the conversion completed
+    int empty = 0;       // values that have none (isEmptyValue), for example a gain scale of 0
 };
+
+// A value a decoder could not give: it is shown and saved as nothing.
+bool isEmptyValue(double value);
 
 struct GainScales {
     double mag = 0;
@@ -96,6 +100,12 @@ Reply decodeQuatVec(const unsigned char* bytes, std::size_t size, const GainScal
 // The network's vectors: as decodeVectors with networkVectorValue; a gain
 // scale of 0 fails there, the values before it converted, the rest raw.
 Reply decodeNetworkVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains);
+
+// A network node's reply: `quaternionWords` quaternion words, then the nine
+// vectors with that node's gain scales. A kind whose gain scale is 0 has no
+// values: its three are left empty (`empty` counts them), the others are
+// converted; ok when the checksum matched.
+Reply decodeNodeVectors(const unsigned char* bytes, std::size_t size, int quaternionWords, const GainScales& gains);
 
 // The temperature word (0x07) in Celsius.
 Reply decodeTemperature(const unsigned char* bytes, std::size_t size);

@@ -1,6 +1,8 @@
 #include "desktop/views/sampling_view.h"
 
-#include "desktop/views/reply_clock.h"
+#include "desktop/views/lost_rows.h"
+#include "desktop/views/warning_label.h"
+
 
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
@@ -34,7 +36,6 @@ namespace {
 
 constexpr int WatchdogMs = 1000;
 constexpr int BiasWaitMs = 100;
-constexpr int SubscriptOutOfRange = 9;
 
 } // namespace
 
@@ -69,23 +70,38 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     const bool twoModes = params_.modes.size() == 2;
 
-    MSComm1 = new MSComm(this);
-    MSComm1->setObjectName(QStringLiteral("MSComm1"));
-    connect(MSComm1, &MSComm::OnComm, this, &SamplingView::MSComm1_OnComm);
+    // The loop makes the port controls and watchdogs under their names.
+    QVector<QByteArray> requests;
+    QVector<polling::ModeSpec> specs;
+    for (int m = 0; m < params_.modes.size(); ++m) {
+        const SamplingViewParams::Mode& mode = params_.modes[m];
+        requests << mode.request;
+        polling::ModeSpec spec;
+        spec.portName = m == 0 ? "MSComm1" : "MSComm2";
+        spec.timerName = !twoModes ? "TimerSampling" : m == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
+        spec.replyLength = mode.replyLength;
+        spec.echo = mode.echo;
+        spec.watchdogMs = WatchdogMs;
+        spec.clickSource = !twoModes ? QStringLiteral("mnuSample_Click")
+                           : m == 0  ? QStringLiteral("mnuSampleGyro_Click")
+                                     : QStringLiteral("mnuSampleInstant_Click");
+        spec.commSource = m == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
+        specs << spec;
+    }
+    polling::Options options;
+    options.screen = params_.name;
+    options.elapsedTime = params_.elapsedTime;
+    options.passOverPortNotOpen = params_.passOverPortNotOpen;
+    options.drainRejected = params_.drainRejected;
+    target_ = std::make_unique<polling::OneSensor>(requests);
+    loop_ = new polling::Loop(this, *this, *target_, specs, options);
+    MSComm1 = loop_->port(0);
     if (twoModes) {
-        MSComm2 = new MSComm(this);
-        MSComm2->setObjectName(QStringLiteral("MSComm2"));
-        connect(MSComm2, &MSComm::OnComm, this, &SamplingView::MSComm2_OnComm);
-        TimerSamplingGyro = new orbisk::Timer(this, WatchdogMs, false);
-        TimerSamplingGyro->setObjectName(QStringLiteral("TimerSamplingGyro"));
-        connect(TimerSamplingGyro, &Timer::Elapsed, this, &SamplingView::TimerSamplingGyro_Timer);
-        TimerSamplingInstant = new orbisk::Timer(this, WatchdogMs, false);
-        TimerSamplingInstant->setObjectName(QStringLiteral("TimerSamplingInstant"));
-        connect(TimerSamplingInstant, &Timer::Elapsed, this, &SamplingView::TimerSamplingInstant_Timer);
+        MSComm2 = loop_->port(1);
+        TimerSamplingGyro = loop_->timer(0);
+        TimerSamplingInstant = loop_->timer(1);
     } else {
-        TimerSampling = new orbisk::Timer(this, WatchdogMs, false);
-        TimerSampling->setObjectName(QStringLiteral("TimerSampling"));
-        connect(TimerSampling, &Timer::Elapsed, this, &SamplingView::TimerSampling_Timer);
+        TimerSampling = loop_->timer(0);
     }
     if (params_.indicator) {
         LED = new CWButton(this);
@@ -96,25 +112,10 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
         }
     }
 
-    lblWarning = new QLabel(QStringLiteral("Comm failure: attempting re-sample"), this);
-    lblWarning->setObjectName(QStringLiteral("lblWarning"));
-    QPalette red = lblWarning->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    lblWarning->setPalette(red);
-    // The labels come and go with the line's state; the window must not jump.
-    QSizePolicy keepRoom = lblWarning->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    lblWarning->setSizePolicy(keepRoom);
-    lblWarning->hide();
+    lblWarning = makeWarningLabel(this);
 
-    lblLostRows = new QLabel(this);
-    lblLostRows->setObjectName(QStringLiteral("lblLostRows"));
-    lblLostRows->setPalette(red);
-    lblLostRows->setSizePolicy(keepRoom);
-    lblLostRows->hide();
-
-    displayTimer_.setSingleShot(true);
-    connect(&displayTimer_, &QTimer::timeout, this, &SamplingView::flushDisplay);
+    lostRows_ = std::make_unique<LostRows>(this);
+    lblLostRows = lostRows_->label();
 
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
@@ -154,7 +155,11 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     }
 }
 
-SamplingView::~SamplingView() = default;
+SamplingView::~SamplingView()
+{
+    // The loop goes first: nothing of it runs on a half-destroyed view.
+    delete loop_;
+}
 
 void SamplingView::setModeFrames(QWidget* gyroFrame, QWidget* instantFrame)
 {
@@ -184,11 +189,11 @@ const SamplingView::ModeControls& SamplingView::controls(int mode) const
     return modes_[mode];
 }
 
+int SamplingView::lostRows() const { return lostRows_->count(); }
+
 int SamplingView::samplingMode() const
 {
-    for (int m = 0; m < modeCount(); ++m)
-        if (modes_[m].item->isChecked()) return m;
-    return -1;
+    return loop_->samplingMode();
 }
 
 void SamplingView::report(const AppError& error, const QString& source)
@@ -198,9 +203,7 @@ void SamplingView::report(const AppError& error, const QString& source)
 
 void SamplingView::reportFailure(const AppError& error, const QString& source)
 {
-    if (outage_) return;
-    outage_ = true;
-    report(error, source);
+    loop_->report(error, source);
 }
 
 bool SamplingView::decodeReply(int mode)
@@ -216,23 +219,42 @@ void SamplingView::startSends(int) {}
 void SamplingView::replyRead(int, const QByteArray&) {}
 void SamplingView::receiveFails(int) {}
 
-// ---- Start and stop ----
+// ---- The loop's handlers ----
 
 void SamplingView::mnuSampleGyro_Click() { sampleClick(0); }
 void SamplingView::mnuSampleInstant_Click() { sampleClick(1); }
 void SamplingView::mnuSample_Click() { sampleClick(0); }
+void SamplingView::MSComm1_OnComm() { receiveStep(0); }
+void SamplingView::MSComm2_OnComm() { receiveStep(1); }
+void SamplingView::TimerSamplingGyro_Timer() { watchdogTick(0); }
+void SamplingView::TimerSamplingInstant_Timer() { watchdogTick(1); }
+void SamplingView::TimerSampling_Timer() { watchdogTick(0); }
 
 void SamplingView::sampleClick(int mode)
 {
-    const ModeControls& c = controls(mode);
-    HandlerScope running(handlerDepth_);
-    try {
-        if (c.item->isChecked()) stop(mode);
-        else start(mode);
-    } catch (const AppError& e) {
-        reportFailure(e, c.clickSource);
-    }
+    controls(mode);
+    loop_->click(mode);
 }
+
+void SamplingView::receiveStep(int mode)
+{
+    controls(mode);
+    loop_->receive(mode);
+}
+
+void SamplingView::watchdogTick(int mode)
+{
+    controls(mode);
+    loop_->watchdogTick(mode);
+}
+
+void SamplingView::flushDisplay() { loop_->flushDisplay(); }
+
+void SamplingView::sendCommand(int mode) { target_->send(*modes_[mode].port, mode); }
+
+// ---- The loop's host ----
+
+bool SamplingView::modeChecked(int mode) const { return modes_[mode].item->isChecked(); }
 
 void SamplingView::setOtherModes(int mode, bool enabled)
 {
@@ -244,188 +266,64 @@ void SamplingView::setOtherModes(int mode, bool enabled)
     }
 }
 
-void SamplingView::start(int mode)
+void SamplingView::modeStarts(int mode)
 {
-    SharedState& s = shared();
     const ModeControls& c = modes_[mode];
     c.item->setChecked(true);
     setOtherModes(mode, false);
     startBegins(mode);
     if (c.indicator) c.indicator->setValue(false);
-    c.port->setRThreshold(params_.modes[mode].replyLength);
-    openPort(mode);
-    c.timer->setEnabled(true);
-    if (params_.elapsedTime) {
-        s.CounterNow = orbisk::clock().counterNow();
-        s.SampleStartCount = s.CounterNow;
-    }
     gate_.reset();
-    if (!c.port->PortOpen()) {
-        // Reported once; the watchdog, running now, tries again every second.
-        lblWarning->show();
-        return;
-    }
-    startSends(mode);
-    sendCommand(mode);
 }
 
-void SamplingView::openPort(int mode)
-{
-    try {
-        Communication::OpenCommPortOrThrow(*modes_[mode].port);
-    } catch (const AppError& e) {
-        if (outage_) return;
-        outage_ = true;
-        General::SimpleErrorHandler(e, QStringLiteral("OpenCommPort"), objectName());
-    }
-}
-
-void SamplingView::stop(int mode)
+void SamplingView::modeStopped(int mode)
 {
     const ModeControls& c = modes_[mode];
-    c.timer->setEnabled(false);
-    Communication::CloseCommPort(*c.port, this);
     c.item->setChecked(false);
     setOtherModes(mode, true);
     if (c.indicator) c.indicator->setValue(false);
     gate_.reset();
-    // A reply of the run that ended is not shown after the stop.
-    displayTimer_.stop();
-    pendingDisplay_ = -1;
     resetDisplays(mode);
 }
 
-void SamplingView::sendCommand(int mode)
+void SamplingView::showWarning(bool shown) { lblWarning->setVisible(shown); }
+
+void SamplingView::setIndicator(int mode, bool lit)
 {
-    SharedState& s = shared();
-    s.ReplyBytes = params_.modes[mode].request;
-    modes_[mode].port->Output(s.ReplyBytes);
+    if (modes_[mode].indicator) modes_[mode].indicator->setValue(lit);
 }
 
-// ---- Receive step ----
+bool SamplingView::decode(int mode, const QByteArray&, polling::Reply&) { return decodeReply(mode); }
 
-void SamplingView::MSComm1_OnComm() { receiveStep(0); }
-void SamplingView::MSComm2_OnComm() { receiveStep(1); }
-
-void SamplingView::receiveStep(int mode)
+void SamplingView::accepted(const polling::Reply& reply)
 {
-    const ModeControls& c = controls(mode);
-    HandlerScope running(handlerDepth_);
-    SharedState& s = shared();
-    const SamplingViewParams::Mode& m = params_.modes[mode];
-    stampLastReplyTime();
-    lblWarning->hide();
-    try {
-        QByteArray read;
-        try {
-            read = c.port->Input();
-        } catch (const AppError& e) {
-            // An event that was still pending when the mode stopped.
-            if (params_.passOverPortNotOpen && e.number() == ErrorNumber::PortNotOpen) return;
-            throw;
-        }
-        s.ReplyBytes = read;
-        if (read.isEmpty()) throw AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-        outage_ = false;   // the sensor answers
-        replyRead(mode, read);
-        if (read.size() != m.replyLength || quint8(read.at(0)) != m.echo) {
-            if (params_.drainRejected) {
-                while (c.port->InBufferCount() != 0) s.ReplyBytes = c.port->Input();
-            }
-            sendCommand(mode);
-            return;
-        }
-        if (params_.elapsedTime)
-            s.ElapsedTimeText = NumberText::TrimmedValue(General::ElapsedSeconds());
-        if (!decodeReply(mode)) {
-            sendCommand(mode);
-            if (c.indicator) c.indicator->setValue(false);
-            return;
-        }
-        if (c.indicator) c.indicator->setValue(true);
-        // The next request leaves before this reply is written or shown: the
-        // sensor works on it meanwhile. Its reply is handled only after this
-        // step, so the shared sets still hold this reply below.
-        sendCommand(mode);
-        if (params_.saveGate && saving_) {
-            // While saving, the display follows the rows.
-            if (!gate_.admit(frameFields(c.replyFrame).ticks, s.WriteIntervalTicks)) return;
-            showReply(mode);
-            writeRow(mode);
-        } else {
-            showReply(mode);
-        }
-    } catch (const AppError& e) {
-        receiveFails(mode);
-        reportFailure(e, c.commSource);
+    const int mode = reply.mode;
+    if (params_.saveGate && saving_) {
+        // While saving, the display follows the rows.
+        if (!gate_.admit(frameFields(modes_[mode].replyFrame).ticks, shared().WriteIntervalTicks)) return;
+        showReply(mode);
+        writeRow(mode);
+    } else {
+        showReply(mode);
     }
 }
 
 void SamplingView::showReply(int mode)
 {
     captureDisplay(mode);
-    if (displayIntervalMs_ <= 0) {
-        updateDisplay(mode);
-        return;
-    }
-    pendingDisplay_ = mode;
-    if (!displayTimer_.isActive()) displayTimer_.start(displayIntervalMs_);
+    loop_->show(mode);
 }
 
-void SamplingView::flushDisplay()
-{
-    displayTimer_.stop();
-    const int mode = pendingDisplay_;
-    pendingDisplay_ = -1;
-    if (mode >= 0) updateDisplay(mode);
-}
+void SamplingView::draw(int mode) { updateDisplay(mode); }
 
 void SamplingView::writeRow(int mode)
 {
     const SharedState& s = shared();
     try {
         General::AppendDataRow(params_.dataFileType, params_.modes[mode].rowMode, s.ElapsedTimeText, dataFile_);
-        if (lostRows_ > 0) {
-            lostRows_ = 0;
-            lblLostRows->hide();
-        }
+        lostRows_->written();
     } catch (const AppError& e) {
-        // The first lost row is reported; the ones after it are counted where
-        // the user sees them, until a row is written again.
-        const bool first = lostRows_ == 0;
-        ++lostRows_;
-        lblLostRows->setText(lostRows_ == 1 ? QStringLiteral("1 row not saved to the data file")
-                                            : QStringLiteral("%1 rows not saved to the data file").arg(lostRows_));
-        lblLostRows->show();
-        if (first)
-            General::SimpleErrorHandler(e, General::DataRowWriterName(params_.dataFileType),
-                                        QStringLiteral("General"));
-    }
-}
-
-// ---- Watchdog ----
-
-void SamplingView::TimerSamplingGyro_Timer() { watchdogTick(0); }
-void SamplingView::TimerSamplingInstant_Timer() { watchdogTick(1); }
-void SamplingView::TimerSampling_Timer() { watchdogTick(0); }
-
-void SamplingView::watchdogTick(int mode)
-{
-    const ModeControls& c = controls(mode);
-    // A handler of this view waits in its box: the silence is the box's, not
-    // the sensor's.
-    if (handlerDepth_ > 0) return;
-    if (watchdogRestartDue()) {
-        c.timer->setEnabled(false);
-        lblWarning->show();
-        if (c.item->isChecked()) {
-            sampleClick(mode);
-            sampleClick(mode);
-        } else {
-            sampleClick(mode);
-        }
-    } else {
-        lblWarning->hide();
+        lostRows_->lost(e, General::DataRowWriterName(params_.dataFileType));
     }
 }
 
@@ -433,56 +331,57 @@ void SamplingView::watchdogTick(int mode)
 
 void SamplingView::mnuCaptureBias_Click()
 {
-    SharedState& s = shared();
-    HandlerScope running(handlerDepth_);
-    try {
-        const int mode = samplingMode();
-        if (mode >= 0) {
-            MSComm* port = modes_[mode].port;
-            port->setRThreshold(0);
-            Communication::WaitMilliseconds(BiasWaitMs);
-            s.ReplyBytes = QByteArray(1, char(ORB_CMD_CAPTURE_BIAS));
-            port->Output(s.ReplyBytes);
-            Communication::WaitMilliseconds(BiasWaitMs);
-            // The reply to the last sampling command and the bias reply alike.
-            s.ReplyBytes = port->Input();
-            port->setRThreshold(params_.modes[mode].replyLength);
-            sendCommand(mode);
-        } else {
-            Communication::OpenCommPort(*MSComm1, this);
-            s.ReplyBytes = QByteArray(1, char(ORB_CMD_CAPTURE_BIAS));
-            MSComm1->Output(s.ReplyBytes);
-            Communication::CloseCommPort(*MSComm1, this);
+    loop_->handler([this] {
+        SharedState& s = shared();
+        try {
+            const int mode = samplingMode();
+            if (mode >= 0) {
+                MSComm* port = modes_[mode].port;
+                port->setRThreshold(0);
+                Communication::WaitMilliseconds(BiasWaitMs);
+                s.ReplyBytes = QByteArray(1, char(ORB_CMD_CAPTURE_BIAS));
+                port->Output(s.ReplyBytes);
+                Communication::WaitMilliseconds(BiasWaitMs);
+                // The reply to the last sampling command and the bias reply alike.
+                s.ReplyBytes = port->Input();
+                port->setRThreshold(params_.modes[mode].replyLength);
+                sendCommand(mode);
+            } else {
+                Communication::OpenCommPort(*MSComm1, this);
+                s.ReplyBytes = QByteArray(1, char(ORB_CMD_CAPTURE_BIAS));
+                MSComm1->Output(s.ReplyBytes);
+                Communication::CloseCommPort(*MSComm1, this);
+            }
+        } catch (const AppError& e) {
+            report(e, QStringLiteral("mnuCaptureBias_Click"));
         }
-    } catch (const AppError& e) {
-        report(e, QStringLiteral("mnuCaptureBias_Click"));
-    }
+    });
 }
 
 void SamplingView::savingOff()
 {
     saving_ = false;
-    lostRows_ = 0;
-    lblLostRows->hide();
+    lostRows_->reset();
     if (mnuSave) mnuSave->setChecked(false);
 }
 
 void SamplingView::mnuSave_Click()
 {
     if (!mnuSave) return;
-    HandlerScope running(handlerDepth_);
-    if (mnuSave->isChecked()) {
-        savingOff();
-        return;
-    }
-    mnuSave->setChecked(true);
-    if (General::CreateDataFile(*CommonDialog1, params_.dataFileType) == General::DataFileResult::Created) {
-        dataFile_ = CommonDialog1->FileName();
-        saving_ = true;
-        lostRows_ = 0;
-    } else {
-        savingOff();
-    }
+    loop_->handler([this] {
+        if (mnuSave->isChecked()) {
+            savingOff();
+            return;
+        }
+        mnuSave->setChecked(true);
+        if (General::CreateDataFile(*CommonDialog1, params_.dataFileType) == General::DataFileResult::Created) {
+            dataFile_ = CommonDialog1->FileName();
+            saving_ = true;
+            lostRows_->reset();
+        } else {
+            savingOff();
+        }
+    });
 }
 
 void SamplingView::mnuReturn_Click()
@@ -497,14 +396,7 @@ void SamplingView::closeEvent(QCloseEvent* event)
 {
     // Closing disposes of the timers and port controls: the port is free at
     // once, not only when the window is deleted.
-    displayTimer_.stop();
-    for (int m = 0; m < modeCount(); ++m) {
-        modes_[m].timer->setEnabled(false);
-        try {
-            modes_[m].port->setPortOpen(false);
-        } catch (const AppError&) {
-        }
-    }
+    loop_->shutDown();
     savingOff();
     QWidget::closeEvent(event);
 }

@@ -7,8 +7,11 @@
 #include <QWidget>
 #include <initializer_list>
 
+#include "common/polling/polling_loop.h"
 #include "desktop/views/data_types.h"
 #include "desktop/replies/sampling_rules.h"
+
+#include <memory>
 
 class CWButton;
 class CommonDialog;
@@ -24,6 +27,8 @@ class Timer;
 }
 
 namespace orbisk::views {
+
+class LostRows;
 
 // What a sampling view states about itself. Everything else (menus, start,
 // stop, receive step, save gate, watchdog, Capture Bias, Save, Return) is
@@ -111,7 +116,7 @@ struct SamplingViewParams {
 // tried again: the first failure is reported, and lblLostRows counts the
 // rows lost until a row is written again. A data file that cannot be created
 // is reported and leaves saving off.
-class SamplingView : public QWidget {
+class SamplingView : public QWidget, private orbisk::polling::Host {
     Q_OBJECT
 public:
     ~SamplingView() override;
@@ -162,10 +167,13 @@ public:
     // The view's saving.
     bool saving() const { return saving_; }
     double lastSavedTicks() const { return gate_.lastSavedTicks(); }
-    int lostRows() const { return lostRows_; }
+    int lostRows() const;
+
+    // The sampling loop: its own elapsed time and last-reply time.
+    orbisk::polling::Loop& loop() const { return *loop_; }
 
     // Milliseconds between two display updates; 0 shows every reply at once.
-    void setDisplayInterval(int ms) { displayIntervalMs_ = ms; }
+    void setDisplayInterval(int ms) { loop_->setDisplayInterval(ms); }
     // Shows a reply still waiting for the display interval now.
     void flushDisplay();
 
@@ -219,11 +227,11 @@ protected:
     virtual void startBegins(int mode);
     // Start: after the port opened and the elapsed time restarted, just
     // before the first command is sent.
-    virtual void startSends(int mode);
+    void startSends(int mode) override;
     // Receive step: right after the read, before the reply is tested.
-    virtual void replyRead(int mode, const QByteArray& read);
+    void replyRead(int mode, const QByteArray& read) override;
     // Receive step: a failure is about to be reported.
-    virtual void receiveFails(int mode);
+    void receiveFails(int mode) override;
 
     // ReplyBytes := the mode's request; sent on the mode's port.
     void sendCommand(int mode);
@@ -235,33 +243,29 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void start(int mode);
-    void stop(int mode);
-    void openPort(int mode);
+    // The loop's host.
+    bool modeChecked(int mode) const override;
+    void modeStarts(int mode) override;
+    void modeStopped(int mode) override;
+    void showWarning(bool shown) override;
+    void setIndicator(int mode, bool lit) override;
+    bool decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
+    void accepted(const orbisk::polling::Reply& reply) override;
+    void draw(int mode) override;
+
     void setOtherModes(int mode, bool enabled);
     void showReply(int mode);
     void writeRow(int mode);
     void savingOff();
 
-    // Counts the handlers of the view now running: a watchdog tick that comes
-    // while one runs comes from under that handler's box.
-    struct HandlerScope {
-        explicit HandlerScope(int& depth) : depth_(depth) { ++depth_; }
-        ~HandlerScope() { --depth_; }
-        int& depth_;
-    };
-
     SamplingViewParams params_;
     ModeControls modes_[2];
-    int handlerDepth_ = 0;
-    bool outage_ = false;        // a failure was reported and no reply came since
+    std::unique_ptr<orbisk::polling::OneSensor> target_;
+    orbisk::polling::Loop* loop_ = nullptr;
     bool saving_ = false;
     QString dataFile_;
     orbisk::replies::SaveGate gate_;
-    int lostRows_ = 0;
-    QTimer displayTimer_;
-    int displayIntervalMs_ = 20;
-    int pendingDisplay_ = -1;    // the mode whose captured reply waits to be shown
+    std::unique_ptr<LostRows> lostRows_;
 };
 
 } // namespace orbisk::views

@@ -1,8 +1,11 @@
 #include "netdesk/datafile/network_general.h"
 
+#include "desktop/replies/decoders.h"
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/nodes/network_state.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/textfile.h"
 
 using orbisk::shared;
 using orbnet::network;
@@ -126,15 +129,45 @@ bool AddNodeToRow(const QString& DataType)
     return AddNodeToRow(DataType, n.PollIndex, n.ActiveNodes.count(), n.DataLine, shared().DataFileName);
 }
 
+namespace {
+
+bool addPart(const QString& part, const QString& elapsedText, int position, int nodes, std::string& DataLine,
+             const QString& path)
+{
+    if (position <= 1)
+        DataLine = (elapsedText + part).toStdString();
+    else
+        DataLine += part.toStdString();
+    if (position < nodes) return false;
+    General::AppendDataLine(QString::fromStdString(DataLine), path, QStringLiteral("WriteToFile"));
+    return true;
+}
+
+} // namespace
+
 bool AddNodeToRow(const QString& DataType, int position, int count, std::string& DataLine, const QString& path)
 {
-    const std::string part = NodeRowPart(DataType).toStdString();
+    return addPart(NodeRowPart(DataType), shared().ElapsedTimeText, position, count, DataLine, path);
+}
+
+bool AddNodeToRow(const double* values, int count, double ticks, const QString& elapsedText, int position,
+                  int nodes, std::string& DataLine, const QString& path)
+{
+    QString part;
+    for (int i = 0; i < count; ++i) {
+        // A value the reply could not give leaves its field empty; the row keeps its columns.
+        part += QLatin1Char(',');
+        if (!orbisk::replies::isEmptyValue(values[i])) part += RowNumber(values[i]);
+    }
+    part += QLatin1Char(',') + RowNumber(ticks);
     if (position <= 1)
-        DataLine = shared().ElapsedTimeText.toStdString() + part;
+        DataLine = (elapsedText + part).toStdString();
     else
-        DataLine += part;
-    if (position < count) return false;
-    General::AppendDataLine(QString::fromStdString(DataLine), path, QStringLiteral("WriteToFile"));
+        DataLine += part.toStdString();
+    if (position < nodes) return false;
+    if (path.isEmpty())
+        throw orbisk::AppError(orbisk::ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+    orbisk::TextFile::append(path, orbisk::TextFile::line(QString::fromStdString(DataLine)));
     return true;
 }
 

@@ -79,4 +79,12 @@ bool AddNodeToRow(const QString& DataType);
 bool AddNodeToRow(const QString& DataType, int position, int count, std::string& DataLine,
                   const QString& path);
 
+// The row step of a good reply, from its values: the node's part is "," and
+// each of the `count` values, then "," and the ticks; position 1 starts the
+// row with the elapsed-time text, the last position (of `nodes`) writes it
+// (true), throwing AppError when it cannot: the caller's lost-row policy
+// decides.
+bool AddNodeToRow(const double* values, int count, double ticks, const QString& elapsedText, int position,
+                  int nodes, std::string& DataLine, const QString& path);
+
 } // namespace NetworkGeneral

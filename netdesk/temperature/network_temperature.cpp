@@ -1,5 +1,9 @@
 #include "netdesk/temperature/network_temperature.h"
 
+#include "desktop/views/warning_label.h"
+#include "netdesk/views/node_ring.h"
+#include "protocol/orbisk_protocol.h"
+
 #include "desktop/replies/decoders.h"
 #include "desktop/shell/communication.h"
 #include "desktop/shell/form_parts.h"
@@ -7,7 +11,6 @@
 #include "desktop/shell/general.h"
 #include "desktop/shell/shared_state.h"
 #include "desktop/views/decoders.h"
-#include "desktop/views/reply_clock.h"
 #include "netdesk/communications.h"
 #include "netdesk/network_main.h"
 #include "netdesk/node_boxes.h"
@@ -31,21 +34,14 @@
 
 using orbisk::AppError;
 using orbisk::shared;
-namespace ErrorNumber = orbisk::ErrorNumber;
 
 namespace {
 
-constexpr int kTemperatureCode = 7;
-constexpr int kReplyLength = orbisk::replies::replyBytes(orbisk::replies::TemperatureWords);
+constexpr int kTemperatureCode = ORB_CMD_TEMPERATURE;
+const int kReplyLength = orb_reply_length(ORB_CMD_TEMPERATURE);
 constexpr int kWatchdogMs = 1000;
 const QColor kAnswered(0, 255, 0);   // 65280
 const QColor kBlack(0, 0, 0);
-constexpr int kSubscriptOutOfRange = 9;
-
-void report(const AppError& e, const char* source)
-{
-    General::SimpleErrorHandler(e, QString::fromLatin1(source), Screen::ActiveFormCaption());
-}
 
 } // namespace
 
@@ -85,8 +81,7 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     fraCS = named(new QGroupBox(QStringLiteral("CheckSum"), this), "fraCS");
     LED = named(new CWButton(fraCS), "LED");
     (new QHBoxLayout(fraCS))->addWidget(LED);
-    lblWarning = named(new QLabel(QStringLiteral("Comm failure: attempting re-sample"), this), "lblWarning");
-    lblWarning->hide();
+    lblWarning = orbisk::views::makeWarningLabel(this);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(fraCS);
@@ -96,8 +91,18 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     layout->addWidget(fraTemp, 1);
     layout->addLayout(bottom);
 
-    MSComm1 = named(new MSComm(this), "MSComm1");
-    TimerSampling = named(new orbisk::Timer(this, kWatchdogMs), "TimerSampling");
+    // The loop makes the port control and its watchdog.
+    const orbisk::polling::ModeSpec spec{"MSComm1", "TimerSampling", kReplyLength, kTemperatureCode,
+                                         kWatchdogMs, "mnuSample_Click", "MSComm1_OnComm"};
+    orbisk::polling::Options options;
+    options.screen = objectName();
+    options.elapsedTime = false;
+    options.passOverPortNotOpen = true;
+    options.dataReceivedOnly = true;
+    ring_ = std::make_unique<orbnet::NodeRing>(QVector<int>{kTemperatureCode});
+    loop_ = new orbisk::polling::Loop(this, *this, *ring_, {spec}, options);
+    MSComm1 = loop_->port(0);
+    TimerSampling = loop_->timer(0);
 
     mnuFile = formMenuBar(this)->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
@@ -107,15 +112,17 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     mnuSep->setObjectName(QStringLiteral("mnuSep"));
     mnuReturn = FormParts::menuItem(mnuFile, QStringLiteral("mnuReturn"), QStringLiteral("&Return"), false, this,
                                     &NetworkGetTemperature::mnuReturn_Click);
-    connect(MSComm1, &MSComm::OnComm, this, &NetworkGetTemperature::MSComm1_OnComm);
-    connect(TimerSampling, &orbisk::Timer::Elapsed, this, &NetworkGetTemperature::TimerSampling_Timer);
 
     Form_Load();
     connect(&orbnet::NodeTableSignals::instance(), &orbnet::NodeTableSignals::activeNodesChanged, this,
             &NetworkGetTemperature::refreshNodes);
 }
 
-NetworkGetTemperature::~NetworkGetTemperature() = default;
+NetworkGetTemperature::~NetworkGetTemperature()
+{
+    // The loop goes first: nothing of it runs on a half-destroyed window.
+    delete loop_;
+}
 
 void NetworkGetTemperature::Form_Load()
 {
@@ -150,107 +157,57 @@ void NetworkGetTemperature::ResetNodeColours()
 
 void NetworkGetTemperature::ClearTemperatures()
 {
+    shownDegrees_.fill(0);
     for (int a = orbnet::FirstNodeAddress; a <= orbnet::LastNodeAddress; ++a)
         SlideDegreesC[std::size_t(a)]->setValue(0);
 }
 
-int NetworkGetTemperature::polledAddress() const
-{
-    const orbnet::NodeList& nodes = orbnet::network().ActiveNodes;
-    if (PollIndex < 1 || PollIndex > nodes.count())
-        throw AppError(kSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-    return nodes.at(PollIndex);
-}
+int NetworkGetTemperature::pollIndex() const { return ring_->pollIndex; }
 
-void NetworkGetTemperature::ask()
-{
-    Communications::SendRequest(*MSComm1, kTemperatureCode, polledAddress());
-}
+void NetworkGetTemperature::mnuSample_Click() { loop_->click(0); }
+void NetworkGetTemperature::MSComm1_OnComm() { loop_->receive(0); }
+void NetworkGetTemperature::TimerSampling_Timer() { loop_->watchdogTick(0); }
 
-void NetworkGetTemperature::mnuSample_Click()
-{
-    try {
-        if (mnuSample->isChecked()) stop();
-        else start();
-    } catch (const AppError& e) {
-        if (outage_) return;
-        outage_ = true;
-        report(e, "mnuSample_Click");
-    }
-}
+bool NetworkGetTemperature::modeChecked(int) const { return mnuSample->isChecked(); }
 
-void NetworkGetTemperature::start()
+void NetworkGetTemperature::modeStarts(int)
 {
     mnuSample->setChecked(true);
     LED->setValue(false);
-    MSComm1->setRThreshold(kReplyLength);
-    try {
-        MSComm1->setParityReplace(QString());
-        Communication::OpenCommPortOrThrow(*MSComm1);
-    } catch (const AppError& e) {
-        if (!outage_) {
-            outage_ = true;
-            General::SimpleErrorHandler(e, QStringLiteral("OpenCommPort"), objectName());
-        }
-    }
-    TimerSampling->setEnabled(true);
-    PollIndex = 1;
-    if (!MSComm1->PortOpen()) {
-        // Reported once; the watchdog, running now, tries again every second.
-        lblWarning->show();
-        return;
-    }
-    ask();
 }
 
-void NetworkGetTemperature::stop()
+void NetworkGetTemperature::modeStopped(int)
 {
-    TimerSampling->setEnabled(false);
-    Communication::CloseCommPort(*MSComm1, this);
     mnuSample->setChecked(false);
     LED->setValue(false);
     ClearTemperatures();
     ResetNodeColours();
 }
 
-void NetworkGetTemperature::MSComm1_OnComm()
+void NetworkGetTemperature::showWarning(bool shown) { lblWarning->setVisible(shown); }
+
+void NetworkGetTemperature::setIndicator(int, bool lit) { LED->setValue(lit); }
+
+bool NetworkGetTemperature::decode(int, const QByteArray&, orbisk::polling::Reply&)
 {
-    if (!Communications::IsDataReceived(*MSComm1)) return;
-    try {
-        orbisk::views::stampLastReplyTime();
-        lblWarning->hide();
-        QByteArray read;
-        try {
-            read = MSComm1->Input();
-        } catch (const AppError& e) {
-            // An event still pending when sampling stopped.
-            if (e.number() == ErrorNumber::PortNotOpen) return;
-            throw;
-        }
-        shared().ReplyBytes = read;
-        outage_ = false;   // the node answers
-        const int address = polledAddress();
-        if (read.size() != kReplyLength || quint8(read.at(0)) != kTemperatureCode) {
-            ask();
-            return;
-        }
-        if (!DecodeTemperatureReply()) {
-            ask();
-            LED->setValue(false);
-            return;
-        }
-        LED->setValue(true);
-        const orbnet::NodeList& nodes = orbnet::network().ActiveNodes;
-        setNodeColour(nodes.at(PollIndex == 1 ? nodes.count() : PollIndex - 1), kBlack);
-        setNodeColour(address, kAnswered);
-        TemperatureValue = orbisk::replies::temperatureCelsius(TemperatureValue);
-        SlideDegreesC[std::size_t(address)]->setValue(TemperatureValue);
-        PollIndex = PollIndex >= nodes.count() ? 1 : PollIndex + 1;
-        ask();
-    } catch (const AppError& e) {
-        if (outage_) return;
-        outage_ = true;
-        report(e, "MSComm1_OnComm");
+    return DecodeTemperatureReply();
+}
+
+void NetworkGetTemperature::accepted(const orbisk::polling::Reply& reply)
+{
+    const orbnet::NodeList& nodes = orbnet::network().ActiveNodes;
+    setNodeColour(nodes.at(reply.position == 1 ? nodes.count() : reply.position - 1), kBlack);
+    setNodeColour(reply.node, kAnswered);
+    TemperatureValue = orbisk::replies::temperatureCelsius(TemperatureValue);
+    shownDegrees_[std::size_t(reply.node)] = TemperatureValue;
+    loop_->show(0);
+}
+
+void NetworkGetTemperature::draw(int)
+{
+    for (int i = 1; i <= orbnet::network().ActiveNodes.count(); ++i) {
+        const std::size_t a = std::size_t(orbnet::network().ActiveNodes.at(i));
+        SlideDegreesC[a]->setValue(shownDegrees_[a]);
     }
 }
 
@@ -270,19 +227,6 @@ bool NetworkGetTemperature::DecodeTemperatureReply()
     return r.frame.valid();
 }
 
-void NetworkGetTemperature::TimerSampling_Timer()
-{
-    if (orbisk::views::watchdogRestartDue()) {
-        TimerSampling->setEnabled(false);
-        lblWarning->show();
-        // Stop, then start again from the first node; a start when idle.
-        if (mnuSample->isChecked()) mnuSample_Click();
-        mnuSample_Click();
-    } else {
-        lblWarning->hide();
-    }
-}
-
 void NetworkGetTemperature::mnuReturn_Click()
 {
     // No saving of its own, and no other window's to end.
@@ -292,11 +236,7 @@ void NetworkGetTemperature::mnuReturn_Click()
 void NetworkGetTemperature::closeEvent(QCloseEvent* event)
 {
     // The port is free at once, not only when the window is deleted.
-    TimerSampling->setEnabled(false);
-    try {
-        MSComm1->setPortOpen(false);
-    } catch (const AppError&) {
-    }
+    loop_->shutDown();
     QWidget::closeEvent(event);
 }
 

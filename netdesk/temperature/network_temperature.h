@@ -1,5 +1,10 @@
 #pragma once
 
+#include "common/polling/polling_loop.h"
+
+#include <array>
+#include <memory>
+
 #include <QWidget>
 #include <array>
 
@@ -17,6 +22,10 @@ namespace orbisk {
 class Timer;
 }
 
+namespace orbnet {
+class NodeRing;
+}
+
 // "Get Temperature" of orbnet, opened modeless from Tools. While Sample is
 // checked it asks every node of ActiveNodes in turn for its temperature
 // (0x70 + address, a 7-byte reply) and shows each node's Celsius value on
@@ -28,7 +37,7 @@ class Timer;
 // it never moves another window's polling, and it has no saving: Return
 // closes it and leaves every view's saving alone. A start whose port does not
 // open is reported once per outage; the watchdog keeps retrying it.
-class NetworkGetTemperature : public QWidget {
+class NetworkGetTemperature : public QWidget, private orbisk::polling::Host {
     Q_OBJECT
 public:
     explicit NetworkGetTemperature(QWidget* parent = nullptr);
@@ -52,7 +61,9 @@ public:
 
     // The position in ActiveNodes of the node asked now (1..k); 0 before
     // the first start.
-    int PollIndex = 0;
+    int pollIndex() const;
+    // The sampling loop: its own last-reply time, its display's pace.
+    orbisk::polling::Loop& loop() const { return *loop_; }
     // The temperature word of the last reply, its Celsius value once
     // converted.
     double TemperatureValue = 0;
@@ -77,13 +88,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void start();
-    void stop();
-    void ask();
-    int polledAddress() const;
+    // The loop's host.
+    bool modeChecked(int mode) const override;
+    void modeStarts(int mode) override;
+    void modeStopped(int mode) override;
+    void showWarning(bool shown) override;
+    void setIndicator(int mode, bool lit) override;
+    bool decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
+    void accepted(const orbisk::polling::Reply& reply) override;
+    void draw(int mode) override;
+
     void setNodeColour(int address, const QColor& colour);
 
-    bool outage_ = false;   // a failure was reported and no reply came since
+    std::unique_ptr<orbnet::NodeRing> ring_;
+    orbisk::polling::Loop* loop_ = nullptr;
+    std::array<double, 16> shownDegrees_{};   // by address, drawn at the display's pace
 };
 
 class NetworkMain;

@@ -6,6 +6,7 @@
 #include "desktop/views/text_box_frame.h"
 #include "netdesk/datafile/network_general.h"
 #include "platform/controls/cwknob.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,13 +46,18 @@ void follow(QLineEdit* box, CWKnob* dial)
 
 NetworkViewParams networkAnglesParams()
 {
+    namespace replies = orbisk::replies;
     NetworkViewParams p;
     p.name = QStringLiteral("NetworkAngles");
     p.caption = QStringLiteral("Euler Angles");
     p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), 0x0E, 11, &orbisk::views::DecodeGyroAnglesReply, 5000},
-        {QStringLiteral("Sample &Instantaneous"), 0x0D, 11, &orbisk::views::DecodeGyroAnglesReply, 5000},
+        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_EULER, orb_reply_length(ORB_CMD_STAB_EULER),
+         &withoutGains<&replies::decodeEulerAngles>, 5000},
+        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_EULER, orb_reply_length(ORB_CMD_INST_EULER),
+         &withoutGains<&replies::decodeEulerAngles>, 5000},
     };
+    // Rows take pitch, yaw, roll; the sensor sends roll, pitch, yaw.
+    p.rowOrder = {1, 2, 0};
     p.dataType = QLatin1String(NetworkGeneral::DataTypeEulerAngles);
     p.captureBias = true;
     p.biasWatchdogMs = 3000;
@@ -111,19 +117,19 @@ QList<QLineEdit*> NetworkAngles::modeBoxes(int mode) const
     return mode == 0 ? gyro_->boxes() : instant_->boxes();
 }
 
-void NetworkAngles::showValues(int mode, double ticksDifference)
+void NetworkAngles::showValues(int mode, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    const orbisk::EulerAnglesSet& e = orbisk::shared().EulerAngles;
+    const double roll = r.values[0], pitch = r.values[1], yaw = r.values[2];
     const QList<QLineEdit*> b = modeBoxes(mode);
-    b[2]->setText(NumberText::Plain(e.Roll));
-    b[0]->setText(NumberText::Plain(e.Pitch));
-    b[1]->setText(NumberText::Plain(e.Yaw));
+    b[2]->setText(NumberText::Plain(roll));
+    b[0]->setText(NumberText::Plain(pitch));
+    b[1]->setText(NumberText::Plain(yaw));
     b[3]->setText(NumberText::Plain(ticksDifference));
     // With a decimal comma a box reads back only its whole part: the dials
     // take the decoded values themselves.
-    dialRoll->setValue(e.Roll);
-    dialPitch->setValue(e.Pitch);
-    dialYaw->setValue(e.Yaw);
+    dialRoll->setValue(roll);
+    dialPitch->setValue(pitch);
+    dialYaw->setValue(yaw);
 }
 
 void NetworkAngles::clearFields(int mode)

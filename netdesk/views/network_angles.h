@@ -55,7 +55,7 @@ public slots:
     void ClearInstantFields();
 
 protected:
-    void showValues(int mode, double ticksDifference) override;
+    void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
     void clearFields(int mode) override;
 
 private:

@@ -1,7 +1,6 @@
 #include "netdesk/views/network_matrices.h"
 
-#include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
+#include "protocol/orbisk_protocol.h"
 #include "desktop/views/text_box_frame.h"
 #include "netdesk/datafile/network_general.h"
 
@@ -37,13 +36,15 @@ const char* const instantNames[12] = {"txtInstant11", "txtInstant12",     "txtIn
 
 NetworkViewParams networkMatricesParams()
 {
-    // Both modes fill the one StabMatrix: the gyro decoder serves both.
+    namespace replies = orbisk::replies;
     NetworkViewParams p;
     p.name = QStringLiteral("NetworkMatrices");
     p.caption = QStringLiteral("Orientation Matrix");
     p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), 0x0B, 23, &orbisk::views::DecodeGyroMatrixReply, 5000},
-        {QStringLiteral("Sample &Instantaneous"), 0x0A, 23, &orbisk::views::DecodeGyroMatrixReply, 5000},
+        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_MATRIX, orb_reply_length(ORB_CMD_STAB_MATRIX),
+         &withoutGains<&replies::decodeMatrix>, 5000},
+        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_MATRIX, orb_reply_length(ORB_CMD_INST_MATRIX),
+         &withoutGains<&replies::decodeMatrix>, 5000},
     };
     p.dataType = QLatin1String(NetworkGeneral::DataTypeMatrix);
     p.captureBias = true;
@@ -68,12 +69,12 @@ NetworkMatrices::NetworkMatrices(QWidget* parent)
 
 NetworkMatrices::~NetworkMatrices() = default;
 
-QVector<double> NetworkMatrices::boxValues(double ticksDifference) const
+QVector<double> NetworkMatrices::boxValues(const orbisk::replies::Reply& r, double ticksDifference) const
 {
-    const orbisk::SharedState& s = orbisk::shared();
-    const orbisk::MatrixSet& m = s.StabMatrix;
-    return {m.M11, m.M12, m.M13, m.M21, m.M22, m.M23, m.M31, m.M32, m.M33, s.ReplyHeader, ticksDifference,
-            s.ReplyChecksum};
+    // The reply sends the matrix column by column; the boxes go row by row.
+    const auto& m = r.values;
+    return {m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.frame.header, ticksDifference,
+            r.frame.checksum};
 }
 
 } // namespace orbnet

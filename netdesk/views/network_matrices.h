@@ -49,7 +49,7 @@ public:
     QLineEdit* txtInstantCS;
 
 protected:
-    QVector<double> boxValues(double ticksDifference) const override;
+    QVector<double> boxValues(const orbisk::replies::Reply& reply, double ticksDifference) const override;
 };
 
 } // namespace orbnet

@@ -1,7 +1,6 @@
 #include "netdesk/views/network_quaternions.h"
 
-#include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
+#include "protocol/orbisk_protocol.h"
 #include "netdesk/datafile/network_general.h"
 
 #include <QLineEdit>
@@ -11,13 +10,15 @@ namespace orbnet {
 
 NetworkViewParams networkQuaternionsParams()
 {
-    // Both modes fill the one StabQuaternion: the gyro decoder serves both.
+    namespace replies = orbisk::replies;
     NetworkViewParams p;
     p.name = QStringLiteral("NetworkQuaternions");
     p.caption = QStringLiteral("Quaternions");
     p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), 0x05, 13, &orbisk::views::DecodeGyroQuaternionReply, 5000},
-        {QStringLiteral("Sample &Instantaneous"), 0x04, 13, &orbisk::views::DecodeGyroQuaternionReply, 5000},
+        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_QUATERNION, orb_reply_length(ORB_CMD_STAB_QUATERNION),
+         &withoutGains<&replies::decodeQuaternion>, 5000},
+        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_QUATERNION, orb_reply_length(ORB_CMD_INST_QUATERNION),
+         &withoutGains<&replies::decodeQuaternion>, 5000},
     };
     p.dataType = QLatin1String(NetworkGeneral::DataTypeQuaternions);
     p.captureBias = true;
@@ -63,11 +64,10 @@ NetworkQuaternions::NetworkQuaternions(QWidget* parent)
 
 NetworkQuaternions::~NetworkQuaternions() = default;
 
-QVector<double> NetworkQuaternions::boxValues(double ticksDifference) const
+QVector<double> NetworkQuaternions::boxValues(const orbisk::replies::Reply& r, double ticksDifference) const
 {
-    const orbisk::SharedState& s = orbisk::shared();
-    const orbisk::QuaternionSet& q = s.StabQuaternion;
-    return {s.ReplyHeader, q.q0, q.q1, q.q2, q.q3, ticksDifference, s.ReplyChecksum};
+    const auto& q = r.values;
+    return {r.frame.header, q[0], q[1], q[2], q[3], ticksDifference, r.frame.checksum};
 }
 
 } // namespace orbnet

@@ -1,8 +1,7 @@
 #include "netdesk/views/network_sensor_bits.h"
 
 #include "desktop/shell/number_text.h"
-#include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
+#include "protocol/orbisk_protocol.h"
 #include "netdesk/datafile/network_general.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwslide.h"
@@ -23,7 +22,8 @@ NetworkViewParams networkSensorBitsParams()
     NetworkViewParams p;
     p.name = QStringLiteral("NetworkSensorBits");
     p.caption = QStringLiteral("Sensor Bits");
-    p.modes = {{QStringLiteral("&Sample"), 0x01, 23, &orbisk::views::DecodeSensorBitsReply, 1000}};
+    p.modes = {{QStringLiteral("&Sample"), ORB_CMD_RAW_BITS, orb_reply_length(ORB_CMD_RAW_BITS),
+                &withoutGains<&orbisk::replies::decodeRawBits>, 1000}};
     p.dataType = QLatin1String(NetworkGeneral::DataTypeSensorBits);
     p.captureBias = false;
     return p;
@@ -95,13 +95,13 @@ std::array<CWSlide*, 9> NetworkSensorBits::slides() const
     return {SlideMag1, SlideMag2, SlideMag3, SlideAcc1, SlideAcc2, SlideAcc3, SlideAR1, SlideAR2, SlideAR3};
 }
 
-void NetworkSensorBits::showValues(int, double ticksDifference)
+void NetworkSensorBits::showValues(int, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    const orbisk::SharedState& s = orbisk::shared();
-    const orbisk::RawSensorBitsSet& b = s.RawSensorBits;
-    const double values[] = {s.ReplyHeader, b.Mag1,     b.Mag2,     b.Mag3,          b.Acc1,        b.Acc2,
-                             b.Acc3,        b.AngRate1, b.AngRate2, b.AngRate3, ticksDifference, s.ReplyChecksum};
-    for (int i = 0; i < 12; ++i) bits_->boxes()[i]->setText(NumberText::Plain(values[i]));
+    const QList<QLineEdit*> boxes = bits_->boxes();
+    boxes[0]->setText(NumberText::Plain(r.frame.header));
+    for (int i = 0; i < orbisk::replies::RawBitsWords; ++i) boxes[1 + i]->setText(NumberText::Plain(r.values[size_t(i)]));
+    boxes[10]->setText(NumberText::Plain(ticksDifference));
+    boxes[11]->setText(NumberText::Plain(r.frame.checksum));
 }
 
 void NetworkSensorBits::clearFields(int) { ClearSensorBitsFields(); }

@@ -43,7 +43,7 @@ public slots:
     void ClearSensorBitsFields();
 
 protected:
-    void showValues(int mode, double ticksDifference) override;
+    void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
     void clearFields(int mode) override;
 
 private:

@@ -35,10 +35,10 @@ QList<QLineEdit*> NetworkTwoFrameView::modeBoxes(int mode) const
     return mode == 0 ? gyro_->boxes() : instant_->boxes();
 }
 
-void NetworkTwoFrameView::showValues(int mode, double ticksDifference)
+void NetworkTwoFrameView::showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference)
 {
     const QList<QLineEdit*> boxes = modeBoxes(mode);
-    const QVector<double> values = boxValues(ticksDifference);
+    const QVector<double> values = boxValues(reply, ticksDifference);
     for (int i = 0; i < boxes.size() && i < values.size(); ++i) boxes[i]->setText(NumberText::Plain(values[i]));
 }
 

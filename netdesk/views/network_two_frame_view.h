@@ -34,10 +34,10 @@ protected:
     NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::views::TextBoxFrame::Layout& gyro,
                         const orbisk::views::TextBoxFrame::Layout& instant, QWidget* parent);
 
-    // The values of the boxes, in their order, from the reply just decoded.
-    virtual QVector<double> boxValues(double ticksDifference) const = 0;
+    // The values of the boxes, in their order, from a decoded reply.
+    virtual QVector<double> boxValues(const orbisk::replies::Reply& reply, double ticksDifference) const = 0;
 
-    void showValues(int mode, double ticksDifference) override;
+    void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
     void clearFields(int mode) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "netdesk/datafile/network_general.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/qt/seam.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,55 +25,24 @@ namespace {
 
 namespace replies = orbisk::replies;
 
-// One vectors window at a time: the program opens each view once.
-NetworkVectors* openView = nullptr;
-
 void reportZeroGain(NetworkView& view, int address)
 {
     // Told after the receive step, so the box never holds up the handler.
     QTimer::singleShot(0, &view, [address] {
-        orbisk::MsgBox(QStringLiteral("Node %1 has a gain scale of 0: its vectors read 0.").arg(address),
+        orbisk::MsgBox(QStringLiteral("Node %1 has a gain scale of 0: its vectors are left empty.").arg(address),
                        orbisk::MsgBoxButtons::OKOnly, orbisk::profile().productTitle);
     });
 }
 
 } // namespace
 
-bool decodeNodeReply(NetworkView& view, int quaternionWords, std::set<int>& reported)
+bool decodeNodeReply(NetworkView& view, const QByteArray& bytes, int address, int quaternionWords,
+                     std::set<int>& reported, orbisk::replies::Reply& out)
 {
-    orbisk::SharedState& s = orbisk::shared();
-    NetworkState& n = network();
-    const QByteArray& b = s.ReplyBytes;
-    const replies::Reply r = replies::readFrame(reinterpret_cast<const unsigned char*>(b.constData()),
-                                                size_t(b.size()), quaternionWords + replies::VectorsWords);
-    if (!r.read) return false;
-    orbisk::views::FrameFields f = orbisk::views::frameFields(orbisk::views::Frame::Gyro);
-    f.header = r.frame.header;
-    f.ticks = r.frame.ticks;
-    f.checksum = r.frame.checksum;
-    f.sum = r.frame.sum;
-    const bool good = r.frame.valid();
-    for (int i = 0; i < quaternionWords; ++i) {
-        const double w = r.values[size_t(i)];
-        s.StabQuaternion[i] = good ? replies::quaternionValue(w) : w;
-    }
-    // The gain scales of the node that answered, not of the node shown.
-    const int address = n.ActiveNodes.at(view.pollIndex());
-    const double gains[3] = {n.Nodes.MagGainScales[address], n.Nodes.AccelGainScales[address],
-                             n.Nodes.GyroGainScales[address]};
-    bool zero = false;
-    for (int i = 0; i < replies::VectorsWords; ++i) {
-        const double w = r.values[size_t(quaternionWords + i)];
-        double& v = n.NodeVectors[size_t(i)];
-        v = w;
-        if (!good) continue;
-        if (!replies::networkVectorValue(w, gains[i / 3], v)) {
-            v = 0;
-            zero = true;
-        }
-    }
-    if (zero && reported.insert(address).second) reportZeroGain(view, address);
-    return good;
+    out = replies::decodeNodeVectors(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                     size_t(bytes.size()), quaternionWords, NetworkView::nodeGains(address));
+    if (out.empty > 0 && reported.insert(address).second) reportZeroGain(view, address);
+    return out.ok;
 }
 
 NetworkViewParams networkVectorsParams()
@@ -80,10 +50,10 @@ NetworkViewParams networkVectorsParams()
     NetworkViewParams p;
     p.name = QStringLiteral("NetworkVectors");
     p.caption = QStringLiteral("Vectors");
-    const int length = replies::replyBytes(replies::VectorsWords);
+    const int length = orb_reply_length(ORB_CMD_STAB_VECTORS);
     p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), 0x02, length, &NetworkVectors::DecodeVectorsReply, 5000},
-        {QStringLiteral("Sample &Instantaneous"), 0x03, length, &NetworkVectors::DecodeVectorsReply, 3000},
+        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_VECTORS, length, nullptr, 5000},
+        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_VECTORS, length, nullptr, 3000},
     };
     p.dataType = QLatin1String(NetworkGeneral::DataTypeVectors);
     p.captureBias = true;
@@ -133,17 +103,18 @@ NetworkVectors::NetworkVectors(QWidget* parent) : NetworkView(networkVectorsPara
     layout->addWidget(fraGyro);
     layout->addWidget(fraInstant);
     layOut(content);
-    openView = this;
 }
 
-NetworkVectors::~NetworkVectors()
+NetworkVectors::~NetworkVectors() = default;
+
+bool NetworkVectors::DecodeVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
 {
-    if (openView == this) openView = nullptr;
+    return decodeNodeReply(*this, bytes, address, 0, zeroReported_, out);
 }
 
-bool NetworkVectors::DecodeVectorsReply()
+bool NetworkVectors::decodeReply(int, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    return openView && decodeNodeReply(*openView, 0, openView->zeroReported_);
+    return DecodeVectorsReply(bytes, reply.node, reply.decoded);
 }
 
 QList<QLineEdit*> NetworkVectors::modeBoxes(int mode) const
@@ -151,14 +122,13 @@ QList<QLineEdit*> NetworkVectors::modeBoxes(int mode) const
     return mode == 0 ? gyro_->boxes() : instant_->boxes();
 }
 
-void NetworkVectors::showValues(int mode, double ticksDifference)
+void NetworkVectors::showValues(int mode, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    const orbisk::SharedState& s = orbisk::shared();
     const QList<QLineEdit*> b = modeBoxes(mode);
-    b[0]->setText(NumberText::Plain(s.ReplyHeader));
-    for (int i = 0; i < 9; ++i) b[i + 1]->setText(NumberText::Plain(network().NodeVectors[size_t(i)]));
+    b[0]->setText(NumberText::Plain(r.frame.header));
+    for (int i = 0; i < replies::VectorsWords; ++i) b[i + 1]->setText(valueText(r.values[size_t(i)]));
     b[10]->setText(NumberText::Plain(ticksDifference));
-    b[11]->setText(NumberText::Plain(s.ReplyChecksum));
+    b[11]->setText(NumberText::Plain(r.frame.checksum));
 }
 
 void NetworkVectors::clearFields(int mode)

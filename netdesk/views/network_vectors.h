@@ -15,13 +15,11 @@ class TextBoxFrame;
 
 namespace orbnet {
 
-// Decodes shared().ReplyBytes of the node that `view` polls now: a frame of
-// `quaternionWords` quaternion words (into StabQuaternion) and then the nine
-// vectors (into NodeVectors), converted with the gain scales that the node
-// tables hold for that node's address. A kind whose gain scale is 0 reads 0;
-// such a node is reported once per window (`reported`). True when the
-// checksum matched; on a mismatch the words stay raw.
-bool decodeNodeReply(NetworkView& view, int quaternionWords, std::set<int>& reported);
+// A window's decoder of vectors replies (replies::decodeNodeVectors): the
+// reply of the node at `address` with its gain scales; a node whose gain
+// scale is 0 is told once per window (`reported`).
+bool decodeNodeReply(NetworkView& view, const QByteArray& bytes, int address, int quaternionWords,
+                     std::set<int>& reported, orbisk::replies::Reply& out);
 
 // The parameters of the vectors view: gyro-stabilized (0x20 + address, reply
 // 0x02, 5000 ms) and instantaneous (0x30 + address, reply 0x03, 3000 ms),
@@ -41,16 +39,17 @@ public:
     // The twelve boxes of a mode: header, MagX..AngRateZ, ticks, checksum.
     QList<QLineEdit*> modeBoxes(int mode) const;
 
-    // The decoder of the open vectors window.
-    static bool DecodeVectorsReply();
+    // The decoder: a reply of the node at `address`; true when the checksum matched.
+    bool DecodeVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out);
 
 public slots:
     void ClearGyroFields();
     void ClearInstantFields();
 
 protected:
-    void showValues(int mode, double ticksDifference) override;
+    void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
     void clearFields(int mode) override;
+    bool decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
 
 private:
     std::unique_ptr<orbisk::views::TextBoxFrame> gyro_, instant_;

@@ -1,12 +1,15 @@
 #include "netdesk/views/network_view.h"
 
+#include "netdesk/views/node_ring.h"
+
 #include "desktop/shell/communication.h"
 #include "desktop/shell/form_parts.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
-#include "desktop/views/reply_clock.h"
+#include "desktop/views/lost_rows.h"
+#include "desktop/views/warning_label.h"
 #include "netdesk/communications.h"
 #include "netdesk/datafile/network_general.h"
 #include "netdesk/node_boxes.h"
@@ -17,6 +20,7 @@
 #include "platform/qt/common_dialog.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,8 +44,8 @@ namespace orbnet {
 
 namespace {
 
-constexpr int BiasCode = 6;
-constexpr int BiasReplyLength = 5;
+constexpr int BiasCode = ORB_CMD_CAPTURE_BIAS;
+const int BiasReplyLength = orb_reply_length(ORB_CMD_CAPTURE_BIAS);
 constexpr int BiasWaitMs = 100;
 constexpr int SubscriptOutOfRange = 9;
 const QString Poll = QStringLiteral("Poll");
@@ -76,35 +80,44 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     setAttribute(Qt::WA_DeleteOnClose);
     const bool twoModes = params_.modes.size() == 2;
 
-    const auto makePort = [this](const char* name, void (NetworkView::*handler)()) {
-        auto* port = new MSComm(this);
-        port->setObjectName(QLatin1String(name));
-        connect(port, &MSComm::OnComm, this, handler);
-        return port;
-    };
-    const auto makeTimer = [this](const char* name, int ms, void (NetworkView::*handler)()) {
-        auto* timer = new orbisk::Timer(this, ms, false);
-        timer->setObjectName(QLatin1String(name));
-        connect(timer, &orbisk::Timer::Elapsed, this, handler);
-        return timer;
-    };
     const auto makeLED = [this](const char* name) {
         auto* led = new CWButton(this);
         led->setObjectName(QLatin1String(name));
         return led;
     };
 
-    MSComm1 = makePort("MSComm1", &NetworkView::MSComm1_OnComm);
+    // The loop makes the sampling ports and their watchdogs under their names.
+    QVector<orbisk::polling::ModeSpec> specs;
+    for (int m = 0; m < params_.modes.size(); ++m) {
+        const NetworkViewParams::Mode& mode = params_.modes[m];
+        orbisk::polling::ModeSpec spec;
+        spec.portName = m == 0 ? "MSComm1" : "MSComm2";
+        spec.timerName = !twoModes ? "TimerSampling" : m == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
+        spec.replyLength = mode.replyLength;
+        spec.echo = quint8(mode.code);
+        spec.watchdogMs = mode.watchdogMs;
+        spec.clickSource = !twoModes ? QStringLiteral("mnuSample_Click")
+                           : m == 0  ? QStringLiteral("mnuSampleGyro_Click")
+                                     : QStringLiteral("mnuSampleInstant_Click");
+        spec.commSource = m == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
+        specs << spec;
+    }
+    orbisk::polling::Options options;
+    options.screen = params_.name;
+    options.dataReceivedOnly = true;
+    QVector<int> codes;
+    for (const NetworkViewParams::Mode& mode : params_.modes) codes << mode.code;
+    ring_ = std::make_unique<NodeRing>(codes);
+    loop_ = new orbisk::polling::Loop(this, *this, *ring_, specs, options);
+    MSComm1 = loop_->port(0);
     LEDGyro = makeLED("LEDGyro");
     if (twoModes) {
-        MSComm2 = makePort("MSComm2", &NetworkView::MSComm2_OnComm);
-        TimerSamplingGyro = makeTimer("TimerSamplingGyro", params_.modes[0].watchdogMs,
-                                      &NetworkView::TimerSamplingGyro_Timer);
-        TimerSamplingInstant = makeTimer("TimerSamplingInstant", params_.modes[1].watchdogMs,
-                                         &NetworkView::TimerSamplingInstant_Timer);
+        MSComm2 = loop_->port(1);
+        TimerSamplingGyro = loop_->timer(0);
+        TimerSamplingInstant = loop_->timer(1);
         LEDInstant = makeLED("LEDInstant");
     } else {
-        TimerSampling = makeTimer("TimerSampling", params_.modes[0].watchdogMs, &NetworkView::TimerSampling_Timer);
+        TimerSampling = loop_->timer(0);
     }
 
     // The addresses: a check box and an option button per address, all
@@ -128,9 +141,12 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     }
 
     if (params_.captureBias) {
-        MSCommBias = makePort("MSCommBias", &NetworkView::MSCommBias_OnComm);
-        TimerSamplingBias = makeTimer("TimerSamplingBias", params_.biasWatchdogMs,
-                                      &NetworkView::TimerSamplingBias_Timer);
+        MSCommBias = new MSComm(this);
+        MSCommBias->setObjectName(QStringLiteral("MSCommBias"));
+        connect(MSCommBias, &MSComm::OnComm, this, &NetworkView::MSCommBias_OnComm);
+        TimerSamplingBias = new orbisk::Timer(this, params_.biasWatchdogMs, false);
+        TimerSamplingBias->setObjectName(QStringLiteral("TimerSamplingBias"));
+        connect(TimerSamplingBias, &orbisk::Timer::Elapsed, this, &NetworkView::TimerSamplingBias_Timer);
         fraBias = new QGroupBox(QStringLiteral("Capture Bias"), this);
         fraBias->setObjectName(QStringLiteral("fraBias"));
         LEDBias = makeLED("LEDBias");
@@ -144,12 +160,9 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
         bias->addWidget(LEDBias);
     }
 
-    lblWarning = new QLabel(QStringLiteral("Comm failure: attempting re-sample"), this);
-    lblWarning->setObjectName(QStringLiteral("lblWarning"));
-    QPalette red = lblWarning->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    lblWarning->setPalette(red);
-    lblWarning->hide();
+    lblWarning = orbisk::views::makeWarningLabel(this);
+    lostRows_ = std::make_unique<orbisk::views::LostRows>(this);
+    lblLostRows = lostRows_->label();
 
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
@@ -199,7 +212,11 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     connect(&NodeTableSignals::instance(), &NodeTableSignals::activeNodesChanged, this, &NetworkView::refreshNodes);
 }
 
-NetworkView::~NetworkView() = default;
+NetworkView::~NetworkView()
+{
+    // The loop goes first: nothing of it runs on a half-destroyed view.
+    delete loop_;
+}
 
 void NetworkView::setModeFrames(QWidget* gyroFrame, QWidget* instantFrame)
 {
@@ -214,19 +231,16 @@ void NetworkView::layOut(QWidget* content)
     layout->addWidget(content, 1);
     if (fraBias) layout->addWidget(fraBias);
     layout->addWidget(lblWarning);
+    layout->addWidget(lblLostRows);
 }
 
 QAction* NetworkView::modeItem(int mode) const { return modes_[mode].item; }
 MSComm* NetworkView::modePort(int mode) const { return modes_[mode].port; }
 orbisk::Timer* NetworkView::modeTimer(int mode) const { return modes_[mode].timer; }
 CWButton* NetworkView::modeLED(int mode) const { return modes_[mode].led; }
-
-int NetworkView::samplingMode() const
-{
-    for (int m = 0; m < modeCount(); ++m)
-        if (modes_[m].item->isChecked()) return m;
-    return -1;
-}
+int NetworkView::pollIndex() const { return ring_->pollIndex; }
+int NetworkView::lostRows() const { return lostRows_->count(); }
+int NetworkView::samplingMode() const { return loop_->samplingMode(); }
 
 int NetworkView::greenNode() const
 {
@@ -235,12 +249,7 @@ int NetworkView::greenNode() const
     return 0;
 }
 
-void NetworkView::reportFailure(const AppError& error, const QString& source)
-{
-    if (outage_) return;
-    outage_ = true;
-    General::SimpleErrorHandler(error, source, Screen::ActiveFormCaption());
-}
+void NetworkView::reportFailure(const AppError& error, const QString& source) { loop_->report(error, source); }
 
 // ---- Nodes ----
 
@@ -282,36 +291,42 @@ void NetworkView::markNode(int position)
     setNodeColour(Check1[nodes.at(position)], Green);
 }
 
-// ---- Requests ----
-
-void NetworkView::sendRequest(MSComm& port, int code)
+QString NetworkView::valueText(double value)
 {
-    const int address = network().ActiveNodes.at(pollIndex_);
-    Communications::SendRequest(port, code, address);
+    return orbisk::replies::isEmptyValue(value) ? QString() : NumberText::Plain(value);
 }
 
-void NetworkView::sendModeRequest(int mode) { sendRequest(*modes_[mode].port, params_.modes[mode].code); }
+orbisk::replies::GainScales NetworkView::nodeGains(int address)
+{
+    const NodeTables& t = network().Nodes;
+    return {t.MagGainScales[address], t.AccelGainScales[address], t.GyroGainScales[address]};
+}
+
+// ---- Requests ----
+
+void NetworkView::sendRequest(MSComm& port, int code) { ring_->sendCode(port, code); }
+
+void NetworkView::sendModeRequest(int mode) { ring_->send(*modes_[mode].port, mode); }
 
 void NetworkView::sendBiasRequest(MSComm& port) { sendRequest(port, BiasCode); }
 
-// ---- Start and stop ----
+// ---- The loop's handlers ----
 
 void NetworkView::mnuSampleGyro_Click() { sampleClick(0); }
 void NetworkView::mnuSampleInstant_Click() { sampleClick(1); }
 void NetworkView::mnuSample_Click() { sampleClick(0); }
+void NetworkView::MSComm1_OnComm() { receiveStep(0); }
+void NetworkView::MSComm2_OnComm() { receiveStep(1); }
+void NetworkView::TimerSamplingGyro_Timer() { watchdogTick(0); }
+void NetworkView::TimerSamplingInstant_Timer() { watchdogTick(1); }
+void NetworkView::TimerSampling_Timer() { watchdogTick(0); }
+void NetworkView::sampleClick(int mode) { loop_->click(mode); }
+void NetworkView::receiveStep(int mode) { loop_->receive(mode); }
+void NetworkView::watchdogTick(int mode) { loop_->watchdogTick(mode); }
 
-void NetworkView::sampleClick(int mode)
-{
-    const ModeControls& c = modes_[mode];
-    try {
-        if (c.item->isChecked()) stop(mode);
-        else start(mode);
-    } catch (const AppError& e) {
-        reportFailure(e, c.clickSource);
-    } catch (const std::out_of_range&) {
-        reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")), c.clickSource);
-    }
-}
+// ---- The loop's host ----
+
+bool NetworkView::modeChecked(int mode) const { return modes_[mode].item->isChecked(); }
 
 void NetworkView::setOtherModes(int mode, bool enabled)
 {
@@ -323,42 +338,18 @@ void NetworkView::setOtherModes(int mode, bool enabled)
     }
 }
 
-void NetworkView::start(int mode)
+void NetworkView::modeStarts(int mode)
 {
-    orbisk::SharedState& s = shared();
     const ModeControls& c = modes_[mode];
     c.item->setChecked(true);
     setOtherModes(mode, false);
     c.led->setValue(false);
-    c.port->setRThreshold(params_.modes[mode].replyLength);
-    try {
-        if (!c.port->PortOpen()) c.port->setParityReplace(QString());
-        Communication::OpenCommPortOrThrow(*c.port);
-    } catch (const AppError& e) {
-        // As the port helper reports it, but once per outage.
-        if (!outage_) {
-            outage_ = true;
-            General::SimpleErrorHandler(e, QStringLiteral("OpenCommPort"), objectName());
-        }
-    }
-    c.timer->setEnabled(true);
     networkMode_ = Poll;
-    s.CounterNow = orbisk::clock().counterNow();
-    s.SampleStartCount = s.CounterNow;
-    pollIndex_ = 1;
-    if (!c.port->PortOpen()) {
-        // Reported once; the watchdog retries the start.
-        lblWarning->show();
-        return;
-    }
-    sendModeRequest(mode);
 }
 
-void NetworkView::stop(int mode)
+void NetworkView::modeStopped(int mode)
 {
     const ModeControls& c = modes_[mode];
-    c.timer->setEnabled(false);
-    Communication::CloseCommPort(*c.port, this);
     c.item->setChecked(false);
     setOtherModes(mode, true);
     c.led->setValue(false);
@@ -372,92 +363,89 @@ void NetworkView::stop(int mode)
     }
 }
 
-// ---- Receive step ----
+void NetworkView::showWarning(bool shown) { lblWarning->setVisible(shown); }
 
-void NetworkView::MSComm1_OnComm() { receiveStep(0); }
-void NetworkView::MSComm2_OnComm() { receiveStep(1); }
+void NetworkView::setIndicator(int mode, bool lit) { modes_[mode].led->setValue(lit); }
 
-void NetworkView::receiveStep(int mode)
+bool NetworkView::divert(int mode)
 {
     const ModeControls& c = modes_[mode];
-    if (!Communications::IsDataReceived(*c.port)) return;
     if (networkMode_ == c.biasMode) {
         biasStep(*c.port, mode);
-        return;
+        return true;
     }
-    if (networkMode_ != Poll || !c.item->isChecked()) return;
-    orbisk::SharedState& s = shared();
-    const NetworkViewParams::Mode& m = params_.modes[mode];
-    try {
-        orbisk::views::stampLastReplyTime();
-        lblWarning->hide();
-        s.ReplyBytes = c.port->Input();
-        if (s.ReplyBytes.isEmpty()) throw AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-        outage_ = false;
-        if (s.ReplyBytes.size() != m.replyLength || quint8(s.ReplyBytes.at(0)) != m.code) {
-            sendModeRequest(mode);
-            return;
-        }
-        s.ElapsedTimeText = NetworkGeneral::RowNumber(General::ElapsedSeconds());
-        if (!m.decode || !m.decode()) {
-            sendModeRequest(mode);
-            c.led->setValue(false);
-            return;
-        }
-        // The next node is asked before this reply is marked, shown and
-        // written: it works on its reply meanwhile. That reply is handled only
-        // after this step, so the shared values still hold this one below.
-        const int answered = pollIndex_;
-        pollIndex_ = pollIndex_ >= network().ActiveNodes.count() ? 1 : pollIndex_ + 1;
-        sendModeRequest(mode);
-        c.led->setValue(true);
-        markNode(answered);
-        if (answered == selectedIndex_) {
-            const double ticks = s.ReplyTicks;
-            showValues(mode, ticks - prevDisplayedTicks_);
-            prevDisplayedTicks_ = ticks;
-        }
-        if (saving_) addToRow(answered);
-    } catch (const AppError& e) {
-        reportFailure(e, c.commSource);
-    } catch (const std::out_of_range&) {
-        reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")), c.commSource);
-    }
+    return networkMode_ != Poll || !c.item->isChecked();
 }
 
-void NetworkView::addToRow(int position)
+bool NetworkView::decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    NetworkGeneral::AddNodeToRow(params_.dataType, position, network().ActiveNodes.count(), dataLine_, dataFile_);
+    return decodeReply(mode, bytes, reply);
 }
 
-// ---- Watchdogs ----
-
-void NetworkView::TimerSamplingGyro_Timer() { watchdogTick(0); }
-void NetworkView::TimerSamplingInstant_Timer() { watchdogTick(1); }
-void NetworkView::TimerSampling_Timer() { watchdogTick(0); }
-
-void NetworkView::watchdogTick(int mode)
+bool NetworkView::decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    const ModeControls& c = modes_[mode];
-    if (orbisk::views::watchdogRestartDue()) {
-        c.timer->setEnabled(false);
-        lblWarning->show();
-        if (c.item->isChecked()) sampleClick(mode);
-        sampleClick(mode);
+    const NetworkViewParams::Decode d = params_.modes[mode].decode;
+    if (!d) return false;
+    reply.decoded = d(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
+                      nodeGains(reply.node));
+    return reply.decoded.read && reply.decoded.ok;
+}
+
+void NetworkView::accepted(const orbisk::polling::Reply& reply)
+{
+    // A reply with values missing keeps the pass going, but its light tells.
+    if (reply.decoded.empty > 0) modes_[reply.mode].led->setValue(false);
+    markNode(reply.position);
+    if (reply.position == selectedIndex_) {
+        shown_[reply.mode] = reply.decoded;
+        loop_->show(reply.mode);
+    }
+    if (saving_) addToRow(reply);
+}
+
+void NetworkView::draw(int mode)
+{
+    const orbisk::replies::Reply& r = shown_[mode];
+    showValues(mode, r, r.frame.ticks - prevDisplayedTicks_);
+    prevDisplayedTicks_ = r.frame.ticks;
+}
+
+void NetworkView::addToRow(const orbisk::polling::Reply& reply)
+{
+    const orbisk::replies::Reply& r = reply.decoded;
+    double values[orbisk::replies::MaxWords];
+    int n = 0;
+    if (params_.rowOrder.isEmpty()) {
+        for (; n < r.count; ++n) values[n] = r.values[size_t(n)];
     } else {
-        lblWarning->hide();
+        for (int i : params_.rowOrder) values[n++] = r.values[size_t(i)];
     }
+    try {
+        if (NetworkGeneral::AddNodeToRow(values, n, r.frame.ticks, shared().ElapsedTimeText, reply.position,
+                                         reply.count, dataLine_, dataFile_))
+            lostRows_->written();
+    } catch (const AppError& e) {
+        lostRows_->lost(e, QStringLiteral("WriteToFile"));
+    }
+}
+
+void NetworkView::watchdogDone(int)
+{
     if (mnuCaptureBias) mnuCaptureBias->setChecked(false);
     clearBiasDisplay();
 }
 
+// ---- Bias watchdog ----
+
 void NetworkView::TimerSamplingBias_Timer()
 {
-    if (orbisk::views::watchdogRestartDue()) {
+    // Under the window's own box the silence is the box's.
+    if (loop_->inHandler()) return;
+    if (loop_->restartDue()) {
         TimerSamplingBias->setEnabled(false);
         lblWarning->show();
-        if (mnuCaptureBias->isChecked()) mnuCaptureBias_Click();
-        mnuCaptureBias_Click();
+        if (mnuCaptureBias->isChecked()) captureClick(false);
+        captureClick(false);
     } else {
         lblWarning->hide();
     }
@@ -471,23 +459,29 @@ void NetworkView::clearBiasDisplay()
 
 // ---- Capture Bias ----
 
-void NetworkView::mnuCaptureBias_Click()
+void NetworkView::mnuCaptureBias_Click() { captureClick(true); }
+
+void NetworkView::captureClick(bool byUser)
 {
     if (!mnuCaptureBias) return;
-    try {
-        if (mnuCaptureBias->isChecked()) {
-            mnuCaptureBias->setChecked(false);
-            abortCapture();
-        } else {
-            mnuCaptureBias->setChecked(true);
-            startCapture();
+    loop_->handler([this, byUser] {
+        try {
+            if (mnuCaptureBias->isChecked()) {
+                mnuCaptureBias->setChecked(false);
+                abortCapture();
+                // An abort by the user ends the outage; one by the watchdog does not.
+                if (byUser) loop_->endOutage();
+            } else {
+                mnuCaptureBias->setChecked(true);
+                startCapture();
+            }
+        } catch (const AppError& e) {
+            reportFailure(e, QStringLiteral("mnuCaptureBias_Click"));
+        } catch (const std::out_of_range&) {
+            reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")),
+                          QStringLiteral("mnuCaptureBias_Click"));
         }
-    } catch (const AppError& e) {
-        reportFailure(e, QStringLiteral("mnuCaptureBias_Click"));
-    } catch (const std::out_of_range&) {
-        reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")),
-                      QStringLiteral("mnuCaptureBias_Click"));
-    }
+    });
 }
 
 void NetworkView::startCapture()
@@ -505,9 +499,15 @@ void NetworkView::startCapture()
         LEDBias->setValue(false);
         networkMode_ = BiasBoth;
         MSCommBias->setRThreshold(BiasReplyLength);
-        Communications::OpenCommPort(*MSCommBias, this);
-        pollIndex_ = 1;
+        if (!MSCommBias->PortOpen()) ring_->preparePort(*MSCommBias);
+        loop_->openPort(*MSCommBias);
+        ring_->restart();
         TimerSamplingBias->setEnabled(true);
+        if (!MSCommBias->PortOpen()) {
+            // Reported once; the bias watchdog tries again.
+            lblWarning->show();
+            return;
+        }
         sendBiasRequest(*MSCommBias);
         return;
     }
@@ -519,7 +519,7 @@ void NetworkView::startCapture()
     Communication::WaitMilliseconds(BiasWaitMs);
     s.ReplyBytes = port.Input();
     port.setRThreshold(BiasReplyLength);
-    pollIndex_ = 1;
+    ring_->restart();
     sendBiasRequest(port);
 }
 
@@ -562,7 +562,7 @@ void NetworkView::resumePolling(int mode)
     s.ReplyBytes = c.port->Input();
     c.port->setRThreshold(params_.modes[mode].replyLength);
     c.timer->setEnabled(true);
-    pollIndex_ = 1;
+    ring_->restart();
     sendModeRequest(mode);
 }
 
@@ -577,43 +577,45 @@ void NetworkView::biasStep(MSComm& port, int mode)
 {
     orbisk::SharedState& s = shared();
     const QString source = mode < 0 ? QStringLiteral("MSCommBias_OnComm") : modes_[mode].commSource;
-    try {
-        orbisk::views::stampLastReplyTime();
-        lblWarning->hide();
-        s.ReplyBytes = port.Input();
-        outage_ = false;
-        if (s.ReplyBytes.size() != BiasReplyLength || quint8(s.ReplyBytes.at(0)) != BiasCode) {
-            sendBiasRequest(port);
-            return;
+    loop_->handler([&] {
+        try {
+            loop_->stampReply();
+            lblWarning->hide();
+            s.ReplyBytes = port.Input();
+            loop_->endOutage();
+            if (s.ReplyBytes.size() != BiasReplyLength || quint8(s.ReplyBytes.at(0)) != BiasCode) {
+                sendBiasRequest(port);
+                return;
+            }
+            if (!CheckBiasReply()) {
+                sendBiasRequest(port);
+                LEDBias->setValue(false);
+                return;
+            }
+            LEDBias->setValue(true);
+            txtBiasTicks->setText(QString::number(s.ReplyTicks));
+            ++ring_->pollIndex;
+            if (ring_->pollIndex <= network().ActiveNodes.count()) {
+                sendBiasRequest(port);
+                return;
+            }
+            if (mode >= 0) {
+                // Sampling resumes at the first node with the view's own request.
+                networkMode_ = Poll;
+                mnuCaptureBias->setChecked(false);
+                port.setRThreshold(params_.modes[mode].replyLength);
+                modes_[mode].timer->setEnabled(true);
+                ring_->restart();
+                sendModeRequest(mode);
+            } else {
+                endIdleCapture();
+            }
+        } catch (const AppError& e) {
+            reportFailure(e, source);
+        } catch (const std::out_of_range&) {
+            reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")), source);
         }
-        if (!CheckBiasReply()) {
-            sendBiasRequest(port);
-            LEDBias->setValue(false);
-            return;
-        }
-        LEDBias->setValue(true);
-        txtBiasTicks->setText(QString::number(s.ReplyTicks));
-        ++pollIndex_;
-        if (pollIndex_ <= network().ActiveNodes.count()) {
-            sendBiasRequest(port);
-            return;
-        }
-        if (mode >= 0) {
-            // Sampling resumes at the first node with the view's own request.
-            networkMode_ = Poll;
-            mnuCaptureBias->setChecked(false);
-            port.setRThreshold(params_.modes[mode].replyLength);
-            modes_[mode].timer->setEnabled(true);
-            pollIndex_ = 1;
-            sendModeRequest(mode);
-        } else {
-            endIdleCapture();
-        }
-    } catch (const AppError& e) {
-        reportFailure(e, source);
-    } catch (const std::out_of_range&) {
-        reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")), source);
-    }
+    });
 }
 
 // ---- Save and Return ----
@@ -621,26 +623,30 @@ void NetworkView::biasStep(MSComm& port, int mode)
 void NetworkView::savingOff()
 {
     saving_ = false;
+    lostRows_->reset();
     mnuSave->setChecked(false);
 }
 
 void NetworkView::mnuSave_Click()
 {
-    const QString nodesLine = NetworkGeneral::NodesLine(network().Nodes);
-    if (mnuSave->isChecked()) {
-        savingOff();
-        return;
-    }
-    mnuSave->setChecked(true);
-    const auto result = NetworkGeneral::CreateDataFile(*CommonDialog1, params_.dataType, nodesLine);
-    if (result == General::DataFileResult::Created && !CommonDialog1->FileName().isEmpty()) {
-        dataFile_ = CommonDialog1->FileName();
-        saving_ = true;
-        dataLine_.clear();
-    } else {
-        savingOff();
-        CommonDialog1->setFileName(QString());
-    }
+    loop_->handler([this] {
+        const QString nodesLine = NetworkGeneral::NodesLine(network().Nodes);
+        if (mnuSave->isChecked()) {
+            savingOff();
+            return;
+        }
+        mnuSave->setChecked(true);
+        const auto result = NetworkGeneral::CreateDataFile(*CommonDialog1, params_.dataType, nodesLine);
+        if (result == General::DataFileResult::Created && !CommonDialog1->FileName().isEmpty()) {
+            dataFile_ = CommonDialog1->FileName();
+            saving_ = true;
+            lostRows_->reset();
+            dataLine_.clear();
+        } else {
+            savingOff();
+            CommonDialog1->setFileName(QString());
+        }
+    });
 }
 
 void NetworkView::mnuReturn_Click()
@@ -653,12 +659,11 @@ void NetworkView::closeEvent(QCloseEvent* event)
 {
     // Closing is Return: saving ends, and the ports and timers go with the window.
     savingOff();
-    for (orbisk::Timer* t : {TimerSamplingGyro, TimerSamplingInstant, TimerSampling, TimerSamplingBias})
-        if (t) t->setEnabled(false);
-    for (MSComm* p : {MSComm1, MSComm2, MSCommBias}) {
-        if (!p) continue;
+    loop_->shutDown();
+    if (TimerSamplingBias) TimerSamplingBias->setEnabled(false);
+    if (MSCommBias) {
         try {
-            p->setPortOpen(false);
+            MSCommBias->setPortOpen(false);
         } catch (const AppError&) {
         }
     }

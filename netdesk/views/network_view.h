@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/polling/polling_loop.h"
+
 #include <QString>
 #include <QVector>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
 
 class CWButton;
@@ -22,7 +25,13 @@ class AppError;
 class Timer;
 }
 
+namespace orbisk::views {
+class LostRows;
+}
+
 namespace orbnet {
+
+class NodeRing;
 
 // What a network view states about itself; the polling, node marks, rows,
 // watchdogs, Capture Bias, Save and Return are NetworkView's.
@@ -30,11 +39,14 @@ struct NetworkViewParams {
     QString name;       // objectName and the port helpers' screen ("NetworkAngles")
     QString caption;    // the window's title ("Euler Angles")
 
+    // Bytes and the answering node's gain scales in, values out.
+    using Decode = orbisk::replies::Reply (*)(const unsigned char* bytes, std::size_t size,
+                                              const orbisk::replies::GainScales& gains);
     struct Mode {
         QString caption;        // the mode's menu item ("&Sample Gyro-Stabilized")
         int code = 0;           // command code: request code*16+address, reply byte 0
         int replyLength = 0;    // exact reply length, also the receive threshold
-        bool (*decode)() = nullptr;   // decoder over ReplyBytes; true on a good checksum
+        Decode decode = nullptr;
         int watchdogMs = 5000;
     };
     // One mode (mnuSample, MSComm1, TimerSampling) or two: gyro-stabilized
@@ -42,10 +54,18 @@ struct NetworkViewParams {
     // (mnuSampleInstant, MSComm2, TimerSamplingInstant).
     QVector<Mode> modes;
 
-    QString dataType;           // data-file type text; also names the row values
+    QString dataType;           // data-file type text
+    QVector<int> rowOrder;      // the decoded values a row takes, in order; empty: all in reply order
     bool captureBias = false;
     int biasWatchdogMs = 3000;  // the watchdog of an idle capture
 };
+
+// A decoder that needs no gain scales, in the form of NetworkViewParams::Decode.
+template <orbisk::replies::Reply (*D)(const unsigned char*, std::size_t)>
+orbisk::replies::Reply withoutGains(const unsigned char* bytes, std::size_t size, const orbisk::replies::GainScales&)
+{
+    return D(bytes, size);
+}
 
 // The network polling view skeleton: polls every active node in turn with
 // one request outstanding, marks the node that answered last green, shows the
@@ -63,8 +83,10 @@ struct NetworkViewParams {
 // ends the capture. Closing the window by its frame is Return.
 //
 // A good reply sends the next node's request before it is marked, shown and
-// written, so the node works on its reply meanwhile.
-class NetworkView : public QWidget {
+// written, so the node works on its reply meanwhile. The selected node's
+// values are drawn at most once per display interval (20 ms). While a
+// handler of the window waits in its box, the watchdogs restart nothing.
+class NetworkView : public QWidget, private orbisk::polling::Host {
     Q_OBJECT
 public:
     ~NetworkView() override;
@@ -95,6 +117,7 @@ public:
     QGroupBox* fraBias = nullptr;               // "Capture Bias"
     QLineEdit* txtBiasTicks = nullptr;
     QLabel* lblWarning = nullptr;               // "Comm failure: attempting re-sample"
+    QLabel* lblLostRows = nullptr;              // rows not written since the last one that was
     CommonDialog* CommonDialog1 = nullptr;
 
     int modeCount() const { return params_.modes.size(); }
@@ -105,14 +128,26 @@ public:
     // The mode that samples now, or -1.
     int samplingMode() const;
 
+    // The sampling loop: its own elapsed time and last-reply time.
+    orbisk::polling::Loop& loop() const { return *loop_; }
+    // Milliseconds between two display updates; 0 shows every reply at once.
+    void setDisplayInterval(int ms) { loop_->setDisplayInterval(ms); }
+    void flushDisplay() { loop_->flushDisplay(); }
+
     // This window's polling state.
-    int pollIndex() const { return pollIndex_; }
+    int pollIndex() const;
     int selectedIndex() const { return selectedIndex_; }
     const QString& networkMode() const { return networkMode_; }
     const std::string& dataLine() const { return dataLine_; }
     double prevDisplayedTicks() const { return prevDisplayedTicks_; }
     bool saving() const { return saving_; }
+    int lostRows() const;
     const QString& dataFile() const { return dataFile_; }
+
+    // A value as a box shows it; nothing for an empty one.
+    static QString valueText(double value);
+    // The gain scales the node tables hold for a node.
+    static orbisk::replies::GainScales nodeGains(int address);
 
     // The node address green now, or 0.
     int greenNode() const;
@@ -154,11 +189,26 @@ protected:
 
     // Shows the decoded values of the selected node in the mode's boxes, with
     // the ticks difference from the reply shown before.
-    virtual void showValues(int mode, double ticksDifference) = 0;
+    virtual void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) = 0;
     // Empties the mode's boxes (ClearGyroFields, ClearInstantFields).
     virtual void clearFields(int mode) = 0;
+    // Decodes a reply of the node that answered (reply.node); true on a good
+    // checksum. The default runs the mode's decoder with the node's gain scales.
+    virtual bool decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply);
 
 private:
+    // The loop's host.
+    bool modeChecked(int mode) const override;
+    void modeStarts(int mode) override;
+    void modeStopped(int mode) override;
+    void showWarning(bool shown) override;
+    void setIndicator(int mode, bool lit) override;
+    bool divert(int mode) override;
+    bool decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
+    void accepted(const orbisk::polling::Reply& reply) override;
+    void draw(int mode) override;
+    void watchdogDone(int mode) override;
+
     struct ModeControls {
         QAction* item = nullptr;
         MSComm* port = nullptr;
@@ -170,14 +220,13 @@ private:
         QString biasMode;   // "BiasGyro", "BiasInstant"
     };
 
-    void start(int mode);
-    void stop(int mode);
     void setOtherModes(int mode, bool enabled);
     void sendRequest(MSComm& port, int code);
     void sendModeRequest(int mode);
     void sendBiasRequest(MSComm& port);
     void markNode(int position);
-    void addToRow(int position);
+    void addToRow(const orbisk::polling::Reply& reply);
+    void captureClick(bool byUser);
     void startCapture();
     void abortCapture();
     void biasStep(MSComm& port, int mode);   // mode -1: MSCommBias
@@ -190,14 +239,16 @@ private:
 
     NetworkViewParams params_;
     ModeControls modes_[2];
-    int pollIndex_ = 0;
+    std::unique_ptr<NodeRing> ring_;
+    orbisk::polling::Loop* loop_ = nullptr;
     int selectedIndex_ = 0;
     QString networkMode_;
     std::string dataLine_;
     double prevDisplayedTicks_ = 0;
+    orbisk::replies::Reply shown_[2];   // the selected node's last good reply, per mode
     bool saving_ = false;
     QString dataFile_;
-    bool outage_ = false;   // a failure was reported and no reply came since
+    std::unique_ptr<orbisk::views::LostRows> lostRows_;
 };
 
 } // namespace orbnet

@@ -7,6 +7,7 @@
 #include "netdesk/datafile/network_general.h"
 #include "netdesk/nodes/network_state.h"
 #include "netdesk/views/network_vectors.h"
+#include "protocol/orbisk_protocol.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -16,21 +17,14 @@ using orbisk::views::TextBoxFrame;
 
 namespace orbnet {
 
-namespace {
-
-// One such window at a time: the program opens each view once.
-QuatVectors* openView = nullptr;
-
-} // namespace
-
 NetworkViewParams quatVectorsParams()
 {
     namespace replies = orbisk::replies;
     NetworkViewParams p;
     p.name = QStringLiteral("QuatVectors");
     p.caption = QStringLiteral("Quaternion and Vectors");
-    p.modes = {{QStringLiteral("&Sample"), 0x0C, replies::replyBytes(replies::QuatVecWords),
-                &QuatVectors::DecodeQuatVectorsReply, 5000}};
+    p.modes = {{QStringLiteral("&Sample"), ORB_CMD_QUAT_VECTORS, orb_reply_length(ORB_CMD_QUAT_VECTORS), nullptr,
+                5000}};
     p.dataType = QLatin1String(NetworkGeneral::DataTypeQuatVectors);
     p.captureBias = true;
     p.biasWatchdogMs = 3000;
@@ -61,30 +55,29 @@ QuatVectors::QuatVectors(QWidget* parent) : NetworkView(quatVectorsParams(), par
     fraGyro = gyro_->frame();
     setModeFrames(fraGyro, nullptr);
     layOut(fraGyro);
-    openView = this;
 }
 
-QuatVectors::~QuatVectors()
+QuatVectors::~QuatVectors() = default;
+
+bool QuatVectors::DecodeQuatVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
 {
-    if (openView == this) openView = nullptr;
+    return decodeNodeReply(*this, bytes, address, orbisk::replies::QuaternionWords, zeroReported_, out);
 }
 
-bool QuatVectors::DecodeQuatVectorsReply()
+bool QuatVectors::decodeReply(int, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    return openView && decodeNodeReply(*openView, orbisk::replies::QuaternionWords, openView->zeroReported_);
+    return DecodeQuatVectorsReply(bytes, reply.node, reply.decoded);
 }
 
 QList<QLineEdit*> QuatVectors::boxes() const { return gyro_->boxes(); }
 
-void QuatVectors::showValues(int, double ticksDifference)
+void QuatVectors::showValues(int, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    const orbisk::SharedState& s = orbisk::shared();
     const QList<QLineEdit*> b = boxes();
-    b[0]->setText(NumberText::Plain(s.ReplyHeader));
-    for (int i = 0; i < 4; ++i) b[1 + i]->setText(NumberText::Plain(s.StabQuaternion[i]));
-    for (int i = 0; i < 9; ++i) b[5 + i]->setText(NumberText::Plain(network().NodeVectors[size_t(i)]));
+    b[0]->setText(NumberText::Plain(r.frame.header));
+    for (int i = 0; i < orbisk::replies::QuatVecWords; ++i) b[1 + i]->setText(valueText(r.values[size_t(i)]));
     b[14]->setText(NumberText::Plain(ticksDifference));
-    b[15]->setText(NumberText::Plain(s.ReplyChecksum));
+    b[15]->setText(NumberText::Plain(r.frame.checksum));
 }
 
 void QuatVectors::clearFields(int) { ClearFields(); }

@@ -32,15 +32,16 @@ public:
     // The sixteen boxes: header, q0..q3, MagX..AngRateZ, ticks, checksum.
     QList<QLineEdit*> boxes() const;
 
-    // The decoder of the open window.
-    static bool DecodeQuatVectorsReply();
+    // The decoder: a reply of the node at `address`; true when the checksum matched.
+    bool DecodeQuatVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out);
 
 public slots:
     void ClearFields();
 
 protected:
-    void showValues(int mode, double ticksDifference) override;
+    void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
     void clearFields(int mode) override;
+    bool decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
 
 private:
     std::unique_ptr<orbisk::views::TextBoxFrame> gyro_;

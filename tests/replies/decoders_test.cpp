@@ -4,6 +4,7 @@
 #include "tests/replies/reply_bytes.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,43 @@ TEST(Decoders, NetworkVectorsDivideByTheQuotientAndFailOnGainZero)
     EXPECT_EQ(v, -7);
     ASSERT_TRUE(networkVectorValue(0x4000, 2000, v));
     EXPECT_EQ(v, 1);
+}
+
+// A node's vectors on the network, after its quaternion or alone: a kind
+// whose gain scale is 0 is left empty, the others converted.
+TEST(Decoders, NodeVectorsLeaveAKindWithGainZeroEmpty)
+{
+    const struct {
+        const char* name;
+        int quaternionWords;
+        Bytes bytes;
+        GainScales gains;
+        bool ok;
+        int empty;
+        std::vector<double> values;   // NaN: empty
+    } cases[] = {
+        {"vectors", 0, frame(0x03, {0x1F40, 0xF060, 0, 0x1F40, 0, 0, 0x1F40, 0, 0}, 0), {4096, 4096, 4096}, true, 0,
+         {1, -0.5, 0, 1, 0, 0, 1, 0, 0}},
+        {"accel gain 0", 0, frame(0x03, {0x1F40, 0, 0, 0x10, 0x20, 0x30, 0x1F40, 0, 0}, 0), {4096, 0, 4096}, true, 3,
+         {1, 0, 0, NAN, NAN, NAN, 1, 0, 0}},
+        {"quaternion, mag gain 0", 4, frame(0x0C, {0x2000, 0xE000, 0, 0, 0x10, 0x20, 0x30, 0x1F40, 0, 0, 0x1F40, 0, 0}, 7),
+         {0, 4096, 4096}, true, 3, {1, -1, 0, 0, NAN, NAN, NAN, 1, 0, 0, 1, 0, 0}},
+        {"checksum", 0, frame(0x03, {0x1F40, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 1), {0, 0, 0}, false, 0,
+         {0x1F40, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reply r = decodeNodeVectors(c.bytes.data(), c.bytes.size(), c.quaternionWords, c.gains);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.empty, c.empty);
+        ASSERT_EQ(r.count, int(c.values.size()));
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            if (std::isnan(c.values[i]))
+                EXPECT_TRUE(isEmptyValue(r.values[i])) << i << ": " << r.values[i];
+            else
+                EXPECT_EQ(r.values[i], c.values[i]) << i;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "desktop/config/hardiron/hard_iron_cal.h"
 
+#include "desktop/views/warning_label.h"
+
 #include "desktop/shell/communication.h"
 #include "desktop/shell/form_activation.h"
 #include "desktop/shell/form_parts.h"
@@ -7,7 +9,6 @@
 #include "desktop/shell/general.h"
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/reply_deadline.h"
-#include "desktop/views/reply_clock.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwnumedit.h"
@@ -143,9 +144,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
                              {&txtTimerTicks1, "txtTimerTicks1", "Timer Ticks"},
                              {&txtCS1, "txtCS1", "Check Sum"}});
 
-    lblWarning = named(new QLabel(QStringLiteral("Comm failure: attempting re-sample"), this), "lblWarning");
-    lblWarning->setStyleSheet(QStringLiteral("color: red"));
-    lblWarning->hide();
+    lblWarning = orbisk::views::makeWarningLabel(this);
 
     auto* right = new QVBoxLayout;
     right->addWidget(fraSettings);
@@ -159,9 +158,20 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     layout->addWidget(lblWarning);
 
     MSComm1 = named(new MSComm(this), "MSComm1");
-    MSComm2 = named(new MSComm(this), "MSComm2");
+    // The collect loop makes its port control and watchdog.
+    const orbisk::polling::ModeSpec spec{"MSComm2", "TimerSampling", kCollectReplyLength, ORB_CMD_HARD_IRON_COLLECT,
+                                         kWatchdogMs, "mnuCollect_Click", "MSComm2_OnComm"};
+    orbisk::polling::Options options;
+    options.screen = objectName();
+    options.elapsedTime = false;
+    options.emptyIsRejected = true;
+    options.rejectedUnlights = true;
+    collectRequest_ = std::make_unique<orbisk::polling::OneSensor>(
+        QVector<QByteArray>{QByteArray(1, char(ORB_CMD_HARD_IRON_COLLECT))});
+    collect_ = new orbisk::polling::Loop(this, *this, *collectRequest_, {spec}, options);
+    MSComm2 = collect_->port(0);
+    TimerSampling = collect_->timer(0);
     MSComm3 = named(new MSComm(this), "MSComm3");
-    TimerSampling = named(new orbisk::Timer(this, kWatchdogMs, false), "TimerSampling");
 
     QMenuBar* bar = formMenuBar(this);
     mnuFile = named(bar->addMenu(QStringLiteral("&File")), "mnuFile");
@@ -182,16 +192,18 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
 
     connect(cmbType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { cmbType_Click(); });
     connect(MSComm1, &MSComm::OnComm, this, &HardIronCal::MSComm1_OnComm);
-    connect(MSComm2, &MSComm::OnComm, this, &HardIronCal::MSComm2_OnComm);
     connect(MSComm3, &MSComm::OnComm, this, &HardIronCal::MSComm3_OnComm);
-    connect(TimerSampling, &orbisk::Timer::Elapsed, this, &HardIronCal::TimerSampling_Timer);
     activation_ = new FormActivation(this, [this] { Form_Activate(); });
     initDeadline_ = new ReplyDeadline(this);
 
     Form_Load();
 }
 
-HardIronCal::~HardIronCal() = default;
+HardIronCal::~HardIronCal()
+{
+    // The loop goes first: nothing of it runs on a half-destroyed window.
+    delete collect_;
+}
 
 void HardIronCal::Form_Load()
 {
@@ -311,65 +323,49 @@ bool HardIronCal::VerifyInitReply()
 
 // ---- The collect loop ----
 
-void HardIronCal::startCollect()
+void HardIronCal::mnuCollect_Click() { collect_->click(0); }
+void HardIronCal::MSComm2_OnComm() { collect_->receive(0); }
+void HardIronCal::TimerSampling_Timer() { collect_->watchdogTick(0); }
+
+bool HardIronCal::modeChecked(int) const { return mnuCollect->isChecked(); }
+
+void HardIronCal::modeStarts(int)
 {
     runningItems(mnuCollect);
     ClearCollectFields();
     ClearComputeFields();
     ClearCollectFields();
     LED->setValue(false);
-    MSComm2->setRThreshold(kCollectReplyLength);
-    TimerSampling->setEnabled(true);
-    Communication::OpenCommPort(*MSComm2, this);
-    shared().ReplyBytes = QByteArray(1, char(ORB_CMD_HARD_IRON_COLLECT));
-    MSComm2->Output(shared().ReplyBytes);
 }
 
-void HardIronCal::stopCollect()
+void HardIronCal::modeStopped(int)
 {
-    TimerSampling->setEnabled(false);
-    Communication::CloseCommPort(*MSComm2, this);
     idleItems();
     LED->setValue(false);
 }
 
-void HardIronCal::mnuCollect_Click()
+void HardIronCal::showWarning(bool shown) { lblWarning->setVisible(shown); }
+
+void HardIronCal::setIndicator(int, bool lit) { LED->setValue(lit); }
+
+bool HardIronCal::decode(int, const QByteArray&, orbisk::polling::Reply&) { return DecodeCollectReply(); }
+
+void HardIronCal::accepted(const orbisk::polling::Reply&)
 {
-    try {
-        if (mnuCollect->isChecked())
-            stopCollect();
-        else
-            startCollect();
-    } catch (const orbisk::AppError& e) {
-        report(e, "mnuCollect_Click");
-    }
+    const orbisk::SharedState& s = shared();
+    shownCollect_[0] = s.ReplyHeader;
+    for (int i = 0; i < 9; ++i) shownCollect_[1 + i] = Collected[i];
+    shownCollect_[10] = s.ReplyTicks;
+    shownCollect_[11] = s.ReplyChecksum;
+    collect_->show(0);
 }
 
-void HardIronCal::MSComm2_OnComm()
+void HardIronCal::draw(int)
 {
-    try {
-        orbisk::SharedState& s = shared();
-        orbisk::views::stampLastReplyTime();
-        lblWarning->hide();
-        s.ReplyBytes = MSComm2->Input();
-        const QByteArray r = s.ReplyBytes;
-        if (r.size() == kCollectReplyLength && quint8(r[0]) == ORB_CMD_HARD_IRON_COLLECT && DecodeCollectReply()) {
-            LED->setValue(true);
-            txtHeader->setText(NumberText::Plain(s.ReplyHeader));
-            QLineEdit* boxes[9] = {txtMagFieldX,    txtMagFieldY,    txtMagFieldZ,
-                                   txtMagFieldMinX, txtMagFieldMinY, txtMagFieldMinZ,
-                                   txtMagFieldMaxX, txtMagFieldMaxY, txtMagFieldMaxZ};
-            for (int i = 0; i < 9; ++i) boxes[i]->setText(NumberText::Plain(Collected[i]));
-            txtTimerTicks->setText(NumberText::Plain(s.ReplyTicks));
-            txtCS->setText(NumberText::Plain(s.ReplyChecksum));
-        } else {
-            LED->setValue(false);
-        }
-        s.ReplyBytes = QByteArray(1, char(ORB_CMD_HARD_IRON_COLLECT));
-        MSComm2->Output(s.ReplyBytes);
-    } catch (const orbisk::AppError& e) {
-        report(e, "MSComm2_OnComm");
-    }
+    QLineEdit* boxes[12] = {txtHeader,       txtMagFieldX,    txtMagFieldY,    txtMagFieldZ,
+                            txtMagFieldMinX, txtMagFieldMinY, txtMagFieldMinZ, txtMagFieldMaxX,
+                            txtMagFieldMaxY, txtMagFieldMaxZ, txtTimerTicks,   txtCS};
+    for (int i = 0; i < 12; ++i) boxes[i]->setText(NumberText::Plain(shownCollect_[i]));
 }
 
 // The reply in ReplyBytes, of exactly `length` bytes, into the reply frame;
@@ -385,18 +381,6 @@ bool HardIronCal::decodeScaled(int length, double* out, int count)
 bool HardIronCal::DecodeCollectReply()
 {
     return decodeScaled(kCollectReplyLength, Collected, 9);
-}
-
-void HardIronCal::TimerSampling_Timer()
-{
-    if (orbisk::views::watchdogRestartDue()) {
-        TimerSampling->setEnabled(false);
-        lblWarning->show();
-        mnuCollect_Click();
-        mnuCollect_Click();
-    } else {
-        lblWarning->hide();
-    }
 }
 
 // ---- Compute ----
@@ -494,9 +478,9 @@ void HardIronCal::closeEvent(QCloseEvent* event)
 {
     // Closing ends the timer and the port controls with the window: the port
     // is free at once, not only when the window is deleted.
-    TimerSampling->setEnabled(false);
+    collect_->shutDown();
     initDeadline_->disarm();
-    for (MSComm* c : {MSComm1, MSComm2, MSComm3}) {
+    for (MSComm* c : {MSComm1, MSComm3}) {
         try {
             c->setPortOpen(false);
         } catch (const orbisk::AppError&) {

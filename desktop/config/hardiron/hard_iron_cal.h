@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/polling/polling_loop.h"
+
 #include <QWidget>
+#include <memory>
 
 class CWButton;
 class CWNumEdit;
@@ -29,7 +32,7 @@ class Timer;
 // (never while an exchange runs): below firmware word 3100 it tells the user
 // and disables all four command items, Erase included, and the items stay
 // disabled after every exchange until a later activation passes the gate.
-class HardIronCal : public QWidget {
+class HardIronCal : public QWidget, private orbisk::polling::Host {
     Q_OBJECT
 public:
     explicit HardIronCal(QWidget* parent = nullptr);
@@ -111,6 +114,9 @@ public:
     // Whether the last activation's gate failed.
     bool gateFailed() const { return gateFailed_; }
 
+    // The collect loop: its own last-reply time, its display's pace.
+    orbisk::polling::Loop& collectLoop() const { return *collect_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -120,13 +126,24 @@ private:
     void idleItems();
     // While `running` runs: it checked and enabled, the other three disabled.
     void runningItems(QAction* running);
-    void startCollect();
-    void stopCollect();
     bool decodeScaled(int length, double* out, int count);
 
     // Initialize or erase got no answer: the items back, and the user told.
     void initUnanswered();
 
+    // The collect loop's host.
+    bool modeChecked(int mode) const override;
+    void modeStarts(int mode) override;
+    void modeStopped(int mode) override;
+    void showWarning(bool shown) override;
+    void setIndicator(int mode, bool lit) override;
+    bool decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
+    void accepted(const orbisk::polling::Reply& reply) override;
+    void draw(int mode) override;
+
+    std::unique_ptr<orbisk::polling::OneSensor> collectRequest_;
+    orbisk::polling::Loop* collect_ = nullptr;
+    double shownCollect_[12] = {};   // header, the nine values, ticks, checksum to draw
     FormActivation* activation_;
     ReplyDeadline* initDeadline_;
     bool gateFailed_ = false;

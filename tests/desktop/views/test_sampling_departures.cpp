@@ -143,10 +143,10 @@ TEST_F(Departures, RejectedReadIsDrainedBeforeTheRequestGoesAgain)
 TEST_F(Departures, ClosedPortPassedOverOtherFailuresReportedOnce)
 {
     // An event still pending after the stop: nothing reported, nothing sent.
-    shared().LastReplyTime = QDateTime();
+    view->loop().setLastReplyTime(QDateTime());
     view->MSComm1_OnComm();
     EXPECT_TRUE(seam.boxes().isEmpty());
-    EXPECT_TRUE(shared().LastReplyTime.isValid());
+    EXPECT_TRUE(view->loop().lastReplyTime().isValid());
     EXPECT_FALSE(view->calls.contains("receiveFails"));
 
     // An event that finds nothing waiting is a failure of the step.
@@ -160,7 +160,7 @@ TEST_F(Departures, ClosedPortPassedOverOtherFailuresReportedOnce)
     EXPECT_TRUE(pty.receive(50).isEmpty());
 
     // The watchdog of the one mode restarts it.
-    shared().LastReplyTime = QDateTime();
+    view->loop().setLastReplyTime(QDateTime());
     view->TimerSampling_Timer();
     EXPECT_FALSE(view->lblWarning->isHidden());
     EXPECT_EQ(pty.receive(1000), QByteArray(1, char(Request)));

@@ -172,7 +172,7 @@ TEST_F(Skeleton, RejectedRepliesAreAskedForAgainAndChangeNothingElse)
         ASSERT_EQ(view->txtTimerTicks->text(), "5");
         ASSERT_TRUE(view->LED->Value());
         view->lblWarning->show();
-        shared().LastReplyTime = QDateTime();
+        view->loop().setLastReplyTime(QDateTime());
 
         EXPECT_EQ(exchange(c.bytes), QByteArray(1, '\x02'));
         EXPECT_EQ(view->LED->Value(), c.ledAfter);
@@ -180,7 +180,7 @@ TEST_F(Skeleton, RejectedRepliesAreAskedForAgainAndChangeNothingElse)
         EXPECT_EQ(view->txtTimerTicks->text(), "5");
         // Every reply, also a rejected one, counts as a sign of life.
         EXPECT_TRUE(view->lblWarning->isHidden());
-        EXPECT_TRUE(shared().LastReplyTime.isValid());
+        EXPECT_TRUE(view->loop().lastReplyTime().isValid());
 
         // Nothing of the rejected reply stays behind: the next one is taken whole.
         EXPECT_EQ(exchange(gyro(9, 0xC000)), QByteArray(1, '\x02'));
@@ -351,7 +351,7 @@ TEST_F(Skeleton, WatchdogWaitsWhileTheViewsBoxIsOpen)
 
     bool ticked = false, restarted = false;
     seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
-        shared().LastReplyTime = QDateTime();   // no reply for ages
+        view->loop().setLastReplyTime(QDateTime());   // no reply for ages
         view->TimerSamplingGyro_Timer();
         ticked = true;
         restarted = !view->lblWarning->isHidden() || view->txtTimerTicks->text().isEmpty() ||
@@ -365,7 +365,7 @@ TEST_F(Skeleton, WatchdogWaitsWhileTheViewsBoxIsOpen)
 
     // Once the box is answered the watchdog works again.
     seam.whileBoxOpen = nullptr;
-    shared().LastReplyTime = QDateTime();
+    view->loop().setLastReplyTime(QDateTime());
     view->TimerSamplingGyro_Timer();
     EXPECT_FALSE(view->lblWarning->isHidden());
     EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x02'));
@@ -399,6 +399,27 @@ TEST_F(Skeleton, StartOnAPortThatDoesNotOpenIsReportedOnceAndResumesByItself)
     EXPECT_TRUE(view->lblWarning->isHidden());
     EXPECT_EQ(view->txtTimerTicks->text(), "1");
     EXPECT_EQ(seam.boxes().size(), 1);
+}
+
+// A stop by the user ends the outage: a new start on a port that is still
+// held reports its own failure, once again.
+TEST_F(Skeleton, StopEndsTheOutageSoTheNextStartReportsItsOwn)
+{
+    MSComm holder;   // another window holds the port
+    Communication::OpenCommPort(holder, "Main");
+    ASSERT_TRUE(holder.PortOpen());
+    view->mnuSampleGyro_Click();
+    ASSERT_EQ(seam.boxes().size(), 1);
+    view->loop().setLastReplyTime(QDateTime());
+    view->TimerSamplingGyro_Timer();   // the watchdog's restart is the same outage
+    EXPECT_EQ(seam.boxes().size(), 1);
+
+    view->mnuSampleGyro_Click();
+    EXPECT_FALSE(view->mnuSampleGyro->isChecked());
+    view->mnuSampleGyro_Click();
+    EXPECT_EQ(seam.boxes().size(), 2);
+    EXPECT_TRUE(env.errorLog().contains("Source: OpenCommPort\r\nScreen: Vectors\r\n"));
+    view->mnuSampleGyro_Click();
 }
 
 // The port goes away while saving (a pulled cable) and comes back: one box
@@ -494,7 +515,7 @@ TEST_F(Skeleton, WatchdogRestartsAfterMoreThanOneWholeSecond)
 
 TEST_F(Skeleton, WatchdogOfAnIdleModeStartsIt)
 {
-    shared().LastReplyTime = QDateTime();   // no reply ever
+    view->loop().setLastReplyTime(QDateTime());   // no reply ever
     view->TimerSamplingInstant_Timer();
     EXPECT_TRUE(view->mnuSampleInstant->isChecked());
     EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x03'));

@@ -83,10 +83,10 @@ TEST_F(SensorBitsE2E, CountsUnsignedOnBoxesAndSlidesAndAStopEmptiesBoth)
     // A receive event still pending after the stop: stamped, the warning
     // hidden, nothing else and nothing reported.
     view->lblWarning->show();
-    shared().LastReplyTime = QDateTime();
+    view->loop().setLastReplyTime(QDateTime());
     view->MSComm1_OnComm();
     EXPECT_TRUE(view->lblWarning->isHidden());
-    EXPECT_TRUE(shared().LastReplyTime.isValid());
+    EXPECT_TRUE(view->loop().lastReplyTime().isValid());
     EXPECT_TRUE(allEmpty(allBoxes()));
     EXPECT_TRUE(seam.boxes().isEmpty());
     EXPECT_TRUE(env.errorLog().isEmpty());

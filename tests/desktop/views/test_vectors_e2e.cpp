@@ -11,6 +11,7 @@
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/writerate/set_write_rate.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/views/angles.h"
 #include "desktop/views/vectors.h"
 #include "tests/desktop/views/view_test_support.h"
 
@@ -423,6 +424,43 @@ TEST_F(VectorsE2E, TwoViewsSavingAtOnceEachWriteOnlyTheirOwnFile)
     EXPECT_GT(onlyMode(fileA, gyroRow), rowsA);
     EXPECT_EQ(onlyMode(fileB, instantRow), rowsB);
     EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+// A view whose start is refused (the saving view holds the port) changes
+// nothing of the saving view: its rows go on whole, and its time column keeps
+// counting from its own start.
+TEST_F(VectorsE2E, RefusedStartBesideASavingViewLeavesItsRowsAndTimeAlone)
+{
+    startSim();
+    Vectors* saving = newView();
+    const QString path = dataPath("saving.csv");
+    seam.saveAs(path);
+    saving->mnuSave_Click();
+    ASSERT_TRUE(saving->saving());
+    const auto times = [&] {
+        QList<double> t;
+        for (const QString& r : viewtest::dataRows(path)) t << r.section(',', 0, 0).toDouble();
+        return t;
+    };
+    saving->sampleClick(0);
+    // Long enough that a time column starting again would show.
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !times().isEmpty() && times().last() >= 0.5; }, 5000));
+    QPointer<Angles> refused = new Angles;
+    refused->mnuSampleGyro_Click();
+    ASSERT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+    EXPECT_FALSE(refused->MSComm1->PortOpen());
+    const int before = viewtest::dataRows(path).size();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= before + 5; }, 5000));
+    refused->mnuSampleGyro_Click();
+    saving->sampleClick(0);
+    delete refused.data();
+
+    const QStringList rows = viewtest::dataRows(path);
+    const QList<double> t = times();
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(rows[i].contains(", 1,-1,-2, 1.9999, 1,-1,-2, 1.9999, 0,")) << rows[i].toStdString();
+        if (i > 0) EXPECT_GE(t[i], t[i - 1]) << rows[i - 1].toStdString() << " then " << rows[i].toStdString();
+    }
 }
 
 } // namespace

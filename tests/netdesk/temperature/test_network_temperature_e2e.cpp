@@ -126,6 +126,7 @@ TEST_F(NetworkTemperatureE2E, BadChecksumTurnsTheLightOffAndAsksTheSameNodeAgain
     });
     window->mnuSample->trigger();
     ASSERT_TRUE(orbtest::waitUntil([&] { return asked().count('\x75') >= 4; })) << asked().toHex().toStdString();
+    window->loop().flushDisplay();   // the slides follow at the display's pace
     EXPECT_TRUE(lightWentOff);
     EXPECT_FALSE(window->LED->Value());
     EXPECT_EQ(slide(2), 75.0);

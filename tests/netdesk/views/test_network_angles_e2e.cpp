@@ -371,14 +371,14 @@ TEST_F(NetworkAnglesTest, StartOnAPortThatDoesNotOpenIsRetriedByTheWatchdogAndRe
     EXPECT_TRUE(v->TimerSamplingGyro->Enabled());
     EXPECT_FALSE(v->lblWarning->isHidden());
     for (int i = 0; i < 3; ++i) {
-        shared().LastReplyTime = QDateTime();
+        v->loop().setLastReplyTime(QDateTime());
         v->TimerSamplingGyro_Timer();
     }
     EXPECT_EQ(seam.boxes().size(), 1);
     EXPECT_TRUE(v->mnuSampleGyro->isChecked());
     holder.setPortOpen(false);
     const int e1 = requests("E1");
-    shared().LastReplyTime = QDateTime();
+    v->loop().setLastReplyTime(QDateTime());
     v->TimerSamplingGyro_Timer();
     ASSERT_TRUE(waitRequests("E1", e1, 2));
     EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }));

@@ -55,6 +55,7 @@ TEST_F(NetworkOrientationTest, QuaternionsShowTheSelectedNodeAndSaveBothNodesPar
     const int from = requestOrder().size();
     v->mnuSampleGyro_Click();
     ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }));
+    v->flushDisplay();   // the display follows at its own pace
     EXPECT_EQ(v->txtGyroHeader->text(), "5");
     EXPECT_EQ(v->txtGyroQuat0->text(), "1");
     EXPECT_EQ(v->txtGyroQuat3->text(), "-1");
@@ -86,6 +87,7 @@ TEST_F(NetworkOrientationTest, MatrixRowsHoldTheElementsInWireOrderAndASingularM
     const int from = requestOrder().size();
     v->mnuSampleInstant_Click();
     ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }));
+    v->flushDisplay();   // the display follows at its own pace
     EXPECT_EQ(v->txtInstantHeader->text(), "10");
     EXPECT_EQ(v->txtInstant21->text(), "1");
     EXPECT_EQ(v->txtInstant12->text(), "-1");
@@ -127,6 +129,7 @@ TEST_F(NetworkOrientationTest, SensorBitsShowTheSelectedNodesCountsOnBoxesAndSli
     const int from = requestOrder().size();
     v->mnuSample_Click();
     ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 2; }));
+    v->flushDisplay();   // the display follows at its own pace
     EXPECT_EQ(v->txtHeader->text(), "1");
     EXPECT_EQ(v->txtRawAngRate3->text(), "65535");
     EXPECT_DOUBLE_EQ(v->SlideAR3->Value(), 65535);

@@ -93,20 +93,31 @@ TEST_F(NetworkVectorsTest, EachNodesVectorsTakeItsOwnGainScalesShownAndSaved)
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
-TEST_F(NetworkVectorsTest, NodeWithGainScaleZeroReadsZeroWithoutStallingThePassReportedOnce)
+// A node whose gain scale reads 0 keeps the pass going, but nothing is made
+// up for it: its values of that kind stay empty in the boxes and the rows
+// (which keep their columns), its light shows the failure, and the user is
+// told once.
+TEST_F(NetworkVectorsTest, NodeWithGainScaleZeroIsLeftEmptyWithoutStallingThePassReportedOnce)
 {
     network().Nodes.MagGainScales[4] = 0;
     auto* v = open<orbnet::NetworkVectors>();
     const QString path = save(v, "zero.csv");
+    v->Option1[4]->click();
     v->mnuSampleInstant_Click();
     QStringList node4 = Node4Row;
-    for (int i = 0; i < 3; ++i) node4[i] = "0";
+    for (int i = 0; i < 3; ++i) node4[i] = "";
     checkRows(path, 21, 0, Node1Row, node4);
-    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 6; }, 5000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->greenNode() == 4; }, 5000));
+    EXPECT_FALSE(v->LEDInstant->Value());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->greenNode() == 1; }, 5000));
     EXPECT_TRUE(v->LEDInstant->Value());
+    v->flushDisplay();
+    QStringList shown = Node4Boxes;
+    for (int i = 0; i < 3; ++i) shown[i] = "";
+    EXPECT_EQ(values(v->modeBoxes(1), 1), shown);
     v->mnuSampleInstant_Click();
     ASSERT_EQ(seam.boxes().size(), 1);
-    EXPECT_TRUE(seam.prompts().first().contains("Node 4")) << seam.prompts().first().toStdString();
+    EXPECT_EQ(seam.prompts().first(), "Node 4 has a gain scale of 0: its vectors are left empty.");
 }
 
 TEST_F(NetworkVectorsTest, QuaternionAndVectorsRowsHoldEachNodesOwnScaling)

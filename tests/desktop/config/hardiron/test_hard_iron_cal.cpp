@@ -218,6 +218,7 @@ TEST_F(HardIron, SilenceShowsTheWarningAndCollectionResumes)
     EXPECT_GT(link.sim.requestCount(ORB_CMD_HARD_IRON_COLLECT), restarts);
     ASSERT_TRUE(QFile::remove(control));
     ASSERT_TRUE(waitUntil([&] { return w->lblWarning->isHidden() && w->LED->Value(); }, 6000));
+    w->collectLoop().flushDisplay();   // the display follows at its own pace
     EXPECT_FALSE(w->txtMagFieldX->text().isEmpty());
     EXPECT_TRUE(w->mnuCollect->isChecked());
     EXPECT_TRUE(link.errorLog().isEmpty());
@@ -483,6 +484,7 @@ TEST(HardIronReplies, BadCollectRepliesTurnTheLightOffAndTheLoopGoesOn)
     w.mnuCollect->trigger();
     ASSERT_TRUE(waitUntil([&] { return lights.count(false) >= 3 && lights.count(true) >= 3; }));
     EXPECT_TRUE(w.mnuCollect->isChecked());
+    w.collectLoop().flushDisplay();   // the display follows at its own pace
     EXPECT_FALSE(w.txtMagFieldX->text().isEmpty());
     w.mnuCollect->trigger();
     EXPECT_TRUE(link.seam.prompts().isEmpty());

@@ -1,0 +1,277 @@
+#include "common/polling/polling_loop.h"
+
+#include "desktop/replies/sampling_rules.h"
+#include "desktop/shell/communication.h"
+#include "desktop/shell/general.h"
+#include "desktop/shell/number_text.h"
+#include "desktop/shell/reply_time.h"
+#include "desktop/shell/shared_state.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/clock.h"
+#include "platform/qt/mscomm.h"
+#include "platform/qt/timer.h"
+
+#include <stdexcept>
+
+namespace orbisk::polling {
+
+namespace {
+
+constexpr int SubscriptOutOfRange = 9;
+
+AppError subscriptOutOfRange()
+{
+    return AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+}
+
+} // namespace
+
+void OneSensor::send(MSComm& port, int mode)
+{
+    SharedState& s = shared();
+    s.ReplyBytes = requests_[mode];
+    port.Output(s.ReplyBytes);
+}
+
+Loop::Loop(QObject* owner, Host& host, Target& target, QVector<ModeSpec> modes, Options options)
+    : QObject(owner), host_(host), target_(target), options_(std::move(options))
+{
+    for (int m = 0; m < modes.size(); ++m) {
+        Mode mode;
+        mode.spec = modes[m];
+        mode.port = new MSComm(owner);
+        mode.port->setObjectName(QLatin1String(mode.spec.portName));
+        connect(mode.port, &MSComm::OnComm, this, [this, m] { receive(m); });
+        mode.timer = new orbisk::Timer(owner, mode.spec.watchdogMs, false);
+        mode.timer->setObjectName(QLatin1String(mode.spec.timerName));
+        connect(mode.timer, &orbisk::Timer::Elapsed, this, [this, m] { watchdogTick(m); });
+        modes_.append(mode);
+    }
+    displayTimer_.setSingleShot(true);
+    connect(&displayTimer_, &QTimer::timeout, this, &Loop::flushDisplay);
+}
+
+Loop::~Loop() = default;
+
+int Loop::samplingMode() const
+{
+    for (int m = 0; m < modeCount(); ++m)
+        if (host_.modeChecked(m)) return m;
+    return -1;
+}
+
+void Loop::report(const AppError& error, const QString& source)
+{
+    if (outage_) return;
+    outage_ = true;
+    General::SimpleErrorHandler(error, source, Screen::ActiveFormCaption());
+}
+
+void Loop::openPort(MSComm& port)
+{
+    try {
+        Communication::OpenCommPortOrThrow(port);
+    } catch (const AppError& e) {
+        // As the port helper reports it, but once per outage.
+        if (outage_) return;
+        outage_ = true;
+        General::SimpleErrorHandler(e, QStringLiteral("OpenCommPort"), options_.screen);
+    }
+}
+
+void Loop::stampReply()
+{
+    lastReply_ = ReplyTime::NowToTheSecond();
+    shared().LastReplyTime = lastReply_;
+}
+
+void Loop::endOutage()
+{
+    outage_ = false;
+}
+
+bool Loop::restartDue() const
+{
+    return replies::watchdogRestartDue(ReplyTime::WholeSecondsSince(lastReply_));
+}
+
+double Loop::elapsedSeconds() const
+{
+    SharedState& s = shared();
+    s.CounterNow = orbisk::clock().counterNow();
+    if (s.CounterFrequency == 0)
+        throw AppError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"));
+    return NumberText::RoundHalfEven(double(s.CounterNow - startCount_) / double(s.CounterFrequency), 2);
+}
+
+// ---- Start and stop ----
+
+void Loop::click(int mode)
+{
+    const bool stopping = host_.modeChecked(mode);
+    toggle(mode);
+    // A stop by the user ends the outage: the next start reports its own failure.
+    if (stopping) endOutage();
+}
+
+void Loop::toggle(int mode)
+{
+    Running running(depth_);
+    try {
+        if (host_.modeChecked(mode)) stop(mode);
+        else start(mode);
+    } catch (const AppError& e) {
+        report(e, modes_[mode].spec.clickSource);
+    } catch (const std::out_of_range&) {
+        report(subscriptOutOfRange(), modes_[mode].spec.clickSource);
+    }
+}
+
+void Loop::start(int mode)
+{
+    const Mode& m = modes_[mode];
+    host_.modeStarts(mode);
+    m.port->setRThreshold(m.spec.replyLength);
+    if (!m.port->PortOpen()) target_.preparePort(*m.port);
+    openPort(*m.port);
+    m.timer->setEnabled(true);
+    // The elapsed time is this loop's own: a start here moves no other
+    // window's time column.
+    if (options_.elapsedTime) startCount_ = orbisk::clock().counterNow();
+    target_.restart();
+    if (!m.port->PortOpen()) {
+        // Reported once; the watchdog, running now, tries again.
+        host_.showWarning(true);
+        return;
+    }
+    host_.startSends(mode);
+    target_.send(*m.port, mode);
+}
+
+void Loop::stop(int mode)
+{
+    const Mode& m = modes_[mode];
+    m.timer->setEnabled(false);
+    Communication::CloseCommPort(*m.port, options_.screen);
+    // A reply of the run that ended is not drawn after the stop.
+    displayTimer_.stop();
+    pendingDraw_ = -1;
+    host_.modeStopped(mode);
+}
+
+// ---- Receive step ----
+
+void Loop::receive(int mode)
+{
+    const Mode& m = modes_[mode];
+    if (options_.dataReceivedOnly && m.port->CommEvent() != MSComm::comEvReceive) return;
+    if (host_.divert(mode)) return;
+    Running running(depth_);
+    SharedState& s = shared();
+    stampReply();
+    host_.showWarning(false);
+    try {
+        QByteArray read;
+        try {
+            read = m.port->Input();
+        } catch (const AppError& e) {
+            // An event that was still pending when the mode stopped.
+            if (options_.passOverPortNotOpen && e.number() == ErrorNumber::PortNotOpen) return;
+            throw;
+        }
+        s.ReplyBytes = read;
+        if (!read.isEmpty())
+            outage_ = false;   // the sensor answers
+        else if (!options_.emptyIsRejected)
+            throw subscriptOutOfRange();
+        host_.replyRead(mode, read);
+        if (read.size() != m.spec.replyLength || quint8(read.at(0)) != m.spec.echo) {
+            if (options_.rejectedUnlights) host_.setIndicator(mode, false);
+            if (options_.drainRejected) {
+                while (m.port->InBufferCount() != 0) s.ReplyBytes = m.port->Input();
+            }
+            target_.send(*m.port, mode);
+            return;
+        }
+        reply_.mode = mode;
+        reply_.node = target_.node();
+        reply_.position = target_.position();
+        reply_.count = target_.count();
+        if (options_.elapsedTime) {
+            reply_.elapsed = elapsedSeconds();
+            s.ElapsedTimeText = NumberText::TrimmedValue(reply_.elapsed);
+        }
+        if (!host_.decode(mode, read, reply_)) {
+            target_.send(*m.port, mode);
+            host_.setIndicator(mode, false);
+            return;
+        }
+        host_.setIndicator(mode, true);
+        // The next request leaves before this reply is written or shown: the
+        // sensor works on it meanwhile. Its reply is handled only after this
+        // step, so what the decoder filled still holds this reply below.
+        target_.advance();
+        target_.send(*m.port, mode);
+        host_.accepted(reply_);
+    } catch (const AppError& e) {
+        host_.receiveFails(mode);
+        report(e, m.spec.commSource);
+    } catch (const std::out_of_range&) {
+        host_.receiveFails(mode);
+        report(subscriptOutOfRange(), m.spec.commSource);
+    }
+}
+
+// ---- Watchdog ----
+
+void Loop::watchdogTick(int mode)
+{
+    // A handler of this window waits in its box: the silence is the box's,
+    // not the sensor's.
+    if (depth_ > 0) return;
+    const Mode& m = modes_[mode];
+    if (restartDue()) {
+        m.timer->setEnabled(false);
+        host_.showWarning(true);
+        if (host_.modeChecked(mode)) toggle(mode);
+        toggle(mode);
+    } else {
+        host_.showWarning(false);
+    }
+    host_.watchdogDone(mode);
+}
+
+// ---- Display ----
+
+void Loop::show(int mode)
+{
+    if (displayMs_ <= 0) {
+        host_.draw(mode);
+        return;
+    }
+    pendingDraw_ = mode;
+    if (!displayTimer_.isActive()) displayTimer_.start(displayMs_);
+}
+
+void Loop::flushDisplay()
+{
+    displayTimer_.stop();
+    const int mode = pendingDraw_;
+    pendingDraw_ = -1;
+    if (mode >= 0) host_.draw(mode);
+}
+
+void Loop::shutDown()
+{
+    displayTimer_.stop();
+    pendingDraw_ = -1;
+    for (const Mode& m : modes_) {
+        m.timer->setEnabled(false);
+        try {
+            m.port->setPortOpen(false);
+        } catch (const AppError&) {
+        }
+    }
+}
+
+} // namespace orbisk::polling

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "desktop/replies/decoders.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+class MSComm;
+
+namespace orbisk {
+class AppError;
+class Timer;
+}
+
+// The sampling loop of every polling window of both desktop programs: one
+// request outstanding per running mode, the next one sent from the receive
+// step as soon as a reply is accepted, a watchdog per mode that restarts a
+// silent mode, one report per outage, and a display that is drawn at most
+// once per display interval. What is polled (one sensor, or the ring of
+// active nodes) is the Target; what a window shows and saves is the Host.
+namespace orbisk::polling {
+
+// A reply the loop accepted, handed to the host as a value.
+struct Reply {
+    int mode = 0;
+    int node = 0;          // the node's address; 0 for the one RS-232 sensor
+    int position = 1;      // the node's place in the pass, 1..count
+    int count = 1;         // nodes in a pass
+    double elapsed = 0;    // seconds since this loop's run started, 2 decimals
+    replies::Reply decoded;
+};
+
+// What is polled.
+class Target {
+public:
+    virtual ~Target() = default;
+    // A run starts: the first node is asked first.
+    virtual void restart() {}
+    // The port of a mode is about to open.
+    virtual void preparePort(MSComm&) {}
+    // Sends the request of the mode to the node in turn.
+    virtual void send(MSComm& port, int mode) = 0;
+    // The node in turn answered well: the next one is asked next.
+    virtual void advance() {}
+    virtual int node() const { return 0; }
+    virtual int position() const { return 1; }
+    virtual int count() const { return 1; }
+};
+
+// One RS-232 sensor: each mode's request, always the same bytes.
+class OneSensor : public Target {
+public:
+    explicit OneSensor(QVector<QByteArray> requests) : requests_(std::move(requests)) {}
+    void send(MSComm& port, int mode) override;
+
+private:
+    QVector<QByteArray> requests_;
+};
+
+// What the window running the loop shows and decides.
+class Host {
+public:
+    virtual ~Host() = default;
+    // A mode samples exactly while its menu item is checked.
+    virtual bool modeChecked(int mode) const = 0;
+    // First steps of a start (item checked, the other mode's controls off,
+    // indicator unlit) and last steps of a stop (the reverse, displays reset).
+    virtual void modeStarts(int mode) = 0;
+    virtual void modeStopped(int mode) = 0;
+    // The port opened: just before the first request leaves.
+    virtual void startSends(int) {}
+    virtual void showWarning(bool shown) = 0;
+    virtual void setIndicator(int mode, bool lit) = 0;
+    // A port event the host handles itself (true), before the loop's step.
+    virtual bool divert(int) { return false; }
+    // Right after a read, before the reply is tested.
+    virtual void replyRead(int, const QByteArray&) {}
+    // Fills the reply's values: true when its checksum matched.
+    virtual bool decode(int mode, const QByteArray& bytes, Reply& reply) = 0;
+    // A good reply, after the next request left: rows, and show() if it is shown.
+    virtual void accepted(const Reply& reply) = 0;
+    // Draws what accepted() kept for the mode.
+    virtual void draw(int mode) = 0;
+    // A receive step is about to report its failure.
+    virtual void receiveFails(int) {}
+    // The end of every watchdog tick that was not held back.
+    virtual void watchdogDone(int) {}
+};
+
+struct ModeSpec {
+    const char* portName;      // "MSComm1"
+    const char* timerName;     // "TimerSamplingGyro"
+    int replyLength = 0;       // exact length, also the receive threshold
+    quint8 echo = 0;           // first byte of an accepted reply
+    int watchdogMs = 1000;
+    QString clickSource;       // "mnuSampleGyro_Click"
+    QString commSource;        // "MSComm1_OnComm"
+};
+
+struct Options {
+    QString screen;                     // the window's name for the port helpers
+    bool elapsedTime = true;            // false: runs leave the elapsed time alone
+    bool passOverPortNotOpen = false;   // an event after the stop ends silently
+    bool drainRejected = false;         // a rejected read drains the input first
+    bool dataReceivedOnly = false;      // other port events are not replies
+    bool emptyIsRejected = false;       // an event with nothing waiting is a rejected reply, not a failure
+    bool rejectedUnlights = false;      // a rejected reply turns the indicator off
+};
+
+class Loop : public QObject {
+    Q_OBJECT
+public:
+    // Makes each mode's port control and watchdog timer (children of `owner`,
+    // named as the specs say) and wires them to the loop.
+    Loop(QObject* owner, Host& host, Target& target, QVector<ModeSpec> modes, Options options);
+    ~Loop() override;
+
+    int modeCount() const { return modes_.size(); }
+    MSComm* port(int mode) const { return modes_[mode].port; }
+    orbisk::Timer* timer(int mode) const { return modes_[mode].timer; }
+    const ModeSpec& spec(int mode) const { return modes_[mode].spec; }
+    int samplingMode() const;
+
+    // The handlers, by mode number (0 gyro-stabilized or the only mode, 1 instantaneous).
+    void click(int mode);        // a click on the item: start or stop
+    void receive(int mode);      // a port event
+    void watchdogTick(int mode);
+
+    // Runs a handler of the window under the loop's care: a watchdog tick
+    // that comes from under its box restarts nothing.
+    template <class F>
+    void handler(F&& f)
+    {
+        Running running(depth_);
+        f();
+    }
+    bool inHandler() const { return depth_ > 0; }
+
+    // Failures: the first one of an outage goes to the error logger with the
+    // active window as screen; the next ones stay quiet until a reply comes.
+    void report(const orbisk::AppError& error, const QString& source);
+    // The port helper's open, reported once per outage as "OpenCommPort".
+    void openPort(MSComm& port);
+    bool inOutage() const { return outage_; }
+    // A port event came: the watchdog stays quiet (the shared LastReplyTime
+    // is stamped too).
+    void stampReply();
+    // A reply of any kind was read, or the user stopped: the outage is over.
+    void endOutage();
+
+    // This loop's own last-reply time and elapsed-time base.
+    const QDateTime& lastReplyTime() const { return lastReply_; }
+    void setLastReplyTime(const QDateTime& t) { lastReply_ = t; }
+    bool restartDue() const;
+    double elapsedSeconds() const;
+
+    // The display: show() asks for a draw of the mode, done at most once per
+    // interval (0 draws at once); flush() draws a waiting one now.
+    void show(int mode);
+    void flushDisplay();
+    void setDisplayInterval(int ms) { displayMs_ = ms; }
+
+    // Closing the window: timers off and ports closed at once.
+    void shutDown();
+
+private:
+    struct Running {
+        explicit Running(int& depth) : depth_(depth) { ++depth_; }
+        ~Running() { --depth_; }
+        int& depth_;
+    };
+    struct Mode {
+        ModeSpec spec;
+        MSComm* port = nullptr;
+        orbisk::Timer* timer = nullptr;
+    };
+
+    void toggle(int mode);
+    void start(int mode);
+    void stop(int mode);
+
+    Host& host_;
+    Target& target_;
+    QVector<Mode> modes_;
+    Options options_;
+    int depth_ = 0;
+    bool outage_ = false;
+    QDateTime lastReply_;
+    qint64 startCount_ = 0;
+    Reply reply_;
+    QTimer displayTimer_;
+    int displayMs_ = 20;
+    int pendingDraw_ = -1;
+};
+
+} // namespace orbisk::polling

@@ -1,0 +1,36 @@
+#pragma once
+
+class QLabel;
+class QString;
+class QWidget;
+
+namespace orbisk {
+class AppError;
+}
+
+namespace orbisk::views {
+
+// The lost-row policy of every saving window: a row that cannot be written
+// is lost and saving goes on; the first loss is reported, the ones after it
+// are counted on lblLostRows until a row is written again.
+class LostRows {
+public:
+    // Makes lblLostRows (hidden, red, keeping its room) in the window.
+    explicit LostRows(QWidget* window);
+
+    QLabel* label() const { return label_; }
+    int count() const { return count_; }
+
+    // A row was written: the count ends.
+    void written();
+    // A row was lost: reported with `source` when it is the first.
+    void lost(const orbisk::AppError& error, const QString& source);
+    // Saving ended.
+    void reset();
+
+private:
+    QLabel* label_;
+    int count_ = 0;
+};
+
+} // namespace orbisk::views

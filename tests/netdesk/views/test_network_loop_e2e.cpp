@@ -1,0 +1,226 @@
+// The sampling loop as orbnet's windows meet it, against the emulator playing
+// nodes 1 and 4: a start refused beside a saving window, the window's own box,
+// one report per outage, the warning's room and the display's pace.
+#include "desktop/shell/communication.h"
+#include "netdesk/temperature/network_temperature.h"
+#include "netdesk/views/network_angles.h"
+#include "netdesk/views/network_matrices.h"
+#include "netdesk/views/network_quaternions.h"
+#include "netdesk/views/network_sensor_bits.h"
+#include "netdesk/views/network_vectors.h"
+#include "netdesk/views/quat_vectors.h"
+#include "platform/qt/mscomm.h"
+#include "platform/qt/timer.h"
+#include "tests/netdesk/views/network_view_test.h"
+#include "tests/desktop/views/view_test_support.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <functional>
+
+using orbnet::NetworkAngles;
+using viewtest::dataRows;
+
+namespace {
+
+class NetworkLoopTest : public viewtest::NetworkViewTest {
+protected:
+    void SetUp() override
+    {
+        NetworkViewTest::SetUp();
+        orbnet::NetworkState& n = orbnet::network();
+        for (int a : {1, 4}) n.Nodes.GyroGainScales[a] = n.Nodes.AccelGainScales[a] = n.Nodes.MagGainScales[a] = 1;
+        control("words 0x0E 0x0800 0x1000 0x2000\nwords 0x0D 0x0800 0x1000 0x2000\nwords 0x02 1 2 3 4 5 6 7 8 9\n");
+    }
+
+    // The time column of every row, in order.
+    static QList<double> times(const QStringList& rows)
+    {
+        QList<double> t;
+        for (const QString& r : rows) t << r.section(',', 0, 0).toDouble();
+        return t;
+    }
+};
+
+// A window whose start is refused (the saving window holds the port) changes
+// nothing of the saving window: its rows stay whole and its time column keeps
+// counting from its own start.
+TEST_F(NetworkLoopTest, RefusedStartBesideASavingWindowLeavesItsRowsAndTimeAlone)
+{
+    NetworkAngles* saving = open<NetworkAngles>();
+    const QString path = save(saving, "angles.csv");
+    saving->mnuSampleGyro_Click();
+    // Long enough that a time column starting again would show.
+    ASSERT_TRUE(orbtest::waitUntil(
+        [&] { return !dataRows(path).isEmpty() && times(dataRows(path)).last() >= 0.5; }, 5000));
+    auto* refused = open<orbnet::NetworkVectors>();
+    refused->mnuSampleGyro_Click();
+    ASSERT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+    EXPECT_FALSE(refused->MSComm1->PortOpen());
+    const int before = dataRows(path).size();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= before + 5; }, 5000));
+    refused->mnuSampleGyro_Click();
+    saving->mnuSampleGyro_Click();
+
+    const QStringList rows = dataRows(path);
+    const QList<double> t = times(rows);
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].split(',').size(), 9) << rows[i].toStdString();
+        if (i > 0) EXPECT_GE(t[i], t[i - 1]) << rows[i - 1].toStdString() << " then " << rows[i].toStdString();
+    }
+}
+
+// While the window's own box is open (a row that cannot be written), its
+// watchdog restarts nothing: the silence is the box's, not the line's.
+TEST_F(NetworkLoopTest, WatchdogRestartsNothingWhileTheWindowsBoxIsOpen)
+{
+    NetworkAngles* v = open<NetworkAngles>();
+    const QString folder = dataPath("gone");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    seam.saveAs(folder + "/rows.csv");
+    v->mnuSave_Click();
+    ASSERT_TRUE(v->saving());
+    bool ticked = false, restarted = false;
+    seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+        if (ticked) return;
+        v->loop().setLastReplyTime(QDateTime());   // no reply for ages
+        v->lblWarning->hide();
+        v->TimerSamplingGyro_Timer();
+        ticked = true;
+        restarted = !v->lblWarning->isHidden() || !v->TimerSamplingGyro->Enabled();
+    };
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(waitRequests("E4", requests("E4"), 1));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return ticked; }, 5000));
+    EXPECT_FALSE(restarted);
+    EXPECT_TRUE(v->mnuSampleGyro->isChecked());
+
+    // Once the box is answered the watchdog works again.
+    seam.whileBoxOpen = nullptr;
+    v->loop().setLastReplyTime(QDateTime());
+    v->TimerSamplingGyro_Timer();
+    EXPECT_FALSE(v->lblWarning->isHidden());
+    v->mnuSampleGyro_Click();
+}
+
+// A row that cannot be written is lost and saving goes on: the first loss is
+// reported, the next ones counted in the window, until a row is written again.
+TEST_F(NetworkLoopTest, LostRowsAreReportedOnceCountedAndTriedAgain)
+{
+    NetworkAngles* v = open<NetworkAngles>();
+    const QString folder = dataPath("full");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    seam.saveAs(folder + "/rows.csv");
+    v->mnuSave_Click();
+    ASSERT_TRUE(v->saving());
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(folder + "/rows.csv").size() >= 1; }, 5000));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() >= 3; }, 5000));
+    EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+    EXPECT_TRUE(env().errorLog().contains("Source: WriteToFile\r\n"));
+    EXPECT_FALSE(v->lblLostRows->isHidden());
+    EXPECT_TRUE(v->lblLostRows->text().endsWith("rows not saved to the data file"))
+        << v->lblLostRows->text().toStdString();
+    EXPECT_TRUE(v->saving());
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() == 0; }, 5000));
+    EXPECT_TRUE(v->lblLostRows->isHidden());
+    v->mnuSampleGyro_Click();
+    EXPECT_EQ(seam.boxes().size(), 1);
+}
+
+// A port held elsewhere is reported once per outage, by the sampling modes
+// and by an idle Capture Bias alike, however often the watchdog retries; a
+// stop by the user ends the outage, so the next start reports its own.
+TEST_F(NetworkLoopTest, HeldPortIsReportedOncePerOutage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(NetworkAngles*)> click;
+        std::function<void(NetworkAngles*)> tick;
+        const char* request;   // asked once the port is free
+    };
+    const Case cases[] = {
+        {"sampling", [](NetworkAngles* v) { v->mnuSampleGyro_Click(); },
+         [](NetworkAngles* v) { v->TimerSamplingGyro_Timer(); }, "E1"},
+        {"idle capture", [](NetworkAngles* v) { v->mnuCaptureBias_Click(); },
+         [](NetworkAngles* v) { v->TimerSamplingBias_Timer(); }, "61"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.clear();
+        auto holder = std::make_unique<MSComm>();
+        Communication::OpenCommPortOrThrow(*holder);
+        NetworkAngles* v = open<NetworkAngles>();
+        c.click(v);
+        ASSERT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+        EXPECT_FALSE(v->lblWarning->isHidden());
+        for (int i = 0; i < 3; ++i) {
+            v->loop().setLastReplyTime(QDateTime());
+            c.tick(v);
+        }
+        EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+
+        // The user stops and starts again: a new outage, reported once more.
+        c.click(v);
+        c.click(v);
+        EXPECT_EQ(seam.boxes().size(), 2) << seam.prompts().join('|').toStdString();
+
+        holder.reset();
+        const int before = requests(c.request);
+        v->loop().setLastReplyTime(QDateTime());
+        c.tick(v);
+        EXPECT_TRUE(waitRequests(c.request, before, 1)) << c.request;
+        EXPECT_EQ(seam.boxes().size(), 2);
+        v->close();
+    }
+}
+
+// The warning comes and goes without moving anything: every window keeps
+// its room.
+TEST_F(NetworkLoopTest, WarningKeepsItsRoomInEveryWindow)
+{
+    const std::vector<std::function<QWidget*()>> windows = {
+        [&] { return open<NetworkAngles>(); },           [&] { return open<orbnet::NetworkVectors>(); },
+        [&] { return open<orbnet::NetworkQuaternions>(); }, [&] { return open<orbnet::NetworkMatrices>(); },
+        [&] { return open<orbnet::NetworkSensorBits>(); },  [&] { return open<orbnet::QuatVectors>(); },
+        [] { return new NetworkGetTemperature; },
+    };
+    for (const auto& make : windows) {
+        QPointer<QWidget> v = make();
+        SCOPED_TRACE(v->objectName().toStdString());
+        auto* warning = v->findChild<QLabel*>(QStringLiteral("lblWarning"));
+        ASSERT_NE(warning, nullptr);
+        v->show();
+        ASSERT_TRUE(warning->isHidden());
+        const QSize hidden = v->sizeHint();
+        warning->show();
+        EXPECT_EQ(v->sizeHint(), hidden);
+        v->close();
+        delete v.data();
+    }
+}
+
+// Replies come faster than the eye: the selected node is drawn at the
+// display's pace, rows are written at once.
+TEST_F(NetworkLoopTest, DisplayIsDrawnAtItsOwnPace)
+{
+    NetworkAngles* v = open<NetworkAngles>();
+    v->setDisplayInterval(60000);
+    const QString path = save(v, "pace.csv");
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }, 5000));
+    EXPECT_TRUE(v->txtGyroPitch->text().isEmpty()) << "drawn before its time";
+    v->flushDisplay();
+    EXPECT_EQ(v->txtGyroPitch->text(), "22.5");
+    v->mnuSampleGyro_Click();
+    EXPECT_TRUE(v->txtGyroPitch->text().isEmpty());
+}
+
+} // namespace
