@@ -23,7 +23,7 @@ using orbisk::shared;
 
 namespace {
 
-constexpr int kReplyLength = 7;
+constexpr int kReplyLength = orb_reply_length(ORB_CMD_TEMPERATURE);
 // Reading byte 0 of an empty input.
 constexpr int kSubscriptOutOfRange = 9;
 
