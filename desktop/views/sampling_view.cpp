@@ -34,7 +34,6 @@ namespace {
 
 constexpr int WatchdogMs = 1000;
 constexpr int BiasWaitMs = 100;
-constexpr int SubscriptOutOfRange = 9;
 
 } // namespace
 
@@ -325,7 +324,7 @@ void SamplingView::receiveStep(int mode)
             throw;
         }
         s.ReplyBytes = read;
-        if (read.isEmpty()) throw AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        if (read.isEmpty()) throw AppError::subscriptOutOfRange();
         outage_ = false;   // the sensor answers
         replyRead(mode, read);
         if (read.size() != m.replyLength || quint8(read.at(0)) != m.echo) {

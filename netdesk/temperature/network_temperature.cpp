@@ -40,7 +40,6 @@ constexpr int kReplyLength = orbisk::replies::replyBytes(orbisk::replies::Temper
 constexpr int kWatchdogMs = 1000;
 const QColor kAnswered(0, 255, 0);   // 65280
 const QColor kBlack(0, 0, 0);
-constexpr int kSubscriptOutOfRange = 9;
 
 void report(const AppError& e, const char* source)
 {
@@ -148,8 +147,7 @@ void NetworkGetTemperature::ClearTemperatures()
 int NetworkGetTemperature::polledAddress() const
 {
     const orbnet::NodeList& nodes = orbnet::network().ActiveNodes;
-    if (PollIndex < 1 || PollIndex > nodes.count())
-        throw AppError(kSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    if (PollIndex < 1 || PollIndex > nodes.count()) throw AppError::subscriptOutOfRange();
     return nodes.at(PollIndex);
 }
 

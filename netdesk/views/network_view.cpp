@@ -42,7 +42,6 @@ namespace {
 constexpr int BiasCode = 6;
 constexpr int BiasReplyLength = 5;
 constexpr int BiasWaitMs = 100;
-constexpr int SubscriptOutOfRange = 9;
 const QString Poll = QStringLiteral("Poll");
 const QString BiasBoth = QStringLiteral("BiasBoth");
 const QColor Green(0, 255, 0);   // ForeColor 65280
@@ -296,10 +295,8 @@ void NetworkView::sampleClick(int mode)
     try {
         if (c.item->isChecked()) stop(mode);
         else start(mode);
-    } catch (const AppError& e) {
-        reportFailure(e, c.clickSource);
-    } catch (const std::out_of_range&) {
-        reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")), c.clickSource);
+    } catch (...) {
+        reportFailure(AppError::fromCurrentException(), c.clickSource);
     }
 }
 
@@ -382,7 +379,7 @@ void NetworkView::receiveStep(int mode)
         orbisk::views::stampLastReplyTime();
         lblWarning->hide();
         s.ReplyBytes = c.port->Input();
-        if (s.ReplyBytes.isEmpty()) throw AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        if (s.ReplyBytes.isEmpty()) throw AppError::subscriptOutOfRange();
         outage_ = false;
         if (s.ReplyBytes.size() != m.replyLength || quint8(s.ReplyBytes.at(0)) != m.code) {
             sendModeRequest(mode);
@@ -408,10 +405,8 @@ void NetworkView::receiveStep(int mode)
             prevDisplayedTicks_ = ticks;
         }
         if (saving_) addToRow(answered);
-    } catch (const AppError& e) {
-        reportFailure(e, c.commSource);
-    } catch (const std::out_of_range&) {
-        reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")), c.commSource);
+    } catch (...) {
+        reportFailure(AppError::fromCurrentException(), c.commSource);
     }
 }
 
@@ -472,11 +467,8 @@ void NetworkView::mnuCaptureBias_Click()
             mnuCaptureBias->setChecked(true);
             startCapture();
         }
-    } catch (const AppError& e) {
-        reportFailure(e, QStringLiteral("mnuCaptureBias_Click"));
-    } catch (const std::out_of_range&) {
-        reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")),
-                      QStringLiteral("mnuCaptureBias_Click"));
+    } catch (...) {
+        reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
     }
 }
 
@@ -599,10 +591,8 @@ void NetworkView::biasStep(MSComm& port, int mode)
         } else {
             endIdleCapture();
         }
-    } catch (const AppError& e) {
-        reportFailure(e, source);
-    } catch (const std::out_of_range&) {
-        reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")), source);
+    } catch (...) {
+        reportFailure(AppError::fromCurrentException(), source);
     }
 }
 
