@@ -201,21 +201,10 @@ int wordToSigned(unsigned word)
     return word > 32767u ? static_cast<int>(word) - 65536 : static_cast<int>(word);
 }
 
-unsigned signedToWord(int value)
-{
-    return static_cast<unsigned>(value < 0 ? value + 65536 : value) & 0xFFFFu;
-}
-
 int eepromWordToValue(int byteAddress, unsigned word)
 {
     word &= 0xFFFFu;
     return eepromFieldSigned(byteAddress) ? wordToSigned(word) : static_cast<int>(word);
-}
-
-unsigned eepromValueToWord(int byteAddress, int value)
-{
-    (void)byteAddress; // both kinds share the 16-bit two's-complement form
-    return signedToWord(value);
 }
 
 int eepromMatrixFirstIndex(EEPROMMatrix matrix)
