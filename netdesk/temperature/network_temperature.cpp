@@ -1,4 +1,5 @@
 #include "netdesk/temperature/network_temperature.h"
+#include "protocol/orbisk_protocol.h"
 
 #include "desktop/replies/decoders.h"
 #include "desktop/shell/communication.h"
@@ -35,8 +36,8 @@ namespace ErrorNumber = orbisk::ErrorNumber;
 
 namespace {
 
-constexpr int kTemperatureCode = 7;
-constexpr int kReplyLength = orbisk::replies::replyBytes(orbisk::replies::TemperatureWords);
+constexpr int kTemperatureCode = ORB_CMD_TEMPERATURE;
+constexpr int kReplyLength = orb_reply_length(ORB_CMD_TEMPERATURE);
 constexpr int kWatchdogMs = 1000;
 const QColor kAnswered(0, 255, 0);   // 65280
 const QColor kBlack(0, 0, 0);

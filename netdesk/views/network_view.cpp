@@ -1,4 +1,5 @@
 #include "netdesk/views/network_view.h"
+#include "protocol/orbisk_protocol.h"
 
 #include "desktop/shell/communication.h"
 #include "desktop/shell/form_parts.h"
@@ -39,8 +40,8 @@ namespace orbnet {
 
 namespace {
 
-constexpr int BiasCode = 6;
-constexpr int BiasReplyLength = 5;
+constexpr int BiasCode = ORB_CMD_CAPTURE_BIAS;
+constexpr int BiasReplyLength = orb_reply_length(ORB_CMD_CAPTURE_BIAS);
 constexpr int BiasWaitMs = 100;
 const QString Poll = QStringLiteral("Poll");
 const QString BiasBoth = QStringLiteral("BiasBoth");
