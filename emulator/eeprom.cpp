@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "emulator/textutil.h"
+#include "protocol/orbisk_protocol.h"
 
 namespace orbsim {
 
@@ -26,7 +27,7 @@ const int kFactory[Eeprom::kWords] = {
     0, 0,                                // 28, 30 unused
     9820, 9875, 9791,                    // 32..36 gyroscope gains
     32705, 32841, 32612,                 // 38..42 gyroscope offsets
-    64,                                  // 44 baud rate code (38400)
+    ORB_BAUD_CODE_38400,                 // 44 baud rate code
     1,                                   // 46 comm mode RS-232
     128, 131, 125,                       // 48..52 accelerometer references
     127,                                 // 54 virtual ground
@@ -60,9 +61,9 @@ const int kFactory[Eeprom::kWords] = {
     2000,                                // 232 magnetometer gain scale
     3,                                   // 234 serial number prefix
     5,                                   // 236 TempCompInts
-    16, 16, 256,                         // 238..242 timer prescaler, postscaler, compare
+    ORB_DEFAULT_PRESCALER, ORB_DEFAULT_POSTSCALER, ORB_DEFAULT_COMPARE,   // 238..242 timer
     0,                                   // 244 unused
-    1,                                   // 246 ticks interval
+    ORB_DEFAULT_TICKS_INTERVAL,          // 246 ticks interval
     0, 0, 0, 0                           // 248..254 unused
 };
 

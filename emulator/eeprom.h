@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/orbisk_protocol.h"
+
 namespace orbsim {
 
 class Eeprom {
@@ -44,7 +46,7 @@ private:
 
 // Byte addresses of the words the model uses.
 enum : int {
-    kAddrNodeAddress = 64,
+    kAddrNodeAddress = ORB_ADDR_NODE_ADDRESS,
     kAddrMagOrthogonality = 66,
     kAddrGyroOrthogonality = 84,
     kAddrAccelOrthogonality = 102,
@@ -58,7 +60,7 @@ enum : int {
     kAddrIronOffsetY = 174,
     kAddrIronOffsetZ = 176,
     kAddrGyroAccelSensitivity = 178,
-    kAddrFirmwareVersion = 198
+    kAddrFirmwareVersion = ORB_ADDR_FIRMWARE_VERSION
 };
 
 } // namespace orbsim

@@ -115,7 +115,7 @@ uint16_t frameChecksum(const uint8_t *p, size_t n)
 int16_t Sensor::vectorCounts(double value, unsigned gainScale)
 {
     if (gainScale == 0) return value > 0 ? 32767 : (value < 0 ? -32768 : 0);
-    long c = std::lround(value * 32768000.0 / gainScale);
+    long c = std::lround(value * ORB_VECTOR_DIVISOR / gainScale);
     return static_cast<int16_t>(std::clamp(c, -32768L, 32767L));
 }
 
@@ -267,9 +267,9 @@ Measurements Sensor::measure(double t)
     Vec3 rate = still_ ? Vec3{} : Motion::rate(tm);
 
     double magGain = eeprom_.word(ORB_ADDR_MAG_GAIN_SCALE);
-    Vec3 offset{eeprom_.signedWord(kAddrIronOffsetX) * magGain / 32768000.0,
-                eeprom_.signedWord(kAddrIronOffsetY) * magGain / 32768000.0,
-                eeprom_.signedWord(kAddrIronOffsetZ) * magGain / 32768000.0};
+    Vec3 offset{eeprom_.signedWord(kAddrIronOffsetX) * magGain / ORB_VECTOR_DIVISOR,
+                eeprom_.signedWord(kAddrIronOffsetY) * magGain / ORB_VECTOR_DIVISOR,
+                eeprom_.signedWord(kAddrIronOffsetZ) * magGain / ORB_VECTOR_DIVISOR};
 
     Vec3 gravity = c * Vec3{0, 0, -1};
     Vec3 field = c * kEarthField + kHardIron;

@@ -152,7 +152,7 @@ void EndShortRead(MSComm& control, const QString& markSettings)
 
 int ShortReadValue(const QByteArray& reply)
 {
-    if (reply.size() != 2) return -1;
+    if (reply.size() != orb_reply_length(ORB_CMD_EEPROM_READ_SHORT)) return -1;
     return int(quint8(reply[0])) * 256 + int(quint8(reply[1]));
 }
 

@@ -12,8 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -21,7 +19,7 @@ QPointer<NetworkMain> currentMain;
 
 } // namespace
 
-NetworkMain::NetworkMain(QWidget* parent) : QWidget(parent)
+NetworkMain::NetworkMain(QWidget* parent) : QWidget(parent), registry_(menuTable())
 {
     setObjectName(QStringLiteral("NetworkMain"));
     setWindowTitle(QStringLiteral("Main"));
@@ -42,47 +40,47 @@ NetworkMain::NetworkMain(QWidget* parent) : QWidget(parent)
     Label3 = label("Label3", "for firmware 3.1.00");
     MenuParts::layOutFace(this, Picture2, Label1, Label2, Label3, Image2);
 
-    auto menu = [this](const char* name, const QString& caption) {
-        return MenuParts::menu(menuBar_, name, caption);
-    };
-    auto add = [this](QMenu* m, const char* name, const QString& caption, void (NetworkMain::*slot)()) {
-        QAction* a = MenuParts::item(m, name, caption, items_);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-
-    mnuFile = menu("mnuFile", QStringLiteral("&File"));
-    mnuConnect = add(mnuFile, "mnuConnect", QStringLiteral("&Connect"), &NetworkMain::mnuConnect_Click);
-    mnuSep = MenuParts::separator(mnuFile, "mnuSep", items_);
-    mnuExit = add(mnuFile, "mnuExit", QStringLiteral("E&xit"), &NetworkMain::mnuExit_Click);
-
-    mnuTools = menu("mnuTools", QStringLiteral("&Tools"));
-    mnuDevices = add(mnuTools, "mnuDevices", QStringLiteral("&Devices"), &NetworkMain::mnuDevices_Click);
-    mnuTemperature = add(mnuTools, "mnuTemperature", QStringLiteral("Get &Temperature"),
-                         &NetworkMain::mnuTemperature_Click);
-    mnuTools->setEnabled(false);
-
-    mnuDisplay = menu("mnuDisplay", QStringLiteral("&Display"));
-    mnuAngles = add(mnuDisplay, "mnuAngles", QStringLiteral("&Euler Angles"), &NetworkMain::mnuAngles_Click);
-    mnuOrientationMatrix = add(mnuDisplay, "mnuOrientationMatrix", QStringLiteral("&Orientation Matrix"),
-                               &NetworkMain::mnuOrientationMatrix_Click);
-    mnuQuaternions = add(mnuDisplay, "mnuQuaternions", QStringLiteral("&Quaternions"),
-                         &NetworkMain::mnuQuaternions_Click);
-    mnuQuatVectors = add(mnuDisplay, "mnuQuatVectors", QStringLiteral("Q&uaternion and Vectors"),
-                         &NetworkMain::mnuQuatVectors_Click);
-    mnuSensorBits = add(mnuDisplay, "mnuSensorBits", QStringLiteral("&Sensor Bits"),
-                        &NetworkMain::mnuSensorBits_Click);
-    mnuVectors = add(mnuDisplay, "mnuVectors", QStringLiteral("&Vectors"), &NetworkMain::mnuVectors_Click);
-    mnuDisplay->setEnabled(false);
-
-    mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
-    mnuHelpHelp = add(mnuHelp, "mnuHelpHelp", QStringLiteral("&Help"), &NetworkMain::mnuHelpHelp_Click);
-    mnuAbout = add(mnuHelp, "mnuAbout", QStringLiteral("&About"), &NetworkMain::mnuAbout_Click);
+    const orbisk::BuiltMenus built = orbisk::buildMainWindowMenus(this, menuBar_, menuTable());
+    items_ = built.items;
+    orbisk::bindMembers(built.menus, {ORBISK_NAMED(mnuFile), ORBISK_NAMED(mnuTools), ORBISK_NAMED(mnuDisplay),
+                                      ORBISK_NAMED(mnuHelp)});
+    orbisk::bindMembers(items_, {ORBISK_NAMED(mnuConnect), ORBISK_NAMED(mnuSep), ORBISK_NAMED(mnuExit),
+                                 ORBISK_NAMED(mnuDevices), ORBISK_NAMED(mnuTemperature), ORBISK_NAMED(mnuAngles),
+                                 ORBISK_NAMED(mnuOrientationMatrix), ORBISK_NAMED(mnuQuaternions),
+                                 ORBISK_NAMED(mnuQuatVectors), ORBISK_NAMED(mnuSensorBits), ORBISK_NAMED(mnuVectors),
+                                 ORBISK_NAMED(mnuHelpHelp), ORBISK_NAMED(mnuAbout)});
+    registry_.setShowWindow(showFormWindow);
 
     currentMain = this;
 }
 
 NetworkMain::~NetworkMain() = default;
+
+const std::vector<orbisk::MenuEntry>& NetworkMain::menuTable()
+{
+    // name, caption, menu, before-open step (none: the network is always
+    // polled), advanced
+    static const std::vector<orbisk::MenuEntry> table = {
+        {"mnuFile", "&File", "", false, false},
+        {"mnuConnect", "&Connect", "mnuFile", false, false},
+        {"mnuSep", "", "mnuFile", false, false},
+        {"mnuExit", "E&xit", "mnuFile", false, false},
+        {"mnuTools", "&Tools", "", false, false},
+        {"mnuDevices", "&Devices", "mnuTools", false, false},
+        {"mnuTemperature", "Get &Temperature", "mnuTools", false, false},
+        {"mnuDisplay", "&Display", "", false, false},
+        {"mnuAngles", "&Euler Angles", "mnuDisplay", false, false},
+        {"mnuOrientationMatrix", "&Orientation Matrix", "mnuDisplay", false, false},
+        {"mnuQuaternions", "&Quaternions", "mnuDisplay", false, false},
+        {"mnuQuatVectors", "Q&uaternion and Vectors", "mnuDisplay", false, false},
+        {"mnuSensorBits", "&Sensor Bits", "mnuDisplay", false, false},
+        {"mnuVectors", "&Vectors", "mnuDisplay", false, false},
+        {"mnuHelp", "&Help", "", false, false},
+        {"mnuHelpHelp", "&Help", "mnuHelp", false, false},
+        {"mnuAbout", "&About", "mnuHelp", false, false},
+    };
+    return table;
+}
 
 NetworkMain* NetworkMain::instance()
 {
@@ -96,29 +94,17 @@ QAction* NetworkMain::item(const QString& name) const
 
 void NetworkMain::setItemHandler(const QString& itemName, std::function<void()> handler)
 {
-    if (!items_.contains(itemName))
-        throw std::invalid_argument("no item " + itemName.toStdString() + " in orbnet's main window");
-    if (handler) handlers_.insert(itemName, std::move(handler));
-    else handlers_.remove(itemName);
+    registry_.setHandler(itemName, std::move(handler));
 }
 
 void NetworkMain::registerModeless(const QString& itemName, std::function<QWidget*()> create)
 {
-    auto window = std::make_shared<QPointer<QWidget>>();
-    setItemHandler(itemName, [window, create] {
-        QWidget* form = window->data();
-        if (!form) *window = form = create();
-        showFormWindow(form);
-    });
+    registry_.registerModeless(itemName, std::move(create));
 }
 
 void NetworkMain::runItem(const QString& itemName)
 {
-    const auto it = handlers_.constFind(itemName);
-    if (it == handlers_.constEnd()) return;
-    // A copy: the handler may register another one while it runs.
-    const std::function<void()> handler = it.value();
-    handler();
+    registry_.run(itemName);
 }
 
 void NetworkMain::mnuConnect_Click() { runItem(QStringLiteral("mnuConnect")); }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "desktop/shell/window_registry.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -21,9 +24,11 @@ class QMenuBar;
 // window has (with orbnet's help file, box title and About texts); no item
 // sends anything to the sensors, since the network is always polled.
 //
-// The windows behind Connect, the Tools items and the Display items come
-// from other parts of the program, which register them (setItemHandler); an
-// item without a handler does nothing.
+// The menus are built from one table (menuTable()). The windows behind
+// Connect, the Tools items and the Display items come from other parts of
+// the program, which register them in the window registry shared with
+// orbdesk (setItemHandler, registerModeless; an unknown item name throws);
+// an item without a handler does nothing.
 class NetworkMain : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +68,12 @@ public:
     QAction* mnuHelpHelp;
     QAction* mnuAbout;
 
+    // The menu table of orbnet's main window, in menu order.
+    static const std::vector<orbisk::MenuEntry>& menuTable();
+    // The window registry behind the items.
+    orbisk::WindowRegistry& registry() { return registry_; }
+    const orbisk::WindowRegistry& registry() const { return registry_; }
+
     // The item (or separator) of a control name; nullptr for another name.
     QAction* item(const QString& name) const;
 
@@ -99,5 +110,5 @@ private:
 
     QMenuBar* menuBar_;
     QHash<QString, QAction*> items_;
-    QHash<QString, std::function<void()>> handlers_;
+    orbisk::WindowRegistry registry_;
 };

@@ -82,6 +82,7 @@ enum {
 #define ORB_ADDR_TIMER_PRESCALER 238
 #define ORB_ADDR_TIMER_POSTSCALER 240
 #define ORB_ADDR_TIMER_COMPARE 242
+#define ORB_ADDR_TIMER_UNUSED 244
 #define ORB_ADDR_TIMER_TICKS_INTERVAL 246
 
 /* Baud-rate codes of word 44. */
@@ -96,8 +97,18 @@ enum {
 #define ORB_DEFAULT_TICKS_INTERVAL 1
 #define ORB_TICK_SECONDS 0.0065536
 
+/* Vectors: signed counts x gain scale / ORB_VECTOR_DIVISOR. */
+#define ORB_VECTOR_DIVISOR 32768000.0
+
+/* C++ may size buffers and checks by the lengths at compile time. */
+#ifdef __cplusplus
+#define ORB_CONSTEXPR constexpr
+#else
+#define ORB_CONSTEXPR
+#endif
+
 /* Reply length in bytes of an RS-232 command, or 0 for no reply / unknown. */
-static inline int orb_reply_length(unsigned cmd)
+static ORB_CONSTEXPR inline int orb_reply_length(unsigned cmd)
 {
     switch (cmd) {
     case ORB_CMD_RAW_BITS: case ORB_CMD_STAB_VECTORS: case ORB_CMD_INST_VECTORS:

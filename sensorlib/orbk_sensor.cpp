@@ -180,7 +180,7 @@ int orbk_send(int device, unsigned char command, unsigned char *reply, int reply
 int orbk_get_serial(int device, int *serial)
 {
     int word = 0;
-    int rc = replyWord(device, ORB_CMD_SERIAL, 5, 1, &word);
+    int rc = replyWord(device, ORB_CMD_SERIAL, orb_reply_length(ORB_CMD_SERIAL), 1, &word);
     *serial = rc < 0 ? 0 : word;
     return rc;
 }
@@ -188,7 +188,7 @@ int orbk_get_serial(int device, int *serial)
 int orbk_get_firmware(int device, char *text)
 {
     int v = 0;
-    int rc = replyWord(device, ORB_CMD_FIRMWARE, 5, 1, &v);
+    int rc = replyWord(device, ORB_CMD_FIRMWARE, orb_reply_length(ORB_CMD_FIRMWARE), 1, &v);
     if (rc < 0) {
         std::strcpy(text, "UNK");
         return rc;
@@ -209,7 +209,7 @@ int orbk_get_firmware(int device, char *text)
 int orbk_get_temperature(int device, float *celsius)
 {
     int word = 0;
-    int rc = replyWord(device, ORB_CMD_TEMPERATURE, 7, 1, &word);
+    int rc = replyWord(device, ORB_CMD_TEMPERATURE, orb_reply_length(ORB_CMD_TEMPERATURE), 1, &word);
     *celsius = rc < 0 ? 0 : (float)word * kTemperatureStep;
     return rc;
 }
@@ -218,14 +218,14 @@ int orbk_get_timer(int device, float *seconds)
 {
     // Its own exchange: never the ticks of the temperature's reply.
     int ticks = 0;
-    int rc = replyWord(device, ORB_CMD_TEMPERATURE, 7, 3, &ticks);
+    int rc = replyWord(device, ORB_CMD_TEMPERATURE, orb_reply_length(ORB_CMD_TEMPERATURE), 3, &ticks);
     *seconds = rc < 0 ? 0 : (float)ticks * kTick;
     return rc;
 }
 
 int orbk_get_raw(int device, float mag[3], float accel[3], float rate[3])
 {
-    return exchange(device, ORB_CMD_RAW_BITS, 23, [&](const unsigned char *r) {
+    return exchange(device, ORB_CMD_RAW_BITS, orb_reply_length(ORB_CMD_RAW_BITS), [&](const unsigned char *r) {
         for (int i = 0; i < 3; ++i) {
             mag[i] = (float)orbk_be16(r + 1 + 2 * i);
             accel[i] = (float)orbk_be16(r + 7 + 2 * i);
@@ -237,7 +237,7 @@ int orbk_get_raw(int device, float mag[3], float accel[3], float rate[3])
 int orbk_get_vectors(int device, float mag[3], float accel[3], float rate[3], int mode)
 {
     unsigned char command = mode == 1 ? ORB_CMD_INST_VECTORS : ORB_CMD_STAB_VECTORS;
-    return rateExchange(device, command, 23, [&](const unsigned char *r, float divisor) {
+    return rateExchange(device, command, orb_reply_length(command), [&](const unsigned char *r, float divisor) {
         decodeVectors(r + 1, divisor, mag, accel, rate);
     });
 }
@@ -245,20 +245,20 @@ int orbk_get_vectors(int device, float mag[3], float accel[3], float rate[3], in
 int orbk_get_quaternion(int device, float q[4], int mode)
 {
     unsigned char command = mode == 1 ? ORB_CMD_INST_QUATERNION : ORB_CMD_STAB_QUATERNION;
-    return exchange(device, command, 13, [&](const unsigned char *r) {
+    return exchange(device, command, orb_reply_length(command), [&](const unsigned char *r) {
         for (int i = 0; i < 4; ++i) q[i] = sword(r + 1 + 2 * i) / 8192;
     });
 }
 
 int orbk_command06(int device)
 {
-    return exchange(device, ORB_CMD_CAPTURE_BIAS, 5, [](const unsigned char *) {});
+    return exchange(device, ORB_CMD_CAPTURE_BIAS, orb_reply_length(ORB_CMD_CAPTURE_BIAS), [](const unsigned char *) {});
 }
 
 int orbk_get_matrix(int device, float m[3][3], int mode)
 {
     unsigned char command = mode == 1 ? ORB_CMD_INST_MATRIX : ORB_CMD_STAB_MATRIX;
-    return exchange(device, command, 23, [&](const unsigned char *r) {
+    return exchange(device, command, orb_reply_length(command), [&](const unsigned char *r) {
         // The wire sends the matrix column by column.
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) m[i][j] = sword(r + 1 + 2 * (3 * j + i)) / kUnit;
@@ -267,7 +267,7 @@ int orbk_get_matrix(int device, float m[3][3], int mode)
 
 int orbk_get_quat_vectors(int device, float q[4], float mag[3], float accel[3], float rate[3])
 {
-    return rateExchange(device, ORB_CMD_QUAT_VECTORS, 31, [&](const unsigned char *r, float divisor) {
+    return rateExchange(device, ORB_CMD_QUAT_VECTORS, orb_reply_length(ORB_CMD_QUAT_VECTORS), [&](const unsigned char *r, float divisor) {
         for (int i = 0; i < 4; ++i) q[i] = sword(r + 1 + 2 * i) / kUnit;
         decodeVectors(r + 9, divisor, mag, accel, rate);
     });
@@ -276,7 +276,7 @@ int orbk_get_quat_vectors(int device, float q[4], float mag[3], float accel[3], 
 int orbk_get_euler(int device, float *pitch, float *roll, float *yaw, int mode)
 {
     unsigned char command = mode == 1 ? ORB_CMD_INST_EULER : ORB_CMD_STAB_EULER;
-    return exchange(device, command, 11, [&](const unsigned char *r) {
+    return exchange(device, command, orb_reply_length(command), [&](const unsigned char *r) {
         // Roll comes first on the wire.
         *roll = sword(r + 1) * kDegreesPerCount;
         *pitch = sword(r + 3) * kDegreesPerCount;

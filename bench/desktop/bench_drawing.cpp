@@ -72,7 +72,13 @@ public:
     void reply(int i)
     {
         moveAngles(i);
-        showValues(0, 3);
+        const orbisk::EulerAnglesSet& e = orbisk::shared().EulerAngles;
+        orbisk::replies::Reply r;
+        r.values[0] = e.Roll;
+        r.values[1] = e.Pitch;
+        r.values[2] = e.Yaw;
+        r.ok = true;
+        showValues(0, r, 3);
     }
     void draw() {}
 };

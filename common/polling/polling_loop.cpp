@@ -17,13 +17,6 @@ namespace orbisk::polling {
 
 namespace {
 
-constexpr int SubscriptOutOfRange = 9;
-
-AppError subscriptOutOfRange()
-{
-    return AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-}
-
 } // namespace
 
 void OneSensor::send(MSComm& port, int mode)
@@ -120,10 +113,8 @@ void Loop::toggle(int mode)
     try {
         if (host_.modeChecked(mode)) stop(mode);
         else start(mode);
-    } catch (const AppError& e) {
-        report(e, modes_[mode].spec.clickSource);
-    } catch (const std::out_of_range&) {
-        report(subscriptOutOfRange(), modes_[mode].spec.clickSource);
+    } catch (...) {
+        report(AppError::fromCurrentException(), modes_[mode].spec.clickSource);
     }
 }
 
@@ -183,7 +174,7 @@ void Loop::receive(int mode)
         if (!read.isEmpty())
             outage_ = false;   // the sensor answers
         else if (!options_.emptyIsRejected)
-            throw subscriptOutOfRange();
+            throw AppError::subscriptOutOfRange();
         host_.replyRead(mode, read);
         if (read.size() != m.spec.replyLength || quint8(read.at(0)) != m.spec.echo) {
             if (options_.rejectedUnlights) host_.setIndicator(mode, false);
@@ -213,12 +204,10 @@ void Loop::receive(int mode)
         target_.advance();
         target_.send(*m.port, mode);
         host_.accepted(reply_);
-    } catch (const AppError& e) {
+    } catch (...) {
+        const AppError e = AppError::fromCurrentException();
         host_.receiveFails(mode);
         report(e, m.spec.commSource);
-    } catch (const std::out_of_range&) {
-        host_.receiveFails(mode);
-        report(subscriptOutOfRange(), m.spec.commSource);
     }
 }
 

@@ -10,7 +10,7 @@ namespace orbisk::replies {
 
 namespace {
 
-constexpr double VectorDivisor = 32768000.0;
+constexpr double VectorDivisor = ORB_VECTOR_DIVISOR;
 constexpr double QuaternionDivisor = 8192.0;
 
 Reply frameOf(const unsigned char* bytes, std::size_t size, int words)

@@ -49,7 +49,6 @@ public:
         return nullptr;
     }
 
-    QWidget* last() const { return last_.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -111,11 +110,6 @@ QWidget* FormActivation::form() const
 void FormActivation::activated()
 {
     if (onActivate_) onActivate_();
-}
-
-QWidget* FormActivation::lastActiveForm()
-{
-    return Tracker::instance().last();
 }
 
 bool FormActivation::eventFilter(QObject* watched, QEvent* event)

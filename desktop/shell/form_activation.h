@@ -24,9 +24,6 @@ public:
     QWidget* form() const;
     void activated();
 
-    // The form that was active last (tests).
-    static QWidget* lastActiveForm();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -38,6 +38,25 @@ BuiltMenus buildMenus(QMenuBar* bar, const std::vector<MenuEntry>& table, const 
     return built;
 }
 
+void connectItemSlots(QObject* owner, const BuiltMenus& built)
+{
+    for (QAction* a : built.items) {
+        if (a->isSeparator()) continue;
+        const QByteArray slot = a->objectName().toLatin1() + "_Click";
+        if (owner->metaObject()->indexOfSlot(slot + "()") < 0)
+            throw std::logic_error("no handler " + slot.toStdString() + " for a menu item");
+        QObject::connect(a, &QAction::triggered, owner,
+                         [owner, slot] { QMetaObject::invokeMethod(owner, slot.constData()); });
+    }
+}
+
+BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector<MenuEntry>& table)
+{
+    BuiltMenus built = buildMenus(bar, table, {QStringLiteral("mnuTools"), QStringLiteral("mnuDisplay")});
+    connectItemSlots(owner, built);
+    return built;
+}
+
 WindowRegistry::WindowRegistry(std::vector<MenuEntry> table) : table_(std::move(table)) {}
 
 QStringList WindowRegistry::itemNames() const
@@ -52,7 +71,7 @@ const MenuEntry& WindowRegistry::entry(const QString& itemName) const
 {
     for (const MenuEntry& e : table_)
         if (!isMenu(e) && !isSeparator(e) && itemName == QLatin1String(e.name)) return e;
-    throw std::logic_error("no menu item named " + itemName.toStdString());
+    throw std::invalid_argument("no menu item named " + itemName.toStdString());
 }
 
 void WindowRegistry::setHandler(const QString& itemName, std::function<void()> handler)

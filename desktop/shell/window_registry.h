@@ -6,11 +6,13 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QAction;
 class QMenu;
 class QMenuBar;
+class QObject;
 
 namespace orbisk {
 
@@ -32,13 +34,34 @@ struct BuiltMenus {
     QHash<QString, QAction*> items;  // items and separators
 };
 BuiltMenus buildMenus(QMenuBar* bar, const std::vector<MenuEntry>& table, const QStringList& disabledMenus);
+// Each item of built runs owner's slot named after it (mnuVectors ->
+// mnuVectors_Click()); an item without its slot throws std::logic_error.
+void connectItemSlots(QObject* owner, const BuiltMenus& built);
+// The menus of a main window (orbdesk's or orbnet's) from its table: Tools
+// and Display disabled until a connection, each item running owner's slot.
+BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector<MenuEntry>& table);
+
+// A window's member and the control name it stands for; ORBISK_NAMED(mnuFile)
+// writes the name once.
+template <class T>
+struct NamedMember {
+    T** member;
+    const char* name;
+};
+#define ORBISK_NAMED(member) {&member, #member}
+// Points each member at the menu or item of its name in built.
+template <class T>
+void bindMembers(const QHash<QString, T*>& built, std::initializer_list<NamedMember<T>> members)
+{
+    for (const NamedMember<T>& m : members) *m.member = built.value(QLatin1String(m.name));
+}
 
 // The windows behind a main window's items, shared by orbdesk and orbnet: a
 // handler per item, one instance per modeless window, modal runs, and a
 // before-open step (orbdesk: the polled-mode switch; orbnet: none) that runs
 // before the window of an item whose entry asks for it. A name that is not an
-// item of the table is a programming error: it throws std::logic_error in
-// every build.
+// item of the table is a programming error: it throws std::invalid_argument
+// in every build.
 class WindowRegistry {
 public:
     explicit WindowRegistry(std::vector<MenuEntry> table);

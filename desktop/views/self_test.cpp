@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -19,10 +18,6 @@ using namespace orbisk;
 using namespace orbisk::views;
 
 namespace {
-
-constexpr int Plots = 9;
-constexpr double XSpan = 200;
-constexpr double CountMax = 65535;
 
 SamplingViewParams selfTestParams()
 {
@@ -44,23 +39,9 @@ QCheckBox* shiftBox(QGroupBox* frame, const char* name, const char* caption)
 } // namespace
 
 SelfTest::SelfTest(QWidget* parent)
-    : SamplingView(selfTestParams(), parent),
-      bits_(this, "fraBits", "Raw Sensor Bits",
-            {{"txtHeader", "Header"},
-             {"txtRawMag1", "Mag 1 (solid)"},
-             {"txtRawMag2", "Mag 2 (dash)"},
-             {"txtRawMag3", "Mag 3 (dot)"},
-             {"txtRawAcc1", "Acc 1 (solid)"},
-             {"txtRawAcc2", "Acc 2 (dash)"},
-             {"txtRawAcc3", "Acc 3 (dot)"},
-             {"txtRawAngRate1", "Ang Rate 1 (solid)"},
-             {"txtRawAngRate2", "Ang Rate 2 (dash)"},
-             {"txtRawAngRate3", "Ang Rate 3 (dot)"},
-             {"txtTimerTicks", "Timer Ticks"},
-             {"txtCS", "Check Sum"}},
-            LED)
+    : SamplingView(selfTestParams(), parent), panel_(new RawBitsPanel(RawBitsPanel::selfTest(), LED, this))
 {
-    nameBoxes(bits_);
+    static_cast<RawBitsControls&>(*this) = *panel_;
 
     fraShift = new QGroupBox(QStringLiteral("Shift"), this);
     fraShift->setObjectName(QStringLiteral("fraShift"));
@@ -85,33 +66,10 @@ SelfTest::SelfTest(QWidget* parent)
     shift->setColumnStretch(0, 1);
     fraShift->setEnabled(false);
 
-    fraGraph = new QGroupBox(QStringLiteral("Graph"), this);
-    fraGraph->setObjectName(QStringLiteral("fraGraph"));
-    CWGraph1 = new CWGraph(fraGraph, Plots);
-    CWGraph1->setObjectName(QStringLiteral("CWGraph1"));
-    // One colour per group (field, acceleration, rate); solid, dash, dot within it.
-    const QColor groups[] = {QColor(200, 0, 0), QColor(0, 90, 220), QColor(0, 140, 0)};
-    const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
-    for (int k = 1; k <= Plots; ++k) CWGraph1->setPlotStyle(k, groups[(k - 1) / 3], styles[(k - 1) % 3], 1.5);
-    CWGraph1->setXAxisCaption(QStringLiteral("Reads"));
-    CWGraph1->setYAxisCaption(QStringLiteral("Bits"));
-    CWGraph1->setYAxisRange(0, CountMax);
-    CWGraph1->setXAxisRange(0, XSpan);
-    // Points come at the line's rate; the chart is drawn with the boxes.
-    CWGraph1->setDeferAppends(true);
-    CWGraph1->setMinimumSize(560, 360);
-    auto* graph = new QVBoxLayout(fraGraph);
-    graph->addWidget(CWGraph1);
+    panel_->addBelowBoxes(fraShift);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(fraBits);
-    left->addWidget(fraShift);
-    left->addStretch(1);
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addWidget(fraGraph, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
+    layout->addWidget(panel_, 1);
     layout->addWidget(lblWarning);
 }
 
@@ -140,7 +98,7 @@ void SelfTest::chk3_Click() { SendShiftByte(); }
 
 void SelfTest::ClearSelfTestFields()
 {
-    bits_.clear();
+    panel_->clearBoxes();
 }
 
 bool SelfTest::DecodeSensorBitsReply()
@@ -152,7 +110,7 @@ void SelfTest::startBegins(int)
 {
     ClearSelfTestFields();
     CWGraph1->ClearData();
-    CWGraph1->setXAxisRange(0, XSpan);
+    CWGraph1->setXAxisRange(0, RawBitsPanel::ChartSpan);
     unshown_ = false;
     fraShift->setEnabled(true);
 }
@@ -160,19 +118,14 @@ void SelfTest::startBegins(int)
 void SelfTest::captureDisplay(int)
 {
     const SharedState& s = shared();
-    const RawSensorBitsSet& b = s.RawSensorBits;
-    bits_.capture({s.ReplyHeader, b.Mag1, b.Mag2, b.Mag3, b.Acc1, b.Acc2, b.Acc3, b.AngRate1, b.AngRate2,
-                   b.AngRate3, s.ReplyTicks, s.ReplyChecksum});
-    // Every valid reply is a point of each plot, drawn or not.
-    for (int k = 1; k <= Plots; ++k) CWGraph1->ChartY(k, b[k - 1]);
+    panel_->capture(s.ReplyHeader, rawCounts(s.RawSensorBits), s.ReplyTicks, s.ReplyChecksum);
     unshown_ = true;
 }
 
 void SelfTest::updateDisplay(int)
 {
     unshown_ = false;
-    bits_.show();
-    CWGraph1->replotNow();
+    panel_->show();
 }
 
 void SelfTest::resetDisplays(int mode)

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "desktop/views/raw_bits_panel.h"
 #include "desktop/views/sampling_view.h"
-#include "desktop/views/raw_bits_boxes.h"
-#include "desktop/views/text_box_frame.h"
 
-class CWGraph;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 
 // The SelfTest window: polls the raw sensor bits (0x01), shows each valid
 // reply's header, nine counts, ticks and checksum in text boxes and adds
@@ -24,7 +21,7 @@ class QLineEdit;
 // a stop is passed over silently. fraShift is enabled exactly while sampling.
 // A start empties the boxes and the chart (x back to 0..200); a stop keeps
 // them, and the shift boxes keep their state. Return leaves saving alone.
-class SelfTest : public orbisk::views::SamplingView, public orbisk::views::RawBitsBoxes {
+class SelfTest : public orbisk::views::SamplingView, public orbisk::views::RawBitsControls {
     Q_OBJECT
 public:
     explicit SelfTest(QWidget* parent = nullptr);
@@ -35,9 +32,6 @@ public:
     QCheckBox* chk2;
     QCheckBox* chk3;
     QLabel* lblSelfTestByte;
-
-    QGroupBox* fraGraph;  // "Graph"
-    CWGraph* CWGraph1;
 
     // Builds the shift byte from the four boxes, shows it and sends 0x27 and
     // the byte on MSComm1; the byte (0..15), or 0 when the send failed
@@ -62,6 +56,6 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::views::TextBoxFrame bits_;
+    orbisk::views::RawBitsPanel* panel_;
     bool unshown_ = false;   // a reply captured and not drawn yet
 };

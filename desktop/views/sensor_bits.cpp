@@ -2,13 +2,8 @@
 
 #include "desktop/shell/shared_state.h"
 #include "desktop/views/decoders.h"
-#include "platform/controls/cwslide.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace orbisk;
@@ -26,60 +21,13 @@ SamplingViewParams sensorBitsParams()
 } // namespace
 
 SensorBits::SensorBits(QWidget* parent)
-    : SamplingView(sensorBitsParams(), parent),
-      bits_(this, "fraBits", "Raw Sensor Bits",
-            {{"txtHeader", "Header"},
-             {"txtRawMag1", "Raw Magnetometer 1"},
-             {"txtRawMag2", "Raw Magnetometer 2"},
-             {"txtRawMag3", "Raw Magnetometer 3"},
-             {"txtRawAcc1", "Raw Accelerometer 1"},
-             {"txtRawAcc2", "Raw Accelerometer 2"},
-             {"txtRawAcc3", "Raw Accelerometer 3"},
-             {"txtRawAngRate1", "Raw Angular Rate 1"},
-             {"txtRawAngRate2", "Raw Angular Rate 2"},
-             {"txtRawAngRate3", "Raw Angular Rate 3"},
-             {"txtTimerTicks", "Timer Ticks"},
-             {"txtCS", "Check Sum"}},
-            LED)
+    : SamplingView(sensorBitsParams(), parent), panel_(new RawBitsPanel(RawBitsPanel::sensorBits(), LED, this))
 {
-    nameBoxes(bits_);
-
-    fraSlider = new QGroupBox(QStringLiteral("Sliders"), this);
-    fraSlider->setObjectName(QStringLiteral("fraSlider"));
-    auto* sliders = new QGridLayout(fraSlider);
-    const struct {
-        CWSlide** slide;
-        const char* name;
-        const char* label;
-    } slides[] = {{&SlideMag1, "SlideMag1", "Mag1"}, {&SlideMag2, "SlideMag2", "Mag2"},
-                  {&SlideMag3, "SlideMag3", "Mag3"}, {&SlideAcc1, "SlideAcc1", "Acc1"},
-                  {&SlideAcc2, "SlideAcc2", "Acc2"}, {&SlideAcc3, "SlideAcc3", "Acc3"},
-                  {&SlideAR1, "SlideAR1", "AR1"},    {&SlideAR2, "SlideAR2", "AR2"},
-                  {&SlideAR3, "SlideAR3", "AR3"}};
-    int column = 0;
-    for (const auto& s : slides) {
-        auto* slide = new CWSlide(fraSlider, Qt::Vertical);
-        slide->setObjectName(QLatin1String(s.name));
-        slide->setRange(0, 65535);
-        slide->setMinimumHeight(200);
-        *s.slide = slide;
-        sliders->addWidget(slide, 0, column);
-        sliders->addWidget(new QLabel(QLatin1String(s.label), fraSlider), 1, column, Qt::AlignHCenter);
-        ++column;
-    }
-
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(fraBits);
-    frames->addWidget(fraSlider, 1);
+    static_cast<RawBitsControls&>(*this) = *panel_;
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(frames);
+    layout->addWidget(panel_);
     layout->addWidget(lblWarning);
     layout->addWidget(lblLostRows);
-}
-
-std::array<CWSlide*, 9> SensorBits::slides() const
-{
-    return {SlideMag1, SlideMag2, SlideMag3, SlideAcc1, SlideAcc2, SlideAcc3, SlideAR1, SlideAR2, SlideAR3};
 }
 
 bool SensorBits::DecodeSensorBitsReply()
@@ -89,28 +37,23 @@ bool SensorBits::DecodeSensorBitsReply()
 
 void SensorBits::ClearSensorBitsFields()
 {
-    bits_.clear();
+    panel_->clearBoxes();
 }
 
 void SensorBits::ResetSliders()
 {
-    for (CWSlide* s : slides()) s->setValue(0);
+    panel_->resetSlides();
 }
 
 void SensorBits::captureDisplay(int)
 {
     const SharedState& s = shared();
-    const RawSensorBitsSet& b = s.RawSensorBits;
-    for (int i = 0; i < RawSensorBitsSet::size; ++i) counts_[size_t(i)] = b[i];
-    bits_.capture({s.ReplyHeader, b.Mag1, b.Mag2, b.Mag3, b.Acc1, b.Acc2, b.Acc3, b.AngRate1, b.AngRate2, b.AngRate3,
-                   s.ReplyTicks, s.ReplyChecksum});
+    panel_->capture(s.ReplyHeader, rawCounts(s.RawSensorBits), s.ReplyTicks, s.ReplyChecksum);
 }
 
 void SensorBits::updateDisplay(int)
 {
-    bits_.show();
-    const std::array<CWSlide*, 9> all = slides();
-    for (size_t i = 0; i < all.size(); ++i) all[i]->setValue(counts_[i]);
+    panel_->show();
 }
 
 void SensorBits::resetDisplays(int)

@@ -1,6 +1,13 @@
 #include "netdesk/nodes/detection.h"
+#include "protocol/orbisk_protocol.h"
 
 namespace orbnet {
+
+namespace {
+
+constexpr std::size_t ShortReplyLength = orb_reply_length(ORB_CMD_EEPROM_READ_SHORT);
+
+} // namespace
 
 const char* const NotFoundText = "Orbisk RS-485 Network not found on Comm 1-16!";
 const char* const NotDetectedText =
@@ -56,13 +63,13 @@ bool NetworkDetection::ScanNetwork(DetectionLine& line, int port, int baud, Dete
             failed = true;
             break;
         }
-        if (reply.size() != 2) continue;   // no node at this address
+        if (reply.size() != ShortReplyLength) continue;   // no node at this address
         const int serial = ReplyWord(reply[0], reply[1]);
 
         std::array<int, NodeWordByteAddresses.size()> words{};
         for (std::size_t i = 0; i < words.size(); ++i) {
             if (!line.ShortRead(a, NodeWordByteAddresses[i], WordWaitMs, WordWaitMs, reply) ||
-                reply.size() < 2) {
+                reply.size() < ShortReplyLength) {
                 failed = true;
                 break;
             }

@@ -1,19 +1,10 @@
 #include "netdesk/views/network_sensor_bits.h"
 
-#include "desktop/shell/number_text.h"
 #include "protocol/orbisk_protocol.h"
 #include "netdesk/datafile/network_general.h"
 #include "platform/controls/cwbutton.h"
-#include "platform/controls/cwslide.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-
-
-using orbisk::views::TextBoxFrame;
 
 namespace orbnet {
 
@@ -33,79 +24,24 @@ NetworkSensorBits::NetworkSensorBits(QWidget* parent) : NetworkView(networkSenso
 {
     LED = LEDGyro;
     LED->setObjectName(QStringLiteral("LED"));
-    bits_ = std::make_unique<TextBoxFrame>(
-        this, "fraBits", "Raw Sensor Bits",
-        std::vector<TextBoxFrame::Box>{{"txtHeader", "Header"},
-                                       {"txtRawMag1", "Raw Magnetometer 1"},
-                                       {"txtRawMag2", "Raw Magnetometer 2"},
-                                       {"txtRawMag3", "Raw Magnetometer 3"},
-                                       {"txtRawAcc1", "Raw Accelerometer 1"},
-                                       {"txtRawAcc2", "Raw Accelerometer 2"},
-                                       {"txtRawAcc3", "Raw Accelerometer 3"},
-                                       {"txtRawAngRate1", "Raw Angular Rate 1"},
-                                       {"txtRawAngRate2", "Raw Angular Rate 2"},
-                                       {"txtRawAngRate3", "Raw Angular Rate 3"},
-                                       {"txtTimerTicks", "Elapsed Ticks"},
-                                       {"txtCS", "Check Sum"}},
-        LED);
-    nameBoxes(*bits_);
-
-    fraSlider = new QGroupBox(QStringLiteral("Sliders"), this);
-    fraSlider->setObjectName(QStringLiteral("fraSlider"));
-    auto* sliders = new QGridLayout(fraSlider);
-    const struct {
-        CWSlide** slide;
-        const char* name;
-        const char* label;
-        QLineEdit* box;
-    } slides[] = {{&SlideMag1, "SlideMag1", "Mag1", txtRawMag1}, {&SlideMag2, "SlideMag2", "Mag2", txtRawMag2},
-                  {&SlideMag3, "SlideMag3", "Mag3", txtRawMag3}, {&SlideAcc1, "SlideAcc1", "Acc1", txtRawAcc1},
-                  {&SlideAcc2, "SlideAcc2", "Acc2", txtRawAcc2}, {&SlideAcc3, "SlideAcc3", "Acc3", txtRawAcc3},
-                  {&SlideAR1, "SlideAR1", "AR1", txtRawAngRate1},  {&SlideAR2, "SlideAR2", "AR2", txtRawAngRate2},
-                  {&SlideAR3, "SlideAR3", "AR3", txtRawAngRate3}};
-    int column = 0;
-    for (const auto& s : slides) {
-        auto* slide = new CWSlide(fraSlider, Qt::Vertical);
-        slide->setObjectName(QLatin1String(s.name));
-        slide->setRange(0, 65535);
-        slide->setMinimumHeight(200);
-        *s.slide = slide;
-        // A box drives its slide: the number at the start of its text, read
-        // with a point (an empty text is 0).
-        connect(s.box, &QLineEdit::textChanged, slide,
-                [slide](const QString& text) { slide->setValue(NumberText::Val(text)); });
-        sliders->addWidget(slide, 0, column);
-        sliders->addWidget(new QLabel(QLatin1String(s.label), fraSlider), 1, column, Qt::AlignHCenter);
-        ++column;
-    }
+    panel_ = new orbisk::views::RawBitsPanel(orbisk::views::RawBitsPanel::networkSensorBits(), LED, this);
+    static_cast<RawBitsControls&>(*this) = *panel_;
     setModeFrames(fraBits, nullptr);
-
-    auto* content = new QWidget(this);
-    auto* layout = new QHBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(fraBits);
-    layout->addWidget(fraSlider, 1);
-    layOut(content);
+    layOut(panel_);
 }
 
 NetworkSensorBits::~NetworkSensorBits() = default;
 
-std::array<CWSlide*, 9> NetworkSensorBits::slides() const
-{
-    return {SlideMag1, SlideMag2, SlideMag3, SlideAcc1, SlideAcc2, SlideAcc3, SlideAR1, SlideAR2, SlideAR3};
-}
-
 void NetworkSensorBits::showValues(int, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    const QList<QLineEdit*> boxes = bits_->boxes();
-    boxes[0]->setText(NumberText::Plain(r.frame.header));
-    for (int i = 0; i < orbisk::replies::RawBitsWords; ++i) boxes[1 + i]->setText(NumberText::Plain(r.values[size_t(i)]));
-    boxes[10]->setText(NumberText::Plain(ticksDifference));
-    boxes[11]->setText(NumberText::Plain(r.frame.checksum));
+    orbisk::views::RawCounts counts;
+    for (int i = 0; i < orbisk::replies::RawBitsWords; ++i) counts[size_t(i)] = r.values[size_t(i)];
+    panel_->capture(r.frame.header, counts, ticksDifference, r.frame.checksum);
+    panel_->show();
 }
 
 void NetworkSensorBits::clearFields(int) { ClearSensorBitsFields(); }
 
-void NetworkSensorBits::ClearSensorBitsFields() { bits_->clear(); }
+void NetworkSensorBits::ClearSensorBitsFields() { panel_->clearBoxes(); }
 
 } // namespace orbnet

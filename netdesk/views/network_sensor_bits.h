@@ -1,13 +1,7 @@
 #pragma once
 
-#include "desktop/views/raw_bits_boxes.h"
+#include "desktop/views/raw_bits_panel.h"
 #include "netdesk/views/network_view.h"
-
-#include <array>
-#include <memory>
-
-class CWSlide;
-class QGroupBox;
 
 namespace orbnet {
 
@@ -19,25 +13,13 @@ NetworkViewParams networkSensorBitsParams();
 // NetworkSensorBits ("Sensor Bits"): the selected node's nine raw counts in
 // the "Raw Sensor Bits" boxes and on nine slides; each count box drives its
 // slide, so emptying the boxes sets the slides to 0.
-class NetworkSensorBits : public NetworkView, public orbisk::views::RawBitsBoxes {
+class NetworkSensorBits : public NetworkView, public orbisk::views::RawBitsControls {
     Q_OBJECT
 public:
     explicit NetworkSensorBits(QWidget* parent = nullptr);
     ~NetworkSensorBits() override;
 
     CWButton* LED;          // lit while replies pass the checksum
-    QGroupBox* fraSlider;   // "Sliders"
-    CWSlide* SlideMag1;
-    CWSlide* SlideMag2;
-    CWSlide* SlideMag3;
-    CWSlide* SlideAcc1;
-    CWSlide* SlideAcc2;
-    CWSlide* SlideAcc3;
-    CWSlide* SlideAR1;
-    CWSlide* SlideAR2;
-    CWSlide* SlideAR3;
-
-    std::array<CWSlide*, 9> slides() const;
 
 public slots:
     void ClearSensorBitsFields();
@@ -47,7 +29,7 @@ protected:
     void clearFields(int mode) override;
 
 private:
-    std::unique_ptr<orbisk::views::TextBoxFrame> bits_;
+    orbisk::views::RawBitsPanel* panel_;
 };
 
 } // namespace orbnet

@@ -47,7 +47,6 @@ namespace {
 constexpr int BiasCode = ORB_CMD_CAPTURE_BIAS;
 const int BiasReplyLength = orb_reply_length(ORB_CMD_CAPTURE_BIAS);
 constexpr int BiasWaitMs = 100;
-constexpr int SubscriptOutOfRange = 9;
 const QString Poll = QStringLiteral("Poll");
 const QString BiasBoth = QStringLiteral("BiasBoth");
 const QColor Green(0, 255, 0);   // ForeColor 65280
@@ -475,11 +474,8 @@ void NetworkView::captureClick(bool byUser)
                 mnuCaptureBias->setChecked(true);
                 startCapture();
             }
-        } catch (const AppError& e) {
-            reportFailure(e, QStringLiteral("mnuCaptureBias_Click"));
-        } catch (const std::out_of_range&) {
-            reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")),
-                          QStringLiteral("mnuCaptureBias_Click"));
+        } catch (...) {
+            reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
         }
     });
 }
@@ -610,10 +606,8 @@ void NetworkView::biasStep(MSComm& port, int mode)
             } else {
                 endIdleCapture();
             }
-        } catch (const AppError& e) {
-            reportFailure(e, source);
-        } catch (const std::out_of_range&) {
-            reportFailure(AppError(SubscriptOutOfRange, QStringLiteral("Subscript out of range")), source);
+        } catch (...) {
+            reportFailure(AppError::fromCurrentException(), source);
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/app_error.h"
 
 #include <cerrno>
+#include <stdexcept>
 
 namespace orbisk {
 
@@ -28,6 +29,22 @@ AppError AppError::fromErrno(int err)
         return AppError(ErrorNumber::FileAlreadyExists, QStringLiteral("File already exists"));
     default:
         return AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+    }
+}
+
+AppError AppError::subscriptOutOfRange()
+{
+    return AppError(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+}
+
+AppError AppError::fromCurrentException()
+{
+    try {
+        throw;
+    } catch (const AppError& e) {
+        return e;
+    } catch (const std::out_of_range&) {
+        return subscriptOutOfRange();
     }
 }
 

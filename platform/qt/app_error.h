@@ -22,6 +22,13 @@ public:
     // missing folder 76 "Path not found", missing file 53, no permission 70,
     // disk full 61, anything else 75 "Path/File access error".
     static AppError fromErrno(int err);
+    // 9 "Subscript out of range": a reply, node or table entry that is not there.
+    static AppError subscriptOutOfRange();
+    // The failure a catch block handles, as the error logger shows it: an
+    // AppError as it is, an index out of range (std::out_of_range) as
+    // subscriptOutOfRange(). Any other exception goes on up. Call it only
+    // inside a catch block.
+    static AppError fromCurrentException();
 
 private:
     int number_;
@@ -33,6 +40,7 @@ private:
 namespace ErrorNumber {
 constexpr int InvalidProcedureCall = 5;  // "Invalid procedure call or argument"
 constexpr int Overflow = 6;
+constexpr int SubscriptOutOfRange = 9;
 constexpr int DivisionByZero = 11;
 constexpr int TypeMismatch = 13;
 constexpr int FileNotFound = 53;

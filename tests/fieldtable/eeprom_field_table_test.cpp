@@ -137,15 +137,10 @@ TEST(EEPROMFieldTable, WordConversions)
         {66, 65535, -1}, {66, 32768, -32768}, {66, 32767, 32767}, {66, 0, 0},
         {194, 0x8001, -32767}, {64, 65535, 65535}, {196, 32768, 32768}, {134, 32767, 32767},
     };
-    for (const auto &c : cases) {
+    for (const auto &c : cases)
         EXPECT_EQ(orbisk::eepromWordToValue(c.address, c.word), c.value) << c.address << " " << c.word;
-        EXPECT_EQ(orbisk::eepromValueToWord(c.address, c.value), c.word) << c.address << " " << c.value;
-    }
     EXPECT_EQ(orbisk::wordToSigned(65535), -1);
     EXPECT_EQ(orbisk::wordToSigned(32767), 32767);
-    EXPECT_EQ(orbisk::signedToWord(-1), 65535u);
-    EXPECT_EQ(orbisk::signedToWord(-32768), 32768u);
-    EXPECT_EQ(orbisk::signedToWord(65535), 65535u);
 }
 
 TEST(EEPROMFieldTable, UserModifiableSetAndViews)

@@ -5,8 +5,10 @@
 #include "desktop/shell/general.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/network_main.h"
+#include "netdesk/orbnet_windows.h"
 #include "platform/qt/single_instance.h"
 #include "tests/desktop/support/desktop_env.h"
+#include "tests/desktop/support/registry_checks.h"
 #include "tests/desktop/support/pty_port.h"
 #include "tests/desktop/support/scripted_seam.h"
 
@@ -212,6 +214,20 @@ TEST_F(OrbnetShell, ItemsRunTheirRegisteredWindowsAndSendNothing)
     EXPECT_TRUE(seam.boxes().isEmpty());
 
     EXPECT_THROW(main.setItemHandler("mnuEEPROMmap", [] {}), std::invalid_argument) << "not an orbnet item";
+}
+
+// Items whose windows later steps build; each removes its names here.
+const QStringList kNotBuiltYet = {
+};
+// Items the main window carries out itself.
+const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp", "mnuAbout"};
+
+TEST_F(OrbnetShell, EveryItemHasItsWindowOrIsListedAsNotBuiltYet)
+{
+    NetworkMain main;
+    registerOrbnetWindows(main);
+    orbtest::expectEveryItemHasItsWindow(
+        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands, kNotBuiltYet);
 }
 
 TEST_F(OrbnetShell, GestureSetsTheAdvancedModeAndNothingElse)

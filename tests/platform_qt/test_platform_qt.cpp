@@ -19,6 +19,9 @@
 #include <QFile>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -151,6 +154,45 @@ TEST(CommonDialog, CancelRaisesTheCancelErrorAndEmptiesTheName)
     dlg.setFileName("");
     EXPECT_NO_THROW(dlg.ShowSave());
     EXPECT_EQ(dlg.FileName(), "/tmp/x.csv");
+}
+
+// --- Failures as the error logger shows them ---
+
+TEST(AppError, ACatchBlockSeesTheFailureByItsNumberAndText)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        int number;
+        QString description;
+    };
+    const std::vector<Case> cases = {
+        {"an AppError as it is", [] { throw AppError(orbisk::ErrorNumber::PortNotOpen, "Port not open"); },
+         orbisk::ErrorNumber::PortNotOpen, "Port not open"},
+        {"an index past the end", [] { std::vector<int>{1, 2}.at(2); }, 9, "Subscript out of range"},
+        {"the shorthand", [] { throw AppError::subscriptOutOfRange(); }, 9, "Subscript out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.fail();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (...) {
+            const AppError e = AppError::fromCurrentException();
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.description(), c.description) << e.what();
+        }
+    }
+    // Anything else is no failure of the sensor's exchanges: it goes on up.
+    EXPECT_THROW(
+        {
+            try {
+                throw std::runtime_error("elsewhere");
+            } catch (...) {
+                AppError::fromCurrentException();
+            }
+        },
+        std::runtime_error);
 }
 
 // --- Guarded handler runs ---

@@ -1,4 +1,5 @@
 #include "desktop/config/calccycle/calc_cycle.h"
+#include "protocol/orbisk_protocol.h"
 
 #include "desktop/config/walk/eeprom_walk.h"
 #include "desktop/shell/communication.h"
@@ -38,10 +39,10 @@ const char CalcCycle::kNoPrescalerMessage[] = "Select a prescaler of 1, 4 or 16 
 
 namespace {
 
-constexpr int kPrescalerAddress = 238;
-constexpr int kPostscalerAddress = 240;
-constexpr int kCompareAddress = 242;
-constexpr int kTicksAddress = 246;
+constexpr int kPrescalerAddress = ORB_ADDR_TIMER_PRESCALER;
+constexpr int kPostscalerAddress = ORB_ADDR_TIMER_POSTSCALER;
+constexpr int kCompareAddress = ORB_ADDR_TIMER_COMPARE;
+constexpr int kTicksAddress = ORB_ADDR_TIMER_TICKS_INTERVAL;
 constexpr int kWriteGapMs = 250;
 const char kCalcErrored[] = "Calc errored!";
 
@@ -303,7 +304,8 @@ void CalcCycle::mnuRead_Click()
             setMenus(true);
             exchangeOver();
         };
-        walk_->startRead({238, 240, 242, 244, 246}, steps);
+        walk_->startRead({kPrescalerAddress, kPostscalerAddress, kCompareAddress, ORB_ADDR_TIMER_UNUSED, kTicksAddress},
+                         steps);
     } catch (const orbisk::AppError& e) {
         report(e, "mnuRead_Click");
     }

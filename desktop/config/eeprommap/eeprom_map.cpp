@@ -248,7 +248,8 @@ bool EEPROMmap::eventFilter(QObject* watched, QEvent* event)
 void EEPROMmap::NumEdit_LostFocus(int index)
 {
     const double v = NumEdit[index]->Value();
-    if (index == kBaudIndex && v != 129 && v != 64 && v != 21) NumEdit[index]->setValue(64);
+    if (index == kBaudIndex && v != ORB_BAUD_CODE_19200 && v != ORB_BAUD_CODE_38400 && v != ORB_BAUD_CODE_115200)
+        NumEdit[index]->setValue(ORB_BAUD_CODE_38400);
     else if (index == kPrescalerIndex && v != 1 && v != 4 && v != 16) NumEdit[index]->setValue(1);
 }
 

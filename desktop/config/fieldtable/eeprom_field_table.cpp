@@ -33,7 +33,8 @@ const EEPROMField kFields[kEEPROMFieldCount] = {
     {19, 38, "X Gyroscope Offset", 0, 65535, 65535, false, false, false, 0},
     {20, 40, "Y Gyroscope Offset", 0, 65535, 65535, false, false, false, 0},
     {21, 42, "Z Gyroscope Offset", 0, 65535, 65535, false, false, false, 0},
-    {22, 44, "Baud Rate (129=19200, 64=38400, 21=115200)", 21, 129, 129, false, true, true, ORB_BAUD_CODE_38400},
+    {22, 44, "Baud Rate (129=19200, 64=38400, 21=115200)", ORB_BAUD_CODE_115200, ORB_BAUD_CODE_19200,
+     ORB_BAUD_CODE_19200, false, true, true, ORB_BAUD_CODE_38400},
     {23, 46, "Comm Mode (1=RS-232, 0=RS-485)", 0, 1, 1, false, true, false, 0},
     {24, 48, "X Accelerometer Reference", 0, 255, 255, false, false, false, 0},
     {25, 50, "Y Accelerometer Reference", 0, 255, 255, false, false, false, 0},
@@ -200,21 +201,10 @@ int wordToSigned(unsigned word)
     return word > 32767u ? static_cast<int>(word) - 65536 : static_cast<int>(word);
 }
 
-unsigned signedToWord(int value)
-{
-    return static_cast<unsigned>(value < 0 ? value + 65536 : value) & 0xFFFFu;
-}
-
 int eepromWordToValue(int byteAddress, unsigned word)
 {
     word &= 0xFFFFu;
     return eepromFieldSigned(byteAddress) ? wordToSigned(word) : static_cast<int>(word);
-}
-
-unsigned eepromValueToWord(int byteAddress, int value)
-{
-    (void)byteAddress; // both kinds share the 16-bit two's-complement form
-    return signedToWord(value);
 }
 
 int eepromMatrixFirstIndex(EEPROMMatrix matrix)

@@ -78,14 +78,10 @@ bool eepromFieldDefault(int byteAddress, int *value);
 
 // A 16-bit word read as two's complement (word > 32767 gives word - 65536).
 int wordToSigned(unsigned word);
-// A value sent as a 16-bit word (negative gives value + 65536).
-unsigned signedToWord(int value);
 
 // A received word as the field's value: signed fields are converted, the
 // others pass unchanged.
 int eepromWordToValue(int byteAddress, unsigned word);
-// A field's value as the word to send.
-unsigned eepromValueToWord(int byteAddress, int value);
 
 // Index of the first of a matrix's nine fields.
 int eepromMatrixFirstIndex(EEPROMMatrix matrix);

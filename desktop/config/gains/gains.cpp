@@ -28,8 +28,8 @@ using orbisk::shared;
 namespace {
 
 constexpr int kTickMs = 1000;
-constexpr int kReadReplyLength = 11;
-constexpr int kWriteReplyLength = 5;
+constexpr int kReadReplyLength = orb_reply_length(ORB_CMD_READ_GAINS);
+constexpr int kWriteReplyLength = orb_reply_length(ORB_CMD_SET_GAINS);
 const QString kTitle = QStringLiteral("Orbisk");
 
 void report(const orbisk::AppError& e, const char* source)

@@ -34,9 +34,9 @@ using orbisk::shared;
 
 namespace {
 
-constexpr int kInitReplyLength = 5;
-constexpr int kCollectReplyLength = 23;
-constexpr int kComputeReplyLength = 11;
+constexpr int kInitReplyLength = orb_reply_length(ORB_CMD_HARD_IRON_INIT);
+constexpr int kCollectReplyLength = orb_reply_length(ORB_CMD_HARD_IRON_COLLECT);
+constexpr int kComputeReplyLength = orb_reply_length(ORB_CMD_HARD_IRON_COMPUTE);
 constexpr int kWatchdogMs = 1000;
 constexpr double kGateFirmwareWord = 3100;
 const QColor kGreyedText(224, 224, 224);
@@ -394,7 +394,7 @@ unsigned HardIronCal::VerticalFieldWord(double gauss)
 double HardIronCal::ScaledField(unsigned word)
 {
     return NumberText::RoundHalfEven(
-        shared().MagGainScale * Communication::UnsignedToSigned(double(word)) / 32768000.0, 4);
+        shared().MagGainScale * Communication::UnsignedToSigned(double(word)) / ORB_VECTOR_DIVISOR, 4);
 }
 
 void HardIronCal::mnuCompute_Click()

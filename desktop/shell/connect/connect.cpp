@@ -295,28 +295,25 @@ QString Connect::settingsOfSelectedRate() const
 
 bool Connect::FirmwareReplyOk(const QByteArray& reply)
 {
-    if (reply.size() != 5 || quint8(reply[0]) != ORB_CMD_FIRMWARE) return false;
+    if (reply.size() != orb_reply_length(ORB_CMD_FIRMWARE) || quint8(reply[0]) != ORB_CMD_FIRMWARE) return false;
     // Compared as plain numbers: a version word above 65295 never passes.
     return unsigned(quint8(reply[0])) + wordAt(reply, 1) == wordAt(reply, 3);
 }
 
 bool Connect::SensorInfoBlockOk(const QByteArray& block)
 {
-    struct Part {
-        int at;
-        int length;
-        unsigned echo;
-    };
-    static const Part parts[] = {
-        {0, 5, ORB_CMD_FIRMWARE},     {5, 5, ORB_CMD_SERIAL},       {10, 7, ORB_CMD_EEPROM_READ},
-        {17, 7, ORB_CMD_EEPROM_READ}, {24, 7, ORB_CMD_EEPROM_READ},
-    };
-    if (block.size() != 31) return false;
-    for (const Part& p : parts) {
-        if (quint8(block[p.at]) != p.echo) return false;
-        if (!orb_checksum_ok(bytesOf(block) + p.at, std::size_t(p.length))) return false;
+    // The replies one after the other: firmware, serial number and the three
+    // gain-scale words.
+    static const unsigned echoes[] = {ORB_CMD_FIRMWARE, ORB_CMD_SERIAL, ORB_CMD_EEPROM_READ, ORB_CMD_EEPROM_READ,
+                                      ORB_CMD_EEPROM_READ};
+    int at = 0;
+    for (unsigned echo : echoes) {
+        const int length = orb_reply_length(echo);
+        if (block.size() < at + length || quint8(block[at]) != echo) return false;
+        if (!orb_checksum_ok(bytesOf(block) + at, std::size_t(length))) return false;
+        at += length;
     }
-    return true;
+    return block.size() == at;
 }
 
 QString Connect::DottedFirmwareText(unsigned versionWord)

@@ -155,14 +155,6 @@ QString DataRowWriterName(const QString& DataType)
     return QString();
 }
 
-bool WriteDataRow(const QString& DataType, const QString& Mode, const QString& TimeText,
-                  const QString& path)
-{
-    const QString writer = DataRowWriterName(DataType);
-    if (writer.isEmpty()) return false;
-    return writeRow(writer.toLatin1().constData(), DataType, Mode, TimeText, path);
-}
-
 bool WriteSensorBitsToFile(const QString& TimeText, const QString& path)
 {
     return writeRow("WriteSensorBitsToFile", DataTypeSensorBits, QString(), TimeText, path);

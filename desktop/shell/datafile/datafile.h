@@ -70,11 +70,12 @@ DataFileResult CreateDataFileWith(CommonDialog& CommonDialog1,
 // is lost and the result is false.
 bool AppendDataLine(const QString& line, const QString& path, const QString& Source);
 
-// The row writers. Each appends one row built from the shared value sets to
-// the file at `path` (a missing file is created, without header). A failure
-// (no name, a missing folder, a read-only file, a full disk) is reported with
-// the writer's name as source and "General" as screen, the row is lost and
-// the result is false.
+// The row writers under their classic names; the views write through
+// AppendDataRow, which takes the same row. Each appends one row built from
+// the shared value sets to the file at `path` (a missing file is created,
+// without header). A failure (no name, a missing folder, a read-only file, a
+// full disk) is reported with the writer's name as source and "General" as
+// screen, the row is lost and the result is false.
 bool WriteSensorBitsToFile(const QString& TimeText, const QString& path);
 bool WriteVectorsToFile(const QString& Mode, const QString& TimeText, const QString& path);
 bool WriteQuaternionsToFile(const QString& Mode, const QString& TimeText, const QString& path);
@@ -89,11 +90,6 @@ void AppendDataRow(const QString& DataType, const QString& Mode, const QString& 
 // The name of a data type's row writer ("WriteVectorsToFile"), the source of
 // its failure reports; empty for an unknown type.
 QString DataRowWriterName(const QString& DataType);
-
-// The row writer of a data type (Mode is not used by "Sensor Bits" and
-// "AnglesAccRateVector"); false for an unknown type, without a report.
-bool WriteDataRow(const QString& DataType, const QString& Mode, const QString& TimeText,
-                  const QString& path);
 
 // The text of the row that the writer of DataType would append now (no line
 // end): the time text, then ",value" for each value, then ",ticks". Values

@@ -23,9 +23,7 @@ using orbisk::shared;
 
 namespace {
 
-constexpr int kReplyLength = 7;
-// Reading byte 0 of an empty input.
-constexpr int kSubscriptOutOfRange = 9;
+constexpr int kReplyLength = orb_reply_length(ORB_CMD_TEMPERATURE);
 
 } // namespace
 
@@ -112,8 +110,8 @@ void GetTemperature::MSComm1_OnComm()
     try {
         shared().ReplyBytes = MSComm1->Input();
         const QByteArray in = shared().ReplyBytes;
-        if (in.isEmpty())
-            throw orbisk::AppError(kSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        // Reading byte 0 of an empty input.
+        if (in.isEmpty()) throw orbisk::AppError::subscriptOutOfRange();
         if (in.size() == kReplyLength && quint8(in[0]) == ORB_CMD_TEMPERATURE) {
             if (!DecodeTemperatureReply()) {
                 orbisk::MsgBox(QStringLiteral("Temperature return failed!"));

@@ -24,7 +24,7 @@ namespace {
 
 // The sensor's write reply: seven bytes, a few milliseconds on the line. A
 // slow or busy link may take longer; past this the write counts as failed.
-constexpr int kWriteReplyLength = 7;
+constexpr int kWriteReplyLength = orb_reply_length(ORB_CMD_EEPROM_WRITE);
 constexpr int kReplyWaitMs = 500;
 constexpr int kReplyPollMs = 5;
 

@@ -5,7 +5,7 @@
 namespace orbisk {
 
 namespace {
-constexpr std::size_t kReplyLength = 7;
+constexpr std::size_t kReplyLength = orb_reply_length(ORB_CMD_EEPROM_READ);
 }
 
 const char kEEPROMWriteHeaderFailedMessage[] = "Return bytes and/or header failed!";

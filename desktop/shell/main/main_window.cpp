@@ -181,34 +181,20 @@ Main::Main(QWidget* parent) : QWidget(parent), registry_(menuTable())
     TimerRemove = new orbisk::Timer(this, 1000, false);
     TimerRemove->setObjectName(QStringLiteral("TimerRemove"));
 
-    const orbisk::BuiltMenus built = orbisk::buildMenus(
-        menuBar_, menuTable(), {QStringLiteral("mnuTools"), QStringLiteral("mnuDisplay")});
+    const orbisk::BuiltMenus built = orbisk::buildMainWindowMenus(this, menuBar_, menuTable());
     items_ = built.items;
-    for (QAction* a : items_) {
-        if (a->isSeparator()) continue;
-        // Each item runs the slot named after it: mnuVectors -> mnuVectors_Click().
-        const QByteArray slot = a->objectName().toLatin1() + "_Click";
-        if (metaObject()->indexOfSlot(slot + "()") < 0)
-            throw std::logic_error("no handler " + slot.toStdString() + " for a menu item");
-        connect(a, &QAction::triggered, this, [this, slot] { QMetaObject::invokeMethod(this, slot.constData()); });
-    }
-    auto menu = [&built](const char* name) { return built.menus.value(QLatin1String(name)); };
-    mnuFile = menu("mnuFile");
-    mnuTools = menu("mnuTools");
-    mnuDisplay = menu("mnuDisplay");
-    mnuHelp = menu("mnuHelp");
-    QAction** members[] = {&mnuConnect, &mnuSep, &mnuExit, &mnuEEPROMmap, &mnuGetVersionSerial, &mnuGetTemperature,
-                           &mnuHardIronCal, &mnuSetMode, &mnuSetWriteRate, &mnuSep1, &mnuAnalog, &mnuTare,
-                           &mnuRemove, &mnuGains, &mnuVertical, &mnuSelfTest, &mnuSetCalcCycle, &mnuAngles,
-                           &mnuAnglesAccRate, &mnuMatrices, &mnuQuaternions, &mnuQuatVec, &mnuSensorBits,
-                           &mnuVectors, &mnuAC, &mnuHelpHelp, &mnuAbout};
-    const char* memberNames[] = {"mnuConnect", "mnuSep", "mnuExit", "mnuEEPROMmap", "mnuGetVersionSerial",
-                                 "mnuGetTemperature", "mnuHardIronCal", "mnuSetMode", "mnuSetWriteRate", "mnuSep1",
-                                 "mnuAnalog", "mnuTare", "mnuRemove", "mnuGains", "mnuVertical", "mnuSelfTest",
-                                 "mnuSetCalcCycle", "mnuAngles", "mnuAnglesAccRate", "mnuMatrices",
-                                 "mnuQuaternions", "mnuQuatVec", "mnuSensorBits", "mnuVectors", "mnuAC",
-                                 "mnuHelpHelp", "mnuAbout"};
-    for (size_t i = 0; i < sizeof members / sizeof members[0]; ++i) *members[i] = items_.value(memberNames[i]);
+    orbisk::bindMembers(built.menus, {ORBISK_NAMED(mnuFile), ORBISK_NAMED(mnuTools), ORBISK_NAMED(mnuDisplay),
+                                      ORBISK_NAMED(mnuHelp)});
+    orbisk::bindMembers(
+        items_, {ORBISK_NAMED(mnuConnect),     ORBISK_NAMED(mnuSep),          ORBISK_NAMED(mnuExit),
+                 ORBISK_NAMED(mnuEEPROMmap),   ORBISK_NAMED(mnuGetVersionSerial), ORBISK_NAMED(mnuGetTemperature),
+                 ORBISK_NAMED(mnuHardIronCal), ORBISK_NAMED(mnuSetMode),      ORBISK_NAMED(mnuSetWriteRate),
+                 ORBISK_NAMED(mnuSep1),        ORBISK_NAMED(mnuAnalog),       ORBISK_NAMED(mnuTare),
+                 ORBISK_NAMED(mnuRemove),      ORBISK_NAMED(mnuGains),        ORBISK_NAMED(mnuVertical),
+                 ORBISK_NAMED(mnuSelfTest),    ORBISK_NAMED(mnuSetCalcCycle), ORBISK_NAMED(mnuAngles),
+                 ORBISK_NAMED(mnuAnglesAccRate), ORBISK_NAMED(mnuMatrices),   ORBISK_NAMED(mnuQuaternions),
+                 ORBISK_NAMED(mnuQuatVec),     ORBISK_NAMED(mnuSensorBits),   ORBISK_NAMED(mnuVectors),
+                 ORBISK_NAMED(mnuAC),          ORBISK_NAMED(mnuHelpHelp),     ORBISK_NAMED(mnuAbout)});
 
     registry_.setBeforeOpen([this] {
         SetToPolledMode();

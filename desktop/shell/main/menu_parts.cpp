@@ -36,31 +36,6 @@ private:
 
 } // namespace
 
-QMenu* menu(QMenuBar* bar, const char* name, const QString& caption)
-{
-    QMenu* m = bar->addMenu(caption);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name));
-    return m;
-}
-
-QAction* item(QMenu* menu, const char* name, const QString& caption, QHash<QString, QAction*>& items)
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    a->setMenuRole(QAction::NoRole);
-    items.insert(QLatin1String(name), a);
-    return a;
-}
-
-QAction* separator(QMenu* menu, const char* name, QHash<QString, QAction*>& items)
-{
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QLatin1String(name));
-    items.insert(QLatin1String(name), a);
-    return a;
-}
-
 void layOutFace(QWidget* form, QLabel* picture, QLabel* title, QLabel* line2, QLabel* line3, QLabel* logo)
 {
     QFont big = title->font();

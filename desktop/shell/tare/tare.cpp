@@ -101,7 +101,7 @@ QByteArray TareRuns::request(unsigned char command)
 bool TareRuns::isGoodReply(const QByteArray& input, unsigned char command)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(input.constData());
-    return input.size() == 5 && p[0] == command && orb_tare_reply_ok(p, size_t(input.size()));
+    return input.size() == orb_reply_length(command) && p[0] == command && orb_tare_reply_ok(p, size_t(input.size()));
 }
 
 void TareRuns::mnuTare_Click()

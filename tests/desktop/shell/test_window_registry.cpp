@@ -7,6 +7,7 @@
 #include "desktop/shell/orbdesk_windows.h"
 #include "desktop/shell/window_registry.h"
 #include "tests/desktop/support/desktop_env.h"
+#include "tests/desktop/support/registry_checks.h"
 #include "tests/desktop/support/scripted_seam.h"
 
 #include <QAction>
@@ -105,15 +106,8 @@ TEST(OrbdeskWindows, EveryItemHasItsWindowOrIsListedAsNotBuiltYet)
     orbtest::ScriptedSeam seam;
     Main main;
     registerOrbdeskWindows(main);
-    for (const QString& name : main.registry().itemNames()) {
-        SCOPED_TRACE(name.toStdString());
-        const bool registered = main.registry().hasHandler(name);
-        if (kMainCommands.contains(name)) EXPECT_FALSE(registered);
-        else if (kNotBuiltYet.contains(name)) EXPECT_FALSE(registered) << "built now: take it off the list";
-        else EXPECT_TRUE(registered) << "no window behind the item";
-        EXPECT_NE(main.item(name), nullptr);
-    }
-    for (const QString& name : kNotBuiltYet + kMainCommands) EXPECT_TRUE(main.registry().itemNames().contains(name));
+    orbtest::expectEveryItemHasItsWindow(
+        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands, kNotBuiltYet);
 }
 
 TEST(ProgramIcon, FrameGivesEveryWindowTheProgramsOwnIcon)

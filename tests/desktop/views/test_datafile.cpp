@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -176,7 +177,7 @@ TEST_F(DataFile, RowWritersAppendToTheirFile)
     const QString path = dataPath("rows.csv");
     EXPECT_TRUE(General::WriteAnglesToFile("Gyro", ".01", path));
     EXPECT_TRUE(General::WriteAnglesToFile("Instant", ".02", path));
-    EXPECT_TRUE(General::WriteDataRow("Sensor Bits", "Gyro", ".03", path));
+    EXPECT_TRUE(General::WriteSensorBitsToFile(".03", path));
     EXPECT_EQ(viewtest::readFile(path), QByteArray(".01, 12.5,-.5, 0, 512\r\n"
                                         ".02, 12.5,-.5, 0, 32768\r\n"
                                         ".03, 65535, 65534, 65533, 65532, 65531, 65530, 65529, "
@@ -192,25 +193,32 @@ TEST_F(DataFile, RowWritersAppendToTheirFile)
 
 TEST_F(DataFile, AFailingRowWriterReportsWithItsNameAndReturnsFalse)
 {
+    using Writer = std::function<bool(const QString& path)>;
     const struct {
         const char* type;
         const char* source;
+        Writer write;
     } cases[] = {
-        {"Sensor Bits", "WriteSensorBitsToFile"},
-        {"Vectors", "WriteVectorsToFile"},
-        {"Quaternions", "WriteQuaternionsToFile"},
-        {"Matrix", "WriteMatrixToFile"},
-        {"Angles", "WriteAnglesToFile"},
-        {"QuatVecs", "WriteQuatVecsToFile"},
-        {"AnglesAccRateVector", "WriteAnglesAccRateVectorsToFile"},
+        {"Sensor Bits", "WriteSensorBitsToFile", [](const QString& p) { return General::WriteSensorBitsToFile(".5", p); }},
+        {"Vectors", "WriteVectorsToFile", [](const QString& p) { return General::WriteVectorsToFile("Gyro", ".5", p); }},
+        {"Quaternions", "WriteQuaternionsToFile",
+         [](const QString& p) { return General::WriteQuaternionsToFile("Gyro", ".5", p); }},
+        {"Matrix", "WriteMatrixToFile", [](const QString& p) { return General::WriteMatrixToFile("Gyro", ".5", p); }},
+        {"Angles", "WriteAnglesToFile", [](const QString& p) { return General::WriteAnglesToFile("Gyro", ".5", p); }},
+        {"QuatVecs", "WriteQuatVecsToFile",
+         [](const QString& p) { return General::WriteQuatVecsToFile("Gyro", ".5", p); }},
+        {"AnglesAccRateVector", "WriteAnglesAccRateVectorsToFile",
+         [](const QString& p) { return General::WriteAnglesAccRateVectorsToFile(".5", p); }},
     };
     const QString missing = env.homePath("gone/rows.csv");
     for (const auto& c : cases) {
         seam.clear();
-        EXPECT_FALSE(General::WriteDataRow(c.type, "Gyro", ".5", missing)) << c.type;
+        EXPECT_FALSE(c.write(missing)) << c.type;
         EXPECT_EQ(seam.boxes().size(), 1) << c.type;
         EXPECT_TRUE(log().contains(QByteArray("Source: ") + c.source + "\r\nScreen: General\r\n"))
             << c.type;
+        // The views report a lost row under the same name.
+        EXPECT_EQ(General::DataRowWriterName(c.type), c.source);
     }
     seam.clear();
     EXPECT_FALSE(General::WriteVectorsToFile("Gyro", ".5", QString()));   // no file chosen yet
