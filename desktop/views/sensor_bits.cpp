@@ -27,7 +27,10 @@ SamplingViewParams sensorBitsParams()
 
 SensorBits::SensorBits(QWidget* parent)
     : SamplingView(sensorBitsParams(), parent),
-      bits_(this, "fraBits", "Raw Sensor Bits",
+      // The boxes in rows of four above the slides: side by side the two
+      // frames are wider than the frame's client area.
+      bits_(this,
+            TextBoxFrame::Layout{"fraBits", "Raw Sensor Bits", {}, 4,
             {{"txtHeader", "Header"},
              {"txtRawMag1", "Raw Magnetometer 1"},
              {"txtRawMag2", "Raw Magnetometer 2"},
@@ -39,7 +42,7 @@ SensorBits::SensorBits(QWidget* parent)
              {"txtRawAngRate2", "Raw Angular Rate 2"},
              {"txtRawAngRate3", "Raw Angular Rate 3"},
              {"txtTimerTicks", "Timer Ticks"},
-             {"txtCS", "Check Sum"}},
+             {"txtCS", "Check Sum"}}},
             LED)
 {
     nameBoxes(bits_);
@@ -68,7 +71,7 @@ SensorBits::SensorBits(QWidget* parent)
         ++column;
     }
 
-    auto* frames = new QHBoxLayout;
+    auto* frames = new QVBoxLayout;
     frames->addWidget(fraBits);
     frames->addWidget(fraSlider, 1);
     auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -33,9 +34,12 @@ NetworkSensorBits::NetworkSensorBits(QWidget* parent) : NetworkView(networkSenso
 {
     LED = LEDGyro;
     LED->setObjectName(QStringLiteral("LED"));
+    // The boxes in rows of four above the slides: side by side the two frames
+    // are wider than the frame's client area.
     bits_ = std::make_unique<TextBoxFrame>(
-        this, "fraBits", "Raw Sensor Bits",
-        std::vector<TextBoxFrame::Box>{{"txtHeader", "Header"},
+        this,
+        TextBoxFrame::Layout{"fraBits", "Raw Sensor Bits", {}, 4,
+                             std::vector<TextBoxFrame::Box>{{"txtHeader", "Header"},
                                        {"txtRawMag1", "Raw Magnetometer 1"},
                                        {"txtRawMag2", "Raw Magnetometer 2"},
                                        {"txtRawMag3", "Raw Magnetometer 3"},
@@ -46,7 +50,7 @@ NetworkSensorBits::NetworkSensorBits(QWidget* parent) : NetworkView(networkSenso
                                        {"txtRawAngRate2", "Raw Angular Rate 2"},
                                        {"txtRawAngRate3", "Raw Angular Rate 3"},
                                        {"txtTimerTicks", "Elapsed Ticks"},
-                                       {"txtCS", "Check Sum"}},
+                                       {"txtCS", "Check Sum"}}},
         LED);
     nameBoxes(*bits_);
 
@@ -81,7 +85,7 @@ NetworkSensorBits::NetworkSensorBits(QWidget* parent) : NetworkView(networkSenso
     setModeFrames(fraBits, nullptr);
 
     auto* content = new QWidget(this);
-    auto* layout = new QHBoxLayout(content);
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(fraBits);
     layout->addWidget(fraSlider, 1);

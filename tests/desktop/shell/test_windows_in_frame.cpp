@@ -3,6 +3,8 @@
 // playing fifteen nodes): whole in the client area, clean when maximised,
 // focused on its first control with Tab kept inside, and still the active
 // window with its menus after a box.
+#include "desktop/config/eeprommap/eeprom_map.h"
+#include "desktop/config/fieldtable/eeprom_field_table.h"
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/main/main_window.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -142,6 +145,11 @@ public:
 };
 TYPED_TEST_SUITE(WindowsInFrame, Programs, ProgramNames);
 
+TYPED_TEST(WindowsInFrame, EveryWindowFitsTheFrameWholeAndLaysOutCleanlyMaximised)
+{
+    this->windows().checkEveryWindowFits();
+}
+
 TYPED_TEST(WindowsInFrame, EveryWindowOpensWithItsFirstControlFocusedAndTabStaysInIt)
 {
     this->windows().checkFocusAndTab();
@@ -167,6 +175,26 @@ TEST_F(OrbdeskTimerWindow, StaysActiveAfterItsMissingTableBox)
     })) << link.seam.prompts().join(" | ").toStdString();
     windows().expectActiveWithItsMenus(form);
     EXPECT_FALSE(frame.menuBar()->actions().contains(m->mnuFile->menuAction()));
+}
+
+using OrbdeskMap = WindowsInFrame<Orbdesk>;
+
+TEST_F(OrbdeskMap, ShowsEveryFieldsNameAndRemarksWhole)
+{
+    auto* m = static_cast<Main*>(main);
+    m->mnuEEPROMmap->trigger();
+    auto* map = qobject_cast<EEPROMmap*>(m->openWindow(QStringLiteral("mnuEEPROMmap")));
+    ASSERT_TRUE(map);
+    orbtest::runEventLoop(20);
+    for (int i = 0; i < orbisk::kEEPROMFieldCount; ++i) {
+        map->NumEdit_MouseOver(i);
+        for (QLineEdit* box : {map->txtEAdd, map->txtEEPROMName, map->txtRemarks, map->txtMin, map->txtMax}) {
+            const int room = box->contentsRect().width() - box->textMargins().left() - box->textMargins().right() - 4;
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), room)
+                << box->objectName().toStdString() << " of field " << i << ": \"" << box->text().toStdString()
+                << "\" is cut";
+        }
+    }
 }
 
 } // namespace
