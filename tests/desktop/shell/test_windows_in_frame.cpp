@@ -10,6 +10,8 @@
 #include "desktop/shell/main/main_window.h"
 #include "desktop/shell/orbdesk_windows.h"
 #include "desktop/shell/shared_state.h"
+#include "netdesk/devices/devices.h"
+#include "netdesk/eeprommap/network_eeprom_map.h"
 #include "netdesk/network_main.h"
 #include "netdesk/nodes/network_state.h"
 #include "netdesk/orbnet_windows.h"
@@ -21,7 +23,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -195,6 +199,25 @@ TEST_F(OrbdeskMap, ShowsEveryFieldsNameAndRemarksWhole)
                 << "\" is cut";
         }
     }
+}
+
+using OrbnetMap = WindowsInFrame<Orbnet>;
+
+TEST_F(OrbnetMap, TheMapFromDevicesFitsTheFrame)
+{
+    auto* m = static_cast<NetworkMain*>(main);
+    m->mnuDevices->trigger();
+    auto* devices = frame.findForm<Devices>();
+    ASSERT_TRUE(devices);
+    devices->Option1[4]->click();   // the map of node 4
+    devices->mnuEEPROMMap->trigger();
+    auto* map = frame.findForm<NetworkEEPROMmap>();
+    ASSERT_TRUE(map);
+    orbtest::runEventLoop(20);
+    auto* sub = qobject_cast<QMdiSubWindow*>(map->parentWidget());
+    ASSERT_TRUE(sub);
+    const QStringList faults = orbtest::fitFaults(frame, map) + orbtest::captionFaults(sub) + orbtest::overlapFaults(map);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 } // namespace
