@@ -3,6 +3,6 @@
 class NetworkMain;
 
 // Puts every window orbnet has behind the main window's items: the
-// detection, the devices and their EEPROM map, the temperatures and the
-// views.
+// connection and detection, the views, Devices with its EEPROM map, and the
+// temperatures.
 void registerOrbnetWindows(NetworkMain& main);

@@ -1,6 +1,7 @@
 #include "desktop/shell/form_activation.h"
 
 #include "desktop/shell/frame.h"
+#include "platform/qt/window_focus.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -73,7 +74,9 @@ protected:
 private:
     void noteActive(QWidget* form)
     {
-        if (!form || form == last_) return;
+        // Under a box the activation moves as Qt hands it round; the window
+        // that showed the box gets it back when the box closes.
+        if (!form || form == last_ || orbisk::keepingActiveChild()) return;
         last_ = form;
         // A copy: a handler may open or close forms.
         const QList<FormActivation*> watches = watches_.values();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QString>
@@ -17,6 +18,16 @@ Control* named(Control* control, const char* name)
 {
     control->setObjectName(QString::fromLatin1(name));
     return control;
+}
+
+// A text box at least as wide as the longest of the texts it shows, so none
+// is cut (frame and inner margins included).
+inline void fitToTexts(QLineEdit* box, std::initializer_list<QString> texts)
+{
+    int widest = 0;
+    for (const QString& t : texts) widest = qMax(widest, box->fontMetrics().horizontalAdvance(t));
+    const QMargins m = box->textMargins();
+    box->setMinimumWidth(widest + m.left() + m.right() + 12);
 }
 
 // A command button of the form.

@@ -10,6 +10,7 @@
 #include "platform/qt/settings_store.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/qt/single_instance.h"
+#include "platform/qt/window_focus.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 using namespace orbisk;
 
@@ -68,6 +71,24 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(th
     connect(area_, &QMdiArea::subWindowActivated, this, &MDIForm1::showMenusOf);
     resize(1024, 768);
     currentFrame = this;
+    // Watches controls becoming enabled (see eventFilter).
+    if (qApp) qApp->installEventFilter(this);
+}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window whose controls were all disabled when it opened (a read in
+    // progress) holds the focus on its child window itself; its first
+    // control takes it as soon as one can, so the keyboard works in it.
+    if (event->type() == QEvent::EnabledChange && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        auto* sub = qobject_cast<QMdiSubWindow*>(focusWidget());
+        if (w->isEnabled() && sub && sub == area_->activeSubWindow() && sub->widget() &&
+            sub->widget()->isAncestorOf(w)) {
+            if (QWidget* first = firstTabControl(sub->widget())) first->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 MDIForm1::~MDIForm1() = default;
@@ -132,6 +153,39 @@ QMdiSubWindow* MDIForm1::subWindowOf(const QWidget* form) const
     return nullptr;
 }
 
+CaptionSpace captionSpace(const QMdiSubWindow* sub)
+{
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = int(sub->windowState());
+    opt.text = sub->windowTitle();
+    opt.icon = sub->windowIcon();
+    opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);   // as the title bar draws it
+    return {QFontMetrics(font).horizontalAdvance(opt.text), label.width()};
+}
+
+void MDIForm1::placeInArea(QMdiSubWindow* sub) const
+{
+    // A new child window opens whole in the client area: wide enough for its
+    // caption, and moved in where the area placed it partly outside.
+    const QRect client = area_->viewport()->rect();
+    QSize size = sub->size().expandedTo(sub->minimumSizeHint());
+    // A few pixels spare: styles pad the caption inside its place.
+    const CaptionSpace caption = captionSpace(sub);
+    size.setWidth(qMax(size.width(), sub->width() - caption.place + caption.needed + 4));
+    size = size.boundedTo(client.size()).expandedTo(sub->minimumSize());
+    if (size != sub->size()) sub->resize(size);
+    QPoint at = sub->pos();
+    at.setX(qMax(0, qMin(at.x(), client.width() - sub->width())));
+    at.setY(qMax(0, qMin(at.y(), client.height() - sub->height())));
+    if (at != sub->pos()) sub->move(at);
+}
+
 QMdiSubWindow* MDIForm1::showForm(QWidget* form)
 {
     QMdiSubWindow* sub = subWindowOf(form);
@@ -145,11 +199,19 @@ QMdiSubWindow* MDIForm1::showForm(QWidget* form)
             QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
         });
     }
+    const bool opening = !sub->isVisible();
     form->show();
     sub->show();
+    if (opening) placeInArea(sub);
     sub->raise();
     area_->setActiveSubWindow(sub);
     showMenusOf(sub);
+    // The keyboard starts on the window's first control, not on whatever
+    // had it in the window before.
+    if (sub == area_->activeSubWindow() && !sub->isAncestorOf(focusWidget())) {
+        if (QWidget* first = firstTabControl(form)) first->setFocus(Qt::OtherFocusReason);
+        else sub->setFocus(Qt::OtherFocusReason);
+    }
     return sub;
 }
 

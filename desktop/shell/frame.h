@@ -68,8 +68,12 @@ public:
     }
     QList<QWidget*> forms() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showMenusOf(QMdiSubWindow* sub);
+    void placeInArea(QMdiSubWindow* sub) const;
     QMdiSubWindow* subWindowOf(const QWidget* form) const;
 
     QMdiArea* area_;
@@ -86,6 +90,14 @@ QMenuBar* formMenuBar(QWidget* form);
 // Shows a modeless window: the frame's child window when the frame exists,
 // else a window of its own, raised and activated.
 void showFormWindow(QWidget* form);
+
+// A child window's caption: the width its text takes in the title bar, and
+// the width the title bar leaves it at the window's width.
+struct CaptionSpace {
+    int needed;
+    int place;
+};
+CaptionSpace captionSpace(const QMdiSubWindow* sub);
 
 // The programs' own window icon (the frame sets it for every window).
 QIcon programIcon();

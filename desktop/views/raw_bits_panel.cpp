@@ -29,6 +29,14 @@ std::vector<TextBoxFrame::Box> boxesOf(const RawBitsPanel::Params& p)
     return boxes;
 }
 
+// With slides the boxes go in rows of four above them: side by side the two
+// frames are wider than the frame's client area.
+TextBoxFrame::Layout layoutOf(const RawBitsPanel::Params& p)
+{
+    if (p.beside == RawBitsPanel::Beside::Slides) return {"fraBits", "Raw Sensor Bits", {}, 4, boxesOf(p)};
+    return {"fraBits", "Raw Sensor Bits", boxesOf(p), 0, {}};
+}
+
 } // namespace
 
 RawCounts rawCounts(const RawSensorBitsSet& bits)
@@ -72,7 +80,7 @@ RawBitsPanel::Params RawBitsPanel::selfTest()
 }
 
 RawBitsPanel::RawBitsPanel(const Params& params, CWButton* indicator, QWidget* parent)
-    : QWidget(parent), params_(params), bits_(this, "fraBits", "Raw Sensor Bits", boxesOf(params), indicator)
+    : QWidget(parent), params_(params), bits_(this, layoutOf(params), indicator)
 {
     fraBits = bits_.frame();
     QLineEdit** boxes[] = {&txtHeader,      &txtRawMag1,     &txtRawMag2,     &txtRawMag3,    &txtRawAcc1,
@@ -80,7 +88,8 @@ RawBitsPanel::RawBitsPanel(const Params& params, CWButton* indicator, QWidget* p
                            &txtTimerTicks,  &txtCS};
     for (int i = 0; i < 12; ++i) *boxes[i] = bits_.boxes()[i];
 
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QBoxLayout(
+        params.beside == Beside::Slides ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
     layout->setContentsMargins(0, 0, 0, 0);
     left_ = new QVBoxLayout;
     left_->addWidget(fraBits);

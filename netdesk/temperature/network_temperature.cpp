@@ -48,6 +48,7 @@ const QColor kBlack(0, 0, 0);
 NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
 {
     using FormParts::named;
+    constexpr int kSlidesPerRow = 8;
     setObjectName(QStringLiteral("NetworkGetTemperature"));
     setWindowTitle(QStringLiteral("Get Temperature"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -73,8 +74,11 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
         SlideDegreesC[i]->setIncrement(1);
         SlideDegreesC[i]->setValue(0);
         SlideDegreesC[i]->setMinimumHeight(160);
-        slides->addWidget(SlideDegreesC[i], 0, a - 1);
-        slides->addWidget(new QLabel(QString::number(a), fraTemp), 1, a - 1, Qt::AlignHCenter);
+        // Two rows, 1 to 8 and 9 to 15: fifteen scaled slides in one row are
+        // wider than the frame's client area.
+        const int row = 2 * ((a - 1) / kSlidesPerRow), column = (a - 1) % kSlidesPerRow;
+        slides->addWidget(SlideDegreesC[i], row, column);
+        slides->addWidget(new QLabel(QString::number(a), fraTemp), row + 1, column, Qt::AlignHCenter);
     }
     ResetNodeColours();
 

@@ -33,9 +33,12 @@ NetworkViewParams quatVectorsParams()
 
 QuatVectors::QuatVectors(QWidget* parent) : NetworkView(quatVectorsParams(), parent)
 {
+    // Sixteen boxes in rows of four, each under its caption: stacked one a
+    // row they push the Capture Bias frame out of the frame's client area.
     gyro_ = std::make_unique<TextBoxFrame>(
-        this, "fraGyro", "Gyro-Stabilized Quaternion",
-        std::vector<TextBoxFrame::Box>{{"txtGyroHeader", "Header"},
+        this,
+        TextBoxFrame::Layout{"fraGyro", "Gyro-Stabilized Quaternion", {}, 4,
+                             std::vector<TextBoxFrame::Box>{{"txtGyroHeader", "Header"},
                                        {"txtGyroQuat0", "Stabilized Quaternion 0"},
                                        {"txtGyroQuat1", "Stabilized Quaternion 1"},
                                        {"txtGyroQuat2", "Stabilized Quaternion 2"},
@@ -50,7 +53,7 @@ QuatVectors::QuatVectors(QWidget* parent) : NetworkView(quatVectorsParams(), par
                                        {"txtGyroAngRateY", "Compensated Angular Rate Y"},
                                        {"txtGyroAngRateZ", "Compensated Angular Rate Z"},
                                        {"txtGyroTimerTicks", "Elapsed Ticks"},
-                                       {"txtGyroCS", "Check Sum"}},
+                                       {"txtGyroCS", "Check Sum"}}},
         LEDGyro);
     fraGyro = gyro_->frame();
     setModeFrames(fraGyro, nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/qt/app_error.h"
 #include "platform/qt/seam.h"
+#include "platform/qt/window_focus.h"
 
 #include <QWidget>
 
@@ -18,6 +19,7 @@ void CommonDialog::ShowSave()
     req.filterIndex = filterIndex_;
     req.fileName = fileName_;
     req.overwritePrompt = (flags_ & cdlOFNOverwritePrompt) != 0;
+    orbisk::ActiveChildKeeper keep;
     const QString chosen = orbisk::seam().saveFileName(owner_ ? owner_->window() : nullptr, req);
     fileName_ = chosen;
     if (chosen.isEmpty() && cancelError_)

@@ -1,5 +1,7 @@
 #include "platform/qt/seam.h"
 
+#include "platform/qt/window_focus.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -127,6 +129,7 @@ MsgBoxResult MsgBox(const QString& prompt, MsgBoxButtons buttons, const QString&
     req.buttons = buttons;
     req.icon = icon;
     req.defaultButton = defaultButton;
+    ActiveChildKeeper keep;
     return seam().messageBox(boxOwner(), req);
 }
 

@@ -2,6 +2,7 @@
 
 #include "desktop/config/eeprommap/view_matrix.h"
 #include "desktop/shell/app_profile.h"
+#include "desktop/shell/form_parts.h"
 #include "desktop/shell/form_activation.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,7 +120,9 @@ void EEPROMmap::build()
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* edit = new CWNumEdit(frame);
         edit->setObjectName(QStringLiteral("NumEdit%1").arg(i));
-        edit->setMinimumWidth(70);
+        // Typed in or stepped with the arrow keys and the wheel: 128 pairs
+        // of step buttons would not leave the fields room in the frame.
+        edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         const int k = i % half;
         QGridLayout* grid = grids[i < half ? 0 : 1];
         grid->addWidget(label, k % rows, 2 * (k / rows));
@@ -131,22 +133,43 @@ void EEPROMmap::build()
         lblAddress << label;
         NumEdit << edit;
     }
+    // Tight rows: all 128 fields and the boxes below them fit a 1024 x 768
+    // frame.
+    for (QGridLayout* grid : grids) {
+        grid->setVerticalSpacing(0);
+        grid->setHorizontalSpacing(2);
+        grid->setContentsMargins(3, 3, 3, 3);
+    }
     known_ = QVector<bool>(orbisk::kEEPROMFieldCount, false);
 
+    // The boxes below the fields: the name on a row of its own, as wide as
+    // the longest name.
     fraEEPROM = new QGroupBox(QStringLiteral("EEPROM"), this);
     fraEEPROM->setObjectName(QStringLiteral("fraEEPROM"));
-    auto* info = new QFormLayout(fraEEPROM);
+    auto* info = new QGridLayout(fraEEPROM);
+    info->setVerticalSpacing(0);
     txtEAdd = infoBox("txtEAdd");
     txtEEPROMName = infoBox("txtEEPROMName");
     txtRemarks = infoBox("txtRemarks");
     txtMin = infoBox("txtMin");
     txtMax = infoBox("txtMax");
-    info->addRow(QStringLiteral("EEPROM Address"), txtEAdd);
-    info->addRow(QStringLiteral("EEPROM Name"), txtEEPROMName);
-    info->addRow(QStringLiteral("Remarks"), txtRemarks);
-    info->addRow(QStringLiteral("Minimum Limit"), txtMin);
-    info->addRow(QStringLiteral("Maximum Limit"), txtMax);
-    fraEEPROM->setMinimumWidth(420);
+    QString longest;
+    for (const std::string& n : table_.names())
+        if (int(n.size()) > longest.size()) longest = QString::fromLatin1(n.c_str());
+    FormParts::fitToTexts(txtEEPROMName, {longest});
+    FormParts::fitToTexts(txtRemarks, {QStringLiteral("User may not modify.")});
+    for (QLineEdit* box : {txtEAdd, txtMin, txtMax}) FormParts::fitToTexts(box, {QStringLiteral("-32768")});
+    const struct {
+        const char* caption;
+        QLineEdit* box;
+        int row, column, span;
+    } cells[] = {{"EEPROM Address", txtEAdd, 0, 0, 1},       {"Remarks", txtRemarks, 0, 2, 1},
+                 {"Minimum Limit", txtMin, 0, 4, 1},         {"Maximum Limit", txtMax, 0, 6, 1},
+                 {"EEPROM Name", txtEEPROMName, 1, 0, 7}};
+    for (const auto& c : cells) {
+        info->addWidget(new QLabel(QLatin1String(c.caption), fraEEPROM), c.row, c.column);
+        info->addWidget(c.box, c.row, c.column + 1, 1, c.span);
+    }
 
     fraPB = new QGroupBox(QStringLiteral("Progress"), this);
     fraPB->setObjectName(QStringLiteral("fraPB"));
@@ -157,14 +180,17 @@ void EEPROMmap::build()
     PBar->setTextVisible(false);
     (new QVBoxLayout(fraPB))->addWidget(PBar);
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(fraEEPROM);
-    side->addWidget(fraPB);
-    side->addStretch();
-    auto* top = new QHBoxLayout(this);
-    top->addWidget(fraEEPROMAddresses1);
-    top->addWidget(fraEEPROMAddresses);
-    top->addLayout(side);
+    // The progress stands upright beside the fields, the boxes under them.
+    PBar->setOrientation(Qt::Vertical);
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(fraEEPROMAddresses1);
+    fields->addWidget(fraEEPROMAddresses);
+    fields->addWidget(fraPB);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addLayout(fields);
+    top->addWidget(fraEEPROM);
+    top->addStretch();
 
     // Pointer moves over the background empty the information boxes.
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(fraEEPROMAddresses1),

@@ -43,6 +43,9 @@ About::About(const Texts& texts, QWidget* parent) : QDialog(parent), texts_(text
     layout->addLayout(top);
     layout->addWidget(Label4);
     layout->addLayout(FormParts::buttonRow({cmdOK}));
+    // Its own size, whole: a width cut to the screen left the wrapped
+    // texts the height of a wider box.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(420);
 
     connect(cmdOK, &QPushButton::clicked, this, &About::cmdOK_Click);

@@ -2,6 +2,11 @@
 
 #include "tests/desktop/support/desktop_env.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
 namespace orbtest {
 
 ScriptedSeam::ScriptedSeam() : previous_(&orbisk::seam())
@@ -34,12 +39,33 @@ void ScriptedSeam::clear()
     mostOpen_ = openBoxes_;
 }
 
-orbisk::MsgBoxResult ScriptedSeam::messageBox(QWidget*, const orbisk::MsgBoxRequest& request)
+namespace {
+
+void showRealBox(QWidget* owner)
+{
+    QPointer<QWidget> before = QApplication::activeWindow();
+    QDialog box(owner);
+    box.setObjectName(QStringLiteral("ScriptedBox"));
+    box.setModal(true);
+    QTimer::singleShot(0, &box, [&box] {
+        QApplication::setActiveWindow(&box);
+        box.accept();
+    });
+    box.exec();
+    QTimer::singleShot(0, [before] {
+        if (before) QApplication::setActiveWindow(before);
+    });
+}
+
+} // namespace
+
+orbisk::MsgBoxResult ScriptedSeam::messageBox(QWidget* owner, const orbisk::MsgBoxRequest& request)
 {
     ShownBox box{request.prompt, request.title, request.buttons, request.icon, request.defaultButton};
     boxes_ << box;
     ++openBoxes_;
     mostOpen_ = qMax(mostOpen_, openBoxes_);
+    if (realBoxes) showRealBox(owner);
     if (holdBoxesMs > 0) runEventLoop(holdBoxesMs);
     if (whileBoxOpen) whileBoxOpen(box);
     --openBoxes_;

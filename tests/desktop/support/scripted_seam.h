@@ -46,6 +46,10 @@ public:
     // loop meanwhile, as a real modal box does while the user reads it:
     // timers and serial events are handled under it.
     int holdBoxesMs = 0;
+    // Shows each box as a real modal window over its owner: the box takes
+    // the activation, closes, and the window it came from gets it back from
+    // the event loop afterwards, as a window manager hands it back.
+    bool realBoxes = false;
     // Called while a box is open (after the hold), before its answer.
     std::function<void(const ShownBox&)> whileBoxOpen;
 

@@ -1,0 +1,68 @@
+#pragma once
+
+// How a window sits in the frame, as a user at the frame's opening size sees
+// it. Each check returns what is wrong, one line a fault, so a failing test
+// prints what was seen.
+#include <QStringList>
+
+class MDIForm1;
+class QMdiSubWindow;
+class QWidget;
+
+namespace orbtest {
+
+// The form's child window lies whole inside the frame's client area, the
+// area is not scrolled, and the form's first control is in view.
+QStringList fitFaults(MDIForm1& frame, QWidget* form);
+// The child window is wide enough to show its caption unshortened.
+QStringList captionFaults(QMdiSubWindow* sub);
+// No two labels, fields, buttons, displays or frames of the window overlap,
+// and none is squeezed below the size its contents need.
+QStringList overlapFaults(QWidget* window);
+
+// The first control of the window that takes focus by Tab, or nullptr.
+QWidget* firstTabControl(QWidget* window);
+
+} // namespace orbtest
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+
+namespace orbtest {
+
+class ScriptedSeam;
+
+// The windows behind a main window's items, in the frame at its opening
+// size; each check opens every window in turn, checks it and closes it.
+class WindowsInFrame {
+public:
+    // open chooses an item and returns the child window it opened, or null;
+    // a modal dialog it runs goes to the handler given.
+    using Open = std::function<QWidget*(const QString& item, const std::function<void(QDialog*)>& onDialog)>;
+    WindowsInFrame(MDIForm1& frame, QWidget* main, QStringList items, Open open);
+
+    // Fits the client area with its caption whole and its first control in
+    // view; no labels and fields overlap, at the opening size and
+    // maximised. Modal dialogs: no larger than the client area, no overlap.
+    void checkEveryWindowFits();
+    // Opens with its first control focused; Tab goes round its controls and
+    // never leaves it.
+    void checkFocusAndTab();
+    // A box shown from a timer of the window (seam shows real boxes): the
+    // window is active afterwards with its menus and the focus.
+    void checkActiveAfterABox(ScriptedSeam& seam);
+    // The same checks on the window active now.
+    void expectActiveWithItsMenus(QWidget* form);
+
+private:
+    void close(QWidget* form);
+
+    MDIForm1& frame_;
+    QWidget* main_;
+    QStringList items_;
+    Open open_;
+};
+
+} // namespace orbtest
