@@ -119,6 +119,15 @@ bool MDIForm1::MDIForm_Load()
                                            QLatin1String(CurrentCommSettingsKey),
                                            QLatin1String(DefaultCommSettings));
         General::TestForFileFolders();
+        // Unreadable entries have taken their defaults; the program goes on,
+        // but the log tells why the saved port was not used.
+        const QString settingsProblem = settingsReadProblem(p.settingsName);
+        if (!settingsProblem.isEmpty()) {
+            try {
+                General::AppendErrorRecord(ErrorNumber::PathFileAccess, source, screen, settingsProblem);
+            } catch (const AppError&) {
+            }
+        }
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, source, screen);
     }

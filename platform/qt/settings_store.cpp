@@ -3,6 +3,7 @@
 #include "platform/qt/app_error.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -46,9 +47,33 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     store.setValue(key, value);
     store.endGroup();
     store.sync();
-    if (store.status() != QSettings::NoError)
-        throw AppError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Setting ") + key + QStringLiteral(" could not be saved in ") + file);
+    // status() keeps the first error of the store's life, so a file that was
+    // damaged when read still says FormatError after a good write: judge the
+    // write by what the file holds now.
+    if (store.status() == QSettings::NoError) return;
+    if (store.status() != QSettings::AccessError &&
+        GetSetting(appName, section, key, value + QLatin1Char('x')) == value)
+        return;
+    throw AppError(ErrorNumber::PermissionDenied,
+                   QStringLiteral("Setting ") + key + QStringLiteral(" could not be saved in ") + file);
+}
+
+QString settingsReadProblem(const QString& appName)
+{
+    const QString file = settingsFile(appName);
+    if (!QFileInfo::exists(file)) return QString();
+    QSettings store(file, QSettings::IniFormat);
+    store.allKeys();
+    switch (store.status()) {
+    case QSettings::NoError:
+        return QString();
+    case QSettings::FormatError:
+        return QStringLiteral("Settings file ") + file +
+               QStringLiteral(" is damaged; settings not read from it take their defaults");
+    default:
+        return QStringLiteral("Settings file ") + file +
+               QStringLiteral(" could not be read; the settings take their defaults");
+    }
 }
 
 } // namespace orbisk
