@@ -70,7 +70,12 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(th
     currentFrame = this;
 }
 
-MDIForm1::~MDIForm1() = default;
+MDIForm1::~MDIForm1()
+{
+    // ~QWidget deletes the area after this part of the object is gone, and the
+    // area reports a last activation then.
+    disconnect(area_, nullptr, this, nullptr);
+}
 
 MDIForm1* MDIForm1::instance()
 {
