@@ -154,7 +154,8 @@ TEST_F(Startup, DamagedSettingsAreLoggedOnceAndTheNextSaveIsNoFailure)
         EXPECT_EQ(log.count("Source: MDIForm_Load"), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(name + ".ini is damaged")) << log.toStdString();
         EXPECT_TRUE(caseSeam.boxes().isEmpty());
-        EXPECT_EQ(shared().CurrentCommPort, 1);
+        // What could be read is taken.
+        EXPECT_EQ(shared().CurrentCommPort, 3);
         EXPECT_EQ(shared().CurrentCommSettings, "38400,n,8,1");
 
         // A connection then saves its port without an error.
