@@ -86,8 +86,11 @@ int main(int argc, char **argv)
         timespec ts;
         ts.tv_sec = static_cast<time_t>(wait);
         ts.tv_nsec = static_cast<long>((wait - static_cast<double>(ts.tv_sec)) * 1e9);
-        pollfd fds[2] = {{emulator.masterFd(), POLLIN, 0}, {emulator.watchFd(), POLLIN, 0}};
-        ppoll(fds, 2, &ts, &waitMask);
+        pollfd fds[3] = {{emulator.masterFd(), POLLIN, 0}, {emulator.watchFd(), POLLIN, 0},
+                         {config.parentFd, POLLIN, 0}};
+        ppoll(fds, config.parentFd >= 0 ? 3 : 2, &ts, &waitMask);
+        // Nobody writes to the parent's pipe: any event on it is its end.
+        if (config.parentFd >= 0 && fds[2].revents) break;
         emulator.service();
     }
     emulator.stop();

@@ -56,6 +56,8 @@ std::string usageText(const std::string &program)
            "  --words CMD=W1,W2,... fixed data words for CMD's replies (repeatable)\n"
            "  --control FILE        settings file, re-read whenever it changes\n"
            "  --seed N              seed of the noise (default 1)\n"
+           "  --parent-fd FD        end when the pipe read on FD is closed at its far end (the\n"
+           "                        process that started the emulator ended, however it ended)\n"
            "  --help                this text\n"
            "RS-485 network:\n"
            "  --network ADDRS       play nodes at these addresses (1..15, for example 1,4,9) on an RS-485\n"
@@ -136,6 +138,9 @@ ParseResult parseOptions(int argc, const char *const *argv, Config *config, std:
             if (!value(&v)) return fail("--node-set needs NODE:ADDR=VALUE");
             if (!parseNodeSetOption(v, &w, error)) return ParseResult::Error;
             c.nodeSets.push_back(w);
+        } else if (opt == "--parent-fd") {
+            if (!value(&v) || !parseNumberIn(v, 0, 65535, &n)) return fail("--parent-fd needs a file descriptor");
+            c.parentFd = static_cast<int>(n);
         } else if (opt == "--strict-parity") {
             c.strictParity = true;
         } else if (opt == "--set") {

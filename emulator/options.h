@@ -34,6 +34,7 @@ struct Config {
     std::vector<int> network;      // --network: node addresses; empty for one RS-232 sensor
     std::vector<NodeWord> nodeSets;                  // --node-set, repeatable
     bool strictParity = false;     // --strict-parity
+    int parentFd = -1;             // --parent-fd: end when this pipe's writers are gone
     // Paced bytes leave early by the pty's own transit time, so a client
     // sees the wire time rather than wire time plus pty delay. The program
     // turns it on; tests with a hand-stepped clock leave it off.

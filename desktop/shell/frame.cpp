@@ -91,7 +91,12 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-MDIForm1::~MDIForm1() = default;
+MDIForm1::~MDIForm1()
+{
+    // ~QWidget deletes the area after this part of the object is gone, and the
+    // area reports a last activation then.
+    disconnect(area_, nullptr, this, nullptr);
+}
 
 MDIForm1* MDIForm1::instance()
 {
@@ -140,6 +145,15 @@ bool MDIForm1::MDIForm_Load()
                                            QLatin1String(CurrentCommSettingsKey),
                                            QLatin1String(DefaultCommSettings));
         General::TestForFileFolders();
+        // Unreadable entries have taken their defaults; the program goes on,
+        // but the log tells why the saved port was not used.
+        const QString settingsProblem = settingsReadProblem(p.settingsName);
+        if (!settingsProblem.isEmpty()) {
+            try {
+                General::AppendErrorRecord(ErrorNumber::PathFileAccess, source, screen, settingsProblem);
+            } catch (const AppError&) {
+            }
+        }
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, source, screen);
     }

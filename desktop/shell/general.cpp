@@ -78,6 +78,21 @@ QString ErrorRecord(const QDateTime& when, long Number, const QString& Source,
     return lines.join(QStringLiteral("\r\n"));
 }
 
+namespace {
+
+void appendRecord(const QString& record)
+{
+    const QByteArray dashes = TextFile::line(QStringLiteral("----------"));
+    TextFile::append(ErrorLogPath(), dashes + TextFile::line(record) + dashes + TextFile::line(QString()));
+}
+
+} // namespace
+
+void AppendErrorRecord(long Number, const QString& Source, const QString& Screen, const QString& Description)
+{
+    appendRecord(ErrorRecord(orbisk::clock().now(), Number, Source, Screen, Description));
+}
+
 void SimpleErrorHandler(long Number, const QString& Source, const QString& Screen,
                         const QString& Description)
 {
@@ -86,9 +101,7 @@ void SimpleErrorHandler(long Number, const QString& Source, const QString& Scree
     HandlerRun::ErrorBoxScope waitingHere;
 
     try {
-        const QByteArray dashes = TextFile::line(QStringLiteral("----------"));
-        TextFile::append(ErrorLogPath(),
-                         dashes + TextFile::line(record) + dashes + TextFile::line(QString()));
+        appendRecord(record);
     } catch (const AppError&) {
         MsgBox(QStringLiteral("The SimpleErrorHandler sub routine has errored!"),
                MsgBoxButtons::OKOnly, title);

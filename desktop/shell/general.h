@@ -31,6 +31,12 @@ void SimpleErrorHandler(long Number, const QString& Source, const QString& Scree
 // The same for a caught AppError.
 void SimpleErrorHandler(const orbisk::AppError& error, const QString& Source, const QString& Screen);
 
+// Appends the same record to the error log but asks nothing: for a fault
+// the program works around by itself. Throws AppError when the log cannot be
+// written.
+void AppendErrorRecord(long Number, const QString& Source, const QString& Screen,
+                       const QString& Description);
+
 // Sets shared().AppVersion from the profile's version numbers ("2.0.5").
 void GetAppVersion();
 

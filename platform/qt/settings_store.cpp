@@ -3,6 +3,8 @@
 #include "platform/qt/app_error.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStringList>
 
@@ -17,6 +19,19 @@ QString configFolder()
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
+// Qt parses a file once and hands later readers its parsed copy, without
+// the error the first reader saw; so what the first reader saw is kept.
+QHash<QString, QSettings::Status>& readStatus()
+{
+    static QHash<QString, QSettings::Status> seen;
+    return seen;
+}
+
+void noteRead(const QString& file, const QSettings& store)
+{
+    if (store.status() != QSettings::NoError) readStatus().insert(file, store.status());
+}
+
 } // namespace
 
 QString settingsFile(const QString& appName)
@@ -27,7 +42,9 @@ QString settingsFile(const QString& appName)
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& def)
 {
-    QSettings store(settingsFile(appName), QSettings::IniFormat);
+    const QString file = settingsFile(appName);
+    QSettings store(file, QSettings::IniFormat);
+    noteRead(file, store);
     store.beginGroup(section);
     if (!store.contains(key)) return def;
     const QVariant v = store.value(key);
@@ -46,9 +63,35 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     store.setValue(key, value);
     store.endGroup();
     store.sync();
-    if (store.status() != QSettings::NoError)
-        throw AppError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Setting ") + key + QStringLiteral(" could not be saved in ") + file);
+    // status() keeps the first error of the store's life, so a file that was
+    // damaged when read still says FormatError after a good write: judge the
+    // write by what the file holds now.
+    if (store.status() == QSettings::NoError ||
+        (store.status() != QSettings::AccessError &&
+         GetSetting(appName, section, key, value + QLatin1Char('x')) == value)) {
+        readStatus().remove(file);   // written anew
+        return;
+    }
+    throw AppError(ErrorNumber::PermissionDenied,
+                   QStringLiteral("Setting ") + key + QStringLiteral(" could not be saved in ") + file);
+}
+
+QString settingsReadProblem(const QString& appName)
+{
+    const QString file = settingsFile(appName);
+    if (!QFileInfo::exists(file)) return QString();
+    QSettings store(file, QSettings::IniFormat);
+    noteRead(file, store);
+    switch (readStatus().value(file, QSettings::NoError)) {
+    case QSettings::NoError:
+        return QString();
+    case QSettings::FormatError:
+        return QStringLiteral("Settings file ") + file +
+               QStringLiteral(" is damaged; settings not read from it take their defaults");
+    default:
+        return QStringLiteral("Settings file ") + file +
+               QStringLiteral(" could not be read; the settings take their defaults");
+    }
 }
 
 } // namespace orbisk

@@ -14,9 +14,14 @@ QString GetSetting(const QString& appName, const QString& section, const QString
                    const QString& def = QString());
 
 // Stores the text; replaces an earlier value. Throws AppError (70) when the
-// store cannot be written.
+// store cannot be written. A damaged file is written anew (its unreadable
+// lines are lost) and that is no failure.
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value);
+
+// Why the application's settings file cannot be read (damaged, not
+// readable), or the empty text when it reads cleanly or does not exist.
+QString settingsReadProblem(const QString& appName);
 
 // The file that holds an application's settings.
 QString settingsFile(const QString& appName);

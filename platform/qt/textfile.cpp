@@ -18,25 +18,49 @@ QTextCodec* cp1252()
     return codec;
 }
 
+// Writes all the bytes or none of them: a record cut by a full disk (or a
+// size limit) would glue its start to the next record written, so on any
+// failure the file goes back to its length before the write (a new file is
+// removed).
 void writeAll(const QString& path, const QByteArray& bytes, int flags)
 {
     const QByteArray name = QFile::encodeName(path);
+    const bool existed = ::access(name.constData(), F_OK) == 0;
     const int fd = ::open(name.constData(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) throw AppError::fromErrno(errno);
+    const off_t before = (flags & O_APPEND) ? ::lseek(fd, 0, SEEK_END) : 0;
+    const auto fail = [&](int err) {
+        if (!existed) {
+            ::unlink(name.constData());
+        } else if (before >= 0) {
+            while (::ftruncate(fd, before) != 0 && errno == EINTR) {}
+        }
+        ::close(fd);
+        throw AppError::fromErrno(err);
+    };
+    if (before < 0) fail(errno);
     const char* p = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw AppError::fromErrno(err);
+            fail(errno);
         }
         p += n;
         left -= n;
     }
-    if (::close(fd) != 0) throw AppError::fromErrno(errno);
+    if (::close(fd) != 0) {
+        // The bytes may not have reached the file: cut them off again.
+        const int err = errno;
+        const int again = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        if (again >= 0) {
+            if (!existed) ::unlink(name.constData());
+            else (void)!::ftruncate(again, before);
+            ::close(again);
+        }
+        throw AppError::fromErrno(err);
+    }
 }
 
 } // namespace

@@ -13,10 +13,12 @@ QByteArray toCp1252(const QString& text);
 QString fromCp1252(const QByteArray& bytes);
 
 // Appends the bytes, creating the file when missing (never its folder).
-// Throws AppError (fromErrno) on failure; bytes written before a failure stay.
+// Throws AppError (fromErrno) on failure; the file is then as it was before
+// (a full disk never leaves part of a record).
 void append(const QString& path, const QByteArray& bytes);
 
-// Creates or replaces the file with the bytes. Throws AppError on failure.
+// Creates or replaces the file with the bytes. Throws AppError on failure,
+// leaving the file empty (or no file when there was none).
 void replace(const QString& path, const QByteArray& bytes);
 
 // One line ended by CR LF, as Windows-1252 bytes.

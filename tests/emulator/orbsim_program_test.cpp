@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -363,4 +365,75 @@ TEST_F(Program, StillAndFixedWordsKeepRepliesRepeatable)
     EXPECT_EQ(word(v, 5), 0x8000u);
     EXPECT_EQ(word(v, 7), 0x7FFFu);
     EXPECT_TRUE(checksumOk(v));
+}
+
+namespace {
+
+// What /proc says of a process: its state letter, or "gone".
+std::string processState(pid_t pid)
+{
+    FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return "gone";
+    char buf[512] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    const std::string stat(buf, n);
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? "?" : stat.substr(close + 2, 1);
+}
+
+} // namespace
+
+TEST(ProgramLifetime, EndsWithTheProcessThatStartedItHoweverThatEnds)
+{
+    struct Case {
+        const char *name;
+        int signal;   // 0: the starter leaves by _exit, no destructor runs
+    };
+    const Case cases[] = {{"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}, {"_exit", 0}};
+    // Orphans come to this process, so the emulator can be waited for here
+    // (whatever the machine's first process does with orphans).
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        orbtest::TempDir dir{"orbsim-life"};
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t starter = fork();
+        ASSERT_GE(starter, 0);
+        if (starter == 0) {
+            close(report[0]);
+            auto *sim = new OrbsimProcess;   // never destroyed: the process dies with it running
+            pid_t pid = sim->start(dir.path(), 1, {"--no-pacing"}) ? sim->pid() : -1;
+            if (write(report[1], &pid, sizeof pid) != sizeof pid) _exit(2);
+            if (c.signal == 0) _exit(0);
+            pause();
+            _exit(0);
+        }
+        close(report[1]);
+        pid_t sim = -1;
+        ASSERT_EQ(read(report[0], &sim, sizeof sim), ssize_t(sizeof sim));
+        close(report[0]);
+        ASSERT_GT(sim, 0) << "the emulator did not start";
+        if (c.signal) kill(starter, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(starter, &status, 0), starter);
+
+        // The emulator, now an orphan of this process, ends by itself.
+        bool ended = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            ended = waitpid(sim, &status, WNOHANG) == sim;
+            if (!ended) usleep(10000);
+        }
+        if (!ended) {
+            ADD_FAILURE() << "orbsim " << sim << " still there, state " << processState(sim);
+            kill(sim, SIGKILL);
+            waitpid(sim, &status, 0);
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_FALSE(exists(dir.path() + "/COM1")) << "its port link is left behind";
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

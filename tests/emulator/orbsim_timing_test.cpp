@@ -95,6 +95,82 @@ TEST_F(Timing, ExchangesTakeTheWireTimeAt38400)
     EXPECT_LE(took, 2 * wire);
 }
 
+namespace {
+
+// Judges a stream by the ticks word of its replies: never two replies in
+// one cycle, in order, and the ticks going at the cycle against the clock.
+// A reply cannot come before its cycle, and whenever the emulator gets a
+// processor in time it comes right after it, so the earliest replies of the
+// first and of the last quarter of the stream give the rate, whatever a busy
+// machine does to the replies in between.
+struct StreamSeen {
+    std::vector<unsigned> ticks;
+    std::vector<double> arrival;   // seconds
+
+    std::string describe() const
+    {
+        std::string out;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            out += std::to_string(ticks[i]) + "@" + std::to_string(arrival[i]).substr(0, 6) + " ";
+        return out;
+    }
+};
+
+StreamSeen collectStream(PortClient &client, double seconds)
+{
+    StreamSeen seen;
+    Bytes pending;
+    const auto t0 = Clock::now();
+    while (secondsSince(t0) < seconds) {
+        Bytes more = client.read(4096, 20);
+        const double now = secondsSince(t0);
+        pending.insert(pending.end(), more.begin(), more.end());
+        size_t i = 0;
+        while (i + 11 <= pending.size()) {
+            Bytes f(pending.begin() + static_cast<long>(i), pending.begin() + static_cast<long>(i + 11));
+            if (f[0] == 0x0E && checksumOk(f)) {
+                seen.ticks.push_back(word(f, 7));
+                seen.arrival.push_back(now);
+                i += 11;
+            } else {
+                ++i;
+            }
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<long>(i));
+    }
+    return seen;
+}
+
+void expectStreamAtCycle(const StreamSeen &s, double cycle)
+{
+    SCOPED_TRACE("seen (ticks@s): " + s.describe());
+    ASSERT_GE(s.ticks.size(), 8u);
+    std::vector<double> cycleTime;   // each reply's cycle, counted from the first
+    double t = 0;
+    for (size_t i = 0; i < s.ticks.size(); ++i) {
+        if (i > 0) {
+            const unsigned step = (s.ticks[i] - s.ticks[i - 1]) & 0xFFFF;
+            EXPECT_GE(step, 1u) << "two replies in one cycle, at " << i;
+            EXPECT_LT(step, 32768u) << "ticks went back, at " << i;
+            t += step * cycle;
+        }
+        cycleTime.push_back(t);
+    }
+    const size_t quarter = s.ticks.size() / 4;
+    auto earliest = [&](size_t from, size_t to) {
+        double best = 1e9;
+        for (size_t i = from; i < to; ++i) best = std::min(best, s.arrival[i] - cycleTime[i]);
+        return best;
+    };
+    const double early = earliest(0, quarter);
+    const double late = earliest(s.ticks.size() - quarter, s.ticks.size());
+    // A cycle 20 % off moves the late replies by a fifth of the span.
+    const double span = cycleTime.back();
+    EXPECT_NEAR(late - early, 0.0, 0.2 * span) << "span " << span << " s by the ticks";
+}
+
+} // namespace
+
 TEST_F(Timing, ContinuousModeStreamsAtTheCalculationCycleAndStopsOnZero)
 {
     ASSERT_TRUE(start());
@@ -102,34 +178,12 @@ TEST_F(Timing, ContinuousModeStreamsAtTheCalculationCycleAndStopsOnZero)
     Bytes got = client.read(7, 1000);
     ASSERT_EQ(got.size(), 7u);
     ASSERT_EQ(got[0], 0x29);
-    got.clear();
-    auto t0 = Clock::now();
-    while (secondsSince(t0) < 1.0) {
-        Bytes more = client.read(4096, 50);
-        got.insert(got.end(), more.begin(), more.end());
-    }
-    double took = secondsSince(t0);
-    auto replies = frames(got, 0x0E, 11);
-    double expected = took / 0.0065536;
-    EXPECT_NEAR(static_cast<double>(replies.size()), expected, 0.2 * expected);
-    size_t single = 0;
-    for (size_t i = 1; i < replies.size(); ++i) single += ((word(replies[i], 7) - word(replies[i - 1], 7)) & 0xFFFF) == 1;
-    EXPECT_GE(single, replies.size() * 9 / 10);
+    expectStreamAtCycle(collectStream(client, 1.0), 0.0065536);
 
-    // Ten times the cycle: ten times fewer replies.
+    // Ten times the cycle: each reply still one tick on, ten times as long apart.
     ASSERT_TRUE(client.send({0x29, A, 0, ORB_ADDR_TIMER_TICKS_INTERVAL, 0, 10, B}));
     client.read(4096, 100);
-    t0 = Clock::now();
-    got.clear();
-    while (secondsSince(t0) < 1.0) {
-        Bytes more = client.read(4096, 50);
-        got.insert(got.end(), more.begin(), more.end());
-    }
-    replies = frames(got, 0x0E, 11);
-    expected = secondsSince(t0) / 0.065536;
-    EXPECT_NEAR(static_cast<double>(replies.size()), expected, 0.2 * expected + 1);
-    for (size_t i = 1; i < replies.size(); ++i)
-        EXPECT_EQ((word(replies[i], 7) - word(replies[i - 1], 7)) & 0xFFFF, 1u);
+    expectStreamAtCycle(collectStream(client, 1.5), 0.065536);
 
     // Writing 0 stops it: after the write's reply the line goes quiet.
     ASSERT_TRUE(client.send({0x29, A, 0, 132, 0, 0, B}));

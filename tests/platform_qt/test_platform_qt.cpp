@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <vector>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -76,6 +77,62 @@ TEST(SettingsStore, FollowsTheConfigFolderOfEachTest)
     orbtest::DesktopEnv env;
     EXPECT_NE(env.config(), first);
     EXPECT_EQ(orbisk::GetSetting("Orbisk-RS232", "Startup", "CurrentCommPort", "1"), "1");
+}
+
+TEST(SettingsStore, ADamagedFileIsToldAndItsNextSaveStands)
+{
+    // Damaged files that the store reads as far as it can; the save writes the
+    // file anew, and that is no failure.
+    const char* const damaged[] = {
+        "[Startup\nCurrentCommPort=3\n",          // section never closed
+        "\x01\x02[garbage\n=\n\\x\n",             // binary junk and an empty key
+        "[Startup]\n=5\nCurrentCommPort=2\n",      // a value without a key
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        orbtest::DesktopEnv env;
+        QFile f(env.config() + "/OrbiskNetwork.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        try {
+            orbisk::SaveSetting("OrbiskNetwork", "Startup", "CurrentCommPort", "4");
+        } catch (const AppError& e) {
+            ADD_FAILURE() << "a save that stood was told as failed: " << e.description().toStdString();
+        }
+        EXPECT_EQ(orbisk::GetSetting("OrbiskNetwork", "Startup", "CurrentCommPort"), "4");
+        EXPECT_EQ(orbisk::settingsReadProblem("OrbiskNetwork"), "") << "the file was written anew";
+    }
+}
+
+TEST(SettingsStore, AFileThatCannotBeWrittenIsAFailedSaveEvenWhenItCannotBeReadEither)
+{
+    orbtest::DesktopEnv env;
+    // A folder where the file should be: neither read nor written.
+    ASSERT_TRUE(QDir().mkpath(env.config() + "/OrbiskNetwork.ini"));
+    EXPECT_NE(orbisk::settingsReadProblem("OrbiskNetwork"), "");
+    try {
+        orbisk::SaveSetting("OrbiskNetwork", "Startup", "CurrentCommPort", "4");
+        ADD_FAILURE() << "no error for a store that cannot be written";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), orbisk::ErrorNumber::PermissionDenied);
+        EXPECT_TRUE(e.description().startsWith("Setting CurrentCommPort could not be saved"))
+            << e.description().toStdString();
+    }
+}
+
+TEST(SettingsStore, ReadProblemOnlyForADamagedFile)
+{
+    orbtest::DesktopEnv env;
+    EXPECT_EQ(orbisk::settingsReadProblem("OrbiskNetwork"), "") << "no file";
+    orbisk::SaveSetting("OrbiskNetwork", "Startup", "CurrentCommPort", "4");
+    EXPECT_EQ(orbisk::settingsReadProblem("OrbiskNetwork"), "") << "a clean file";
+    QFile f(env.config() + "/OrbiskNetwork.ini");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Startup\nCurrentCommPort=3\n");
+    f.close();
+    const QString problem = orbisk::settingsReadProblem("OrbiskNetwork");
+    EXPECT_TRUE(problem.contains("OrbiskNetwork.ini")) << problem.toStdString();
 }
 
 // --- Single instance ---
@@ -301,6 +358,78 @@ TEST(TextFile, AppendCreatesTheFileButNotItsFolder)
         FAIL() << "no error for a missing folder";
     } catch (const AppError& e) {
         EXPECT_EQ(e.number(), orbisk::ErrorNumber::PathNotFound);
+    }
+}
+
+// A file size limit makes the kernel take only the bytes that fit and then
+// refuse (EFBIG, SIGXFSZ ignored): the same short write a full disk gives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(TextFile, ARecordThatMeetsAFullDiskLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool replace;
+        const char* before;   // nullptr: no file yet
+    };
+    const Case cases[] = {
+        {"append to a file", false, "time,x\r\n1.00,2\r\n"},
+        {"append to a new file", false, nullptr},
+        {"replace a file", true, "old\r\n"},
+        {"replace into a new file", true, nullptr},
+    };
+    const QByteArray record = "2.24,-0.0629438,0.1234567,0.98765,123456\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orbtest::TempDir dir("orbfull");
+        const std::string file = dir.file("rows.csv");
+        const QString path = QString::fromStdString(file);
+        const QByteArray before = c.before ? QByteArray(c.before) : QByteArray();
+        if (c.before) orbisk::TextFile::replace(path, before);
+        bool threw = false;
+        {
+            // Room for the file and half the record.
+            FileSizeLimit limit(rlim_t(before.size() + record.size() / 2));
+            try {
+                if (c.replace) orbisk::TextFile::replace(path, record);
+                else orbisk::TextFile::append(path, record);
+            } catch (const AppError&) {
+                threw = true;
+            }
+        }
+        EXPECT_TRUE(threw) << "a short write was told as success";
+        if (c.replace || !c.before) {
+            // Replacing has already dropped the old text; no half record is left.
+            EXPECT_EQ(QFile::exists(path), c.before != nullptr);
+            if (c.before) {
+                EXPECT_EQ(orbtest::readFile(file), "");
+            }
+        } else {
+            EXPECT_EQ(orbtest::readFile(file), before.toStdString());
+        }
+        // With room again the next record starts on a line of its own.
+        orbisk::TextFile::append(path, "6.76,1\r\n");
+        const std::string after = orbtest::readFile(file);
+        EXPECT_EQ(after, (c.before && !c.replace ? before.toStdString() : std::string()) + "6.76,1\r\n");
     }
 }
 

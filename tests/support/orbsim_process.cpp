@@ -31,8 +31,13 @@ bool OrbsimProcess::start(const std::string &portDir, int com, const std::vector
     error_.clear();
     int out[2];
     int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return false;
-    std::vector<std::string> args = {orbsimPath(), "--port-dir", portDir, "--com", std::to_string(com)};
+    // The emulator watches the read end and ends when this process does,
+    // however it ends (a crash, a SIGKILL from a test timeout). Close-on-exec
+    // keeps the write end out of every other program this process starts.
+    int life[2];
+    if (pipe(out) != 0 || pipe(err) != 0 || pipe2(life, O_CLOEXEC) != 0) return false;
+    std::vector<std::string> args = {orbsimPath(), "--port-dir", portDir, "--com", std::to_string(com),
+                                     "--parent-fd", std::to_string(life[0])};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_t pid = fork();
     if (pid < 0) return false;
@@ -40,6 +45,7 @@ bool OrbsimProcess::start(const std::string &portDir, int com, const std::vector
         dup2(out[1], 1);
         dup2(err[1], 2);
         close(out[0]); close(out[1]); close(err[0]); close(err[1]);
+        fcntl(life[0], F_SETFD, 0);
         std::vector<char *> argv;
         for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -48,6 +54,8 @@ bool OrbsimProcess::start(const std::string &portDir, int com, const std::vector
     }
     close(out[1]);
     close(err[1]);
+    close(life[0]);
+    lifeFd_ = life[1];
     pid_ = pid;
     outFd_ = out[0];
     std::string seen;
@@ -98,6 +106,8 @@ int OrbsimProcess::stop()
     pid_ = -1;
     if (outFd_ >= 0) close(outFd_);
     outFd_ = -1;
+    if (lifeFd_ >= 0) close(lifeFd_);
+    lifeFd_ = -1;
     return rc;
 }
 

@@ -10,7 +10,7 @@ std::string orbsimPath();
 
 // Runs orbsim as a child process on COMn in a port folder and waits for its
 // "ready COMn" line. The emulator is stopped (SIGTERM, then waited for) when
-// the object goes.
+// the object goes, and ends by itself when this process ends without that.
 class OrbsimProcess {
 public:
     OrbsimProcess() = default;
@@ -33,6 +33,7 @@ public:
 private:
     pid_t pid_ = -1;
     int outFd_ = -1;
+    int lifeFd_ = -1;   // write end of the pipe the emulator watches
     int com_ = 0;
     std::string portDir_;
     std::string error_;

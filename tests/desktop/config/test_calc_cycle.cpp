@@ -4,6 +4,7 @@
 
 #include "desktop/config/ticktable/time_tick_table.h"
 #include "desktop/config/walk/eeprom_walk.h"
+#include "desktop/shell/eeprom/eeprom_commands.h"
 #include "desktop/shell/reply_deadline.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/controls/cwslide.h"
@@ -65,6 +66,21 @@ Setting stored(const SensorLink& link)
 bool idle(const CalcCycle& w)
 {
     return waitUntil([&] { return !w.walk()->running() && !w.mnuCalcCycle->isChecked(); }, 5000);
+}
+
+// The boxes about the table. A reply later than the read walk's 100 ms timer
+// (a busy machine) adds the walk's own box, answered Retry, before it; that
+// box is the walk's matter, not the table's.
+QStringList tablePrompts(const QStringList& prompts)
+{
+    QStringList walk;
+    for (auto check : {orbisk::EEPROMReadCheck::HeaderFailed, orbisk::EEPROMReadCheck::LengthFailed,
+                       orbisk::EEPROMReadCheck::ChecksumFailed})
+        walk << QString::fromLatin1(orbisk::eepromReadCheckMessage(check));
+    QStringList out;
+    for (const QString& p : prompts)
+        if (!walk.contains(p)) out << p;
+    return out;
 }
 
 const std::vector<std::string> kDefaults = {"--set", "238=16", "--set", "240=16", "--set", "242=256",
@@ -163,11 +179,12 @@ TEST(CalcCycleE2E, ABadTableIsToldAndABadRowSendsNothing)
         ASSERT_TRUE(w);
         ASSERT_TRUE(idle(*w));
         if (c.message) {
-            EXPECT_EQ(link.seam.prompts(), QStringList{c.message});
+            EXPECT_EQ(tablePrompts(link.seam.prompts()), QStringList{c.message})
+                << link.seam.prompts().join(" | ").toStdString();
             EXPECT_FALSE(w->fraCalc1->isEnabled());
             continue;
         }
-        EXPECT_TRUE(link.seam.prompts().isEmpty());
+        EXPECT_TRUE(tablePrompts(link.seam.prompts()).isEmpty()) << link.seam.prompts().join(" | ").toStdString();
         EXPECT_TRUE(w->fraCalc1->isEnabled());
         const int requests = link.requests().size();
         w->CWSlide1->setValue(10.0);

@@ -1,11 +1,14 @@
 // The frame's load step: single instance, saved port settings, folders.
 #include "desktop/shell/app_profile.h"
 #include "tests/desktop/support/desktop_env.h"
+#include "desktop/shell/communication.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/main/main_window.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/shared_state.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/settings_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +130,42 @@ TEST_F(Startup, StoredPortThatIsNoNumberIsLoggedAndTheStartGoesOn)
         EXPECT_EQ(shared().CurrentCommSettings, "115200,n,8,1");
         EXPECT_TRUE(QDir(caseEnv.homePath("Data Files")).exists());
         EXPECT_FALSE(caseSeam.endRequested());
+    }
+}
+
+TEST_F(Startup, DamagedSettingsAreLoggedOnceAndTheNextSaveIsNoFailure)
+{
+    for (auto profile : {&orbisk::AppProfile::orbdesk, &orbisk::AppProfile::orbnet}) {
+        orbtest::DesktopEnv caseEnv;
+        orbisk::setProfile(profile());
+        orbtest::ScriptedSeam caseSeam;
+        const QString name = orbisk::profile().settingsName;
+        SCOPED_TRACE(name.toStdString());
+        caseEnv.makeFolders();
+        QFile f(caseEnv.config() + "/" + name + ".ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Startup\nCurrentCommPort=3\n");   // the section is never closed
+        f.close();
+
+        MDIForm1 frame;
+        ASSERT_TRUE(frame.MDIForm_Load());
+        // Told in the log, once, without stopping the user.
+        const QString log = QString::fromLatin1(caseEnv.errorLog());
+        EXPECT_EQ(log.count("Source: MDIForm_Load"), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(name + ".ini is damaged")) << log.toStdString();
+        EXPECT_TRUE(caseSeam.boxes().isEmpty());
+        // What could be read is taken.
+        EXPECT_EQ(shared().CurrentCommPort, 3);
+        EXPECT_EQ(shared().CurrentCommSettings, "38400,n,8,1");
+
+        // A connection then saves its port without an error.
+        shared().CurrentCommPort = 5;
+        try {
+            Communication::SavePortSettings();
+        } catch (const orbisk::AppError& e) {
+            ADD_FAILURE() << "saved, yet told: " << e.description().toStdString();
+        }
+        EXPECT_EQ(orbisk::GetSetting(name, "Startup", "CurrentCommPort"), "5");
     }
 }
 

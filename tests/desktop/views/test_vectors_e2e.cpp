@@ -249,24 +249,35 @@ TEST_F(VectorsE2E, TenRowsASecondAcrossTheTicksWrap)
         15000));
     v->mnuSampleGyro_Click();
 
+    // Judged by the sensor's ticks, which the machine's load cannot bend
+    // (the time column follows the program's clock, which a busy machine
+    // holds back): every row is the first reply at least the interval after
+    // the row before it, across the wrap too.
     const std::vector<Row> rows = rowsNearWrap();
-    double ticksSpan = 0;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const int a = rows[i - 1].ticks;
-        const int b = rows[i].ticks;
-        const int diff = b >= a ? b - a : b + 65536 - a;
-        EXPECT_GE(diff, 15.2587890625) << a << " / " << b;
-        ticksSpan += diff;
+    std::vector<int> replied;   // ticks of every gyro-stabilized reply sent, in order
+    for (const QString& line : sim.log().split('\n')) {
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        if (f.size() == 25 && f[1] == "tx" && f[2] == "02") replied.push_back((f[21] + f[22]).toInt(nullptr, 16));
     }
-    // About ten a second, by the sensor's ticks (at most ten: the gate) and
-    // by the time column (the replies' arrival, which a busy machine delays).
-    const double intervals = double(rows.size() - 1);
-    const double perSecondByTicks = intervals / (ticksSpan * 6.5536 / 1000);
-    EXPECT_LE(perSecondByTicks, 10.0);
-    EXPECT_GE(perSecondByTicks, 5.0);
-    const double perSecond = intervals / (rows.back().time - rows.front().time);
-    EXPECT_LE(perSecond, 12.0);
-    EXPECT_GE(perSecond, 5.0);
+    auto after = [](int from, int to) { return to >= from ? to - from : to + 65536 - from; };
+    auto describe = [&] {
+        std::string out;
+        for (const Row& r : rows) out += std::to_string(r.time) + "/" + std::to_string(r.ticks) + " ";
+        return out;
+    };
+    SCOPED_TRACE("rows (time/ticks): " + describe());
+    size_t at = 0;   // the reply of the row before
+    while (at < replied.size() && replied[at] != rows.front().ticks) ++at;
+    ASSERT_LT(at, replied.size()) << "the first row's reply is not in the emulator's log";
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const int last = rows[i - 1].ticks;
+        size_t next = at + 1;
+        while (next < replied.size() && after(last, replied[next]) < 15.2587890625) ++next;
+        ASSERT_LT(next, replied.size()) << "no reply behind row " << i;
+        EXPECT_EQ(rows[i].ticks, replied[next]) << "row " << i << " is not the first reply past the interval";
+        EXPECT_GE(rows[i].time, rows[i - 1].time) << "row " << i;
+        at = next;
+    }
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 

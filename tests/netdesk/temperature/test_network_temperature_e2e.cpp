@@ -90,8 +90,9 @@ TEST_F(NetworkTemperatureE2E, EveryNodeOnTheSlideOfItsAddressUntilStop)
     int green = 0;
     for (int a = 1; a <= 15; ++a) green += window->nodeColour(a) == kGreen;
     EXPECT_EQ(green, 1);
-    // The emulator logs a request when it takes it: wait for the fourth.
-    EXPECT_TRUE(orbtest::waitUntil([&] { return asked().size() >= 4; }));
+    // The fourth request leaves with node 9's answer; the emulator logs it a
+    // moment later.
+    ASSERT_TRUE(orbtest::waitUntil([&] { return asked().size() >= 4; })) << asked().toHex().toStdString();
     EXPECT_TRUE(asked().startsWith(QByteArray("\x72\x75\x79\x72", 4))) << asked().toHex().toStdString();
     EXPECT_EQ(network().PollIndex, 2);
 
