@@ -228,9 +228,16 @@ void NetworkView::layOut(QWidget* content)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fraUnits);
     layout->addWidget(content, 1);
-    if (fraBias) layout->addWidget(fraBias);
-    layout->addWidget(lblWarning);
-    layout->addWidget(lblLostRows);
+    // The labels beside the bias frame rather than below it: with both
+    // frames of boxes the vectors window is otherwise taller than the frame.
+    auto* bottom = new QHBoxLayout;
+    if (fraBias) bottom->addWidget(fraBias);
+    auto* labels = new QVBoxLayout;
+    labels->addWidget(lblWarning);
+    labels->addWidget(lblLostRows);
+    labels->addStretch();
+    bottom->addLayout(labels, 1);
+    layout->addLayout(bottom);
 }
 
 QAction* NetworkView::modeItem(int mode) const { return modes_[mode].item; }

@@ -88,6 +88,7 @@ TEST_F(NetworkParityE2E, PollsOfAViewAndOfGetTemperatureGoOutInMark)
     ASSERT_TRUE(orbtest::waitUntil([&] { return answered("E3") >= 3 && answered("E1") >= 3; }))
         << answered("E1") << " " << answered("E3");
     EXPECT_TRUE(view->LEDGyro->Value());
+    view->loop().flushDisplay();
     EXPECT_FALSE(view->txtGyroPitch->text().isEmpty());
     view->mnuSampleGyro_Click();
 

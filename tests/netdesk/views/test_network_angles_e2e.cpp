@@ -322,7 +322,7 @@ TEST_F(NetworkAnglesTest, BiasWatchdogStartsASilentCaptureOverFromTheFirstNode)
     EXPECT_TRUE(v->TimerSamplingBias->Enabled());
 
     const int from = requestOrder().size();
-    shared().LastReplyTime = QDateTime();
+    v->loop().setLastReplyTime(QDateTime());
     v->TimerSamplingBias_Timer();
     EXPECT_FALSE(v->lblWarning->isHidden());
     EXPECT_TRUE(v->mnuCaptureBias->isChecked());
