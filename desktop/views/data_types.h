@@ -9,8 +9,9 @@
 #include <vector>
 
 // DataTypeTable: what orbdesk samples, one typed description per data type,
-// looked up by DataType. orbnet shares the decoders, not this table: its
-// data files differ in their type texts, columns and number form.
+// looked up by DataType. Commands, reply lengths and columns come from the
+// reply kinds both programs share (desktop/replies/reply_kinds.h); this adds
+// orbdesk's windows, menu items and row values.
 namespace orbisk::views {
 
 enum class DataType { SensorBits, Vectors, Quaternions, Matrices, Angles, AnglesAccRate, ACInstruments, QuatVec, SelfTest };

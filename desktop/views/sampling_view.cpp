@@ -52,10 +52,11 @@ SamplingViewParams SamplingViewParams::fromTable(DataType type)
         mode.echo = m.command;
         mode.replyLength = m.replyBytes();
         mode.decode = m.decode;
-        mode.rowMode = m.rowMode ? QLatin1String(m.rowMode) : QString();
+        mode.row = m.row;
         params.modes.append(mode);
     }
     params.dataFileType = d.dataFileType ? QLatin1String(d.dataFileType) : QString();
+    params.trimmedRow = d.trimmedRow;
     params.captureBias = d.captureBias;
     return params;
 }
@@ -318,9 +319,12 @@ void SamplingView::draw(int mode) { updateDisplay(mode); }
 
 void SamplingView::writeRow(int mode)
 {
-    const SharedState& s = shared();
+    const auto row = params_.modes[mode].row;
+    if (!row) return;
+    const RowValues r = row();
     try {
-        General::AppendDataRow(params_.dataFileType, params_.modes[mode].rowMode, s.ElapsedTimeText, dataFile_);
+        General::AppendDataRow(shared().ElapsedTimeText, r.values.constData(), r.values.size(), r.ticks,
+                               params_.trimmedRow, dataFile_);
         lostRows_->written();
     } catch (const AppError& e) {
         lostRows_->lost(e, General::DataRowWriterName(params_.dataFileType));

@@ -43,7 +43,7 @@ struct SamplingViewParams {
         quint8 echo = 0;      // the first byte of an accepted reply
         int replyLength = 0;  // exact reply length, also the receive threshold
         bool (*decode)() = nullptr;  // the decoder; nullptr: the view's decodeReply
-        QString rowMode;      // the row writer's mode text; empty: it takes none
+        RowValues (*row)() = nullptr;  // the values of a row of this mode; nullptr: no rows
     };
     // One mode: the single-mode names (mnuSample, MSComm1, TimerSampling,
     // LED; gyro frame). Two modes: the gyro-stabilized mode first
@@ -53,6 +53,7 @@ struct SamplingViewParams {
     QVector<Mode> modes;
 
     QString dataFileType;  // the data-file type text; empty: no Save item and no rows
+    bool trimmedRow = false;  // row numbers without the leading blank
     bool captureBias = false;
     QString menuName = QStringLiteral("mnuData");
     QString menuCaption = QStringLiteral("&Data");
