@@ -88,6 +88,11 @@ QStringList columns(Kind kind)
     return c << QStringLiteral("TimerTicks");
 }
 
+const char* deskFile(Kind kind)
+{
+    return replies::replyKind(kind).orbdesk.dataType;
+}
+
 unsigned char gyro(Kind kind)
 {
     return replies::replyKind(kind).command(0);
@@ -124,30 +129,30 @@ const std::vector<DataTypeDesc>& DataTypeTable()
     static const std::vector<DataTypeDesc> table = {
         {DataType::SensorBits, "SensorBits", "SensorBits",
          {{SampleItem, gyro(Kind::SensorBits), F::Gyro, DecodeSensorBitsReply, sensorBitsRow, nullptr}},
-         General::DataTypeSensorBits,
+         deskFile(Kind::SensorBits),
          columns(Kind::SensorBits), false,
          false},
         {DataType::Vectors, "Vectors", "Vectors",
          {{StabItem, gyro(Kind::Vectors), F::Gyro, DecodeGyroVectorsReply, vectorsRow<true>, Gyro},
           {InstItem, instant(Kind::Vectors), F::Instant, DecodeInstantVectorsReply, vectorsRow<false>, Instant}},
-         General::DataTypeVectors, columns(Kind::Vectors), false, true},
+         deskFile(Kind::Vectors), columns(Kind::Vectors), false, true},
         {DataType::Quaternions, "Quaternions", "Quaternions",
          {{StabItem, gyro(Kind::Quaternions), F::Gyro, DecodeGyroQuaternionReply, quaternionsRow<true>, Gyro},
           {InstItem, instant(Kind::Quaternions), F::Instant, DecodeInstantQuaternionReply, quaternionsRow<false>,
            Instant}},
-         General::DataTypeQuaternions, columns(Kind::Quaternions), false, true},
+         deskFile(Kind::Quaternions), columns(Kind::Quaternions), false, true},
         {DataType::Matrices, "Matrices", "Orientation Matrix",
          {{StabItem, gyro(Kind::Matrices), F::Gyro, DecodeGyroMatrixReply, matrixRow<true>, Gyro},
           {InstItem, instant(Kind::Matrices), F::Instant, DecodeInstantMatrixReply, matrixRow<false>, Instant}},
-         General::DataTypeMatrix, columns(Kind::Matrices), false,
+         deskFile(Kind::Matrices), columns(Kind::Matrices), false,
          true},
         {DataType::Angles, "Angles", "Euler Angles",
          {{StabItem, gyro(Kind::Angles), F::Gyro, DecodeGyroAnglesReply, anglesRow<true>, Gyro},
           {InstItem, instant(Kind::Angles), F::Instant, DecodeInstantAnglesReply, anglesRow<false>, Instant}},
-         General::DataTypeAngles, columns(Kind::Angles), false, true},
+         deskFile(Kind::Angles), columns(Kind::Angles), false, true},
         {DataType::AnglesAccRate, "AnglesAccRate", "Euler Angles, Accelerometer and Rate Vectors",
          {{SampleItem, gyro(Kind::AnglesAccRate), F::Gyro, DecodeAnglesAccRateReply, anglesAccRateRow, nullptr}},
-         General::DataTypeAnglesAccRateVector,
+         deskFile(Kind::AnglesAccRate),
          columns(Kind::AnglesAccRate), true, true},
         {DataType::ACInstruments, "ACInstruments", "Aircraft Instruments using Gyro-stabilized Euler Angles",
          {{SampleItem, gyro(Kind::Angles), F::Gyro, DecodeGyroAnglesReply, nullptr, nullptr}}, nullptr, {}, false,
@@ -157,7 +162,7 @@ const std::vector<DataTypeDesc>& DataTypeTable()
            DecodeGyroQuatVecReply, quatVecRow<true>, Gyro},
           {"Sample Gyro-Stabilized Quaternions and &Instantaneous Vectors", instant(Kind::QuatVec), F::Instant,
            DecodeInstantQuatVecReply, quatVecRow<false>, Instant}},
-         General::DataTypeQuatVecs,
+         deskFile(Kind::QuatVec),
          columns(Kind::QuatVec),
          false, true},
         {DataType::SelfTest, "SelfTest", "Self Test",
