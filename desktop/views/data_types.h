@@ -28,6 +28,7 @@ struct DataTypeMode {
     quint8 command;         // sent as the request and echoed by the reply
     Frame frame;            // the reply frame its decoder fills
     bool (*decode)();       // the decoder (decoders.h)
+    Store store;            // the decoder's store of a reply value
     RowValues (*row)();     // the row of this mode from the shared state; nullptr: no rows
     const char* rowMode;    // the row writer's mode text ("Gyro", "Instant"); nullptr: it takes none
     // The reply length, from the protocol.
