@@ -164,18 +164,4 @@ Reply decodeNodeVectors(const unsigned char* bytes, std::size_t size, int quater
     return r;
 }
 
-Reply decodeNetworkVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains)
-{
-    Reply r = frameOf(bytes, size, VectorsWords);
-    if (!r.ok) return r;
-    const double g[3] = {gains.mag, gains.accel, gains.gyro};
-    for (int i = 0; i < VectorsWords; ++i) {
-        if (!networkVectorValue(r.values[size_t(i)], g[i / 3], r.values[size_t(i)])) {
-            r.ok = false;
-            return r;
-        }
-    }
-    return r;
-}
-
 } // namespace orbisk::replies

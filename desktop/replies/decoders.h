@@ -97,9 +97,6 @@ Reply decodeEulerAngles(const unsigned char* bytes, std::size_t size);
 Reply decodeAnglesAccRate(const unsigned char* bytes, std::size_t size, const GainScales& gains);
 // q0..q3, magnetic field, acceleration, angular rate X, Y, Z.
 Reply decodeQuatVec(const unsigned char* bytes, std::size_t size, const GainScales& gains);
-// The network's vectors: as decodeVectors with networkVectorValue; a gain
-// scale of 0 fails there, the values before it converted, the rest raw.
-Reply decodeNetworkVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains);
 
 // A network node's reply: `quaternionWords` quaternion words, then the nine
 // vectors with that node's gain scales. A kind whose gain scale is 0 has no

@@ -2,6 +2,7 @@
 
 #include "desktop/shell/datafile/datafile.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/replies/reply_kinds.h"
 #include "protocol/orbisk_protocol.h"
 
 #include <stdexcept>
@@ -77,11 +78,29 @@ RowValues quatVecRow()
                      Gyro ? s.CompAngRate : s.InstantAngRate);
 }
 
-QStringList columns(std::initializer_list<const char*> values)
+using replies::Kind;
+
+// The file's column line of a kind's rows, from the kind table.
+QStringList columns(Kind kind)
 {
     QStringList c{QStringLiteral("Time(Seconds)")};
-    for (const char* v : values) c << QLatin1String(v);
+    for (const char* v : replies::replyKind(kind).orbdesk.columns) c << QLatin1String(v);
     return c << QStringLiteral("TimerTicks");
+}
+
+const char* deskFile(Kind kind)
+{
+    return replies::replyKind(kind).orbdesk.dataType;
+}
+
+unsigned char gyro(Kind kind)
+{
+    return replies::replyKind(kind).command(0);
+}
+
+unsigned char instant(Kind kind)
+{
+    return replies::replyKind(kind).command(1);
 }
 
 const char* const Gyro = General::ModeGyro;
@@ -109,47 +128,45 @@ const std::vector<DataTypeDesc>& DataTypeTable()
     using F = Frame;
     static const std::vector<DataTypeDesc> table = {
         {DataType::SensorBits, "SensorBits", "SensorBits",
-         {{SampleItem, ORB_CMD_RAW_BITS, F::Gyro, DecodeSensorBitsReply, sensorBitsRow, nullptr}},
-         General::DataTypeSensorBits,
-         columns({"Mag1", "Mag2", "Mag3", "Acc1", "Acc2", "Acc3", "AngRate1", "AngRate2", "AngRate3"}), false,
+         {{SampleItem, gyro(Kind::SensorBits), F::Gyro, DecodeSensorBitsReply, StoreSensorBitsReply, sensorBitsRow, nullptr}},
+         deskFile(Kind::SensorBits),
+         columns(Kind::SensorBits), false,
          false},
         {DataType::Vectors, "Vectors", "Vectors",
-         {{StabItem, ORB_CMD_STAB_VECTORS, F::Gyro, DecodeGyroVectorsReply, vectorsRow<true>, Gyro},
-          {InstItem, ORB_CMD_INST_VECTORS, F::Instant, DecodeInstantVectorsReply, vectorsRow<false>, Instant}},
-         General::DataTypeVectors,
-         columns({"MagX", "MagY", "MagZ", "AccX", "AccY", "AccZ", "AngRateX", "AngRateY", "AngRateZ"}), false, true},
+         {{StabItem, gyro(Kind::Vectors), F::Gyro, DecodeGyroVectorsReply, StoreGyroVectorsReply, vectorsRow<true>, Gyro},
+          {InstItem, instant(Kind::Vectors), F::Instant, DecodeInstantVectorsReply, StoreInstantVectorsReply, vectorsRow<false>, Instant}},
+         deskFile(Kind::Vectors), columns(Kind::Vectors), false, true},
         {DataType::Quaternions, "Quaternions", "Quaternions",
-         {{StabItem, ORB_CMD_STAB_QUATERNION, F::Gyro, DecodeGyroQuaternionReply, quaternionsRow<true>, Gyro},
-          {InstItem, ORB_CMD_INST_QUATERNION, F::Instant, DecodeInstantQuaternionReply, quaternionsRow<false>,
+         {{StabItem, gyro(Kind::Quaternions), F::Gyro, DecodeGyroQuaternionReply, StoreGyroQuaternionReply, quaternionsRow<true>, Gyro},
+          {InstItem, instant(Kind::Quaternions), F::Instant, DecodeInstantQuaternionReply, StoreInstantQuaternionReply, quaternionsRow<false>,
            Instant}},
-         General::DataTypeQuaternions, columns({"Quat0", "Quat1", "Quat2", "Quat3"}), false, true},
+         deskFile(Kind::Quaternions), columns(Kind::Quaternions), false, true},
         {DataType::Matrices, "Matrices", "Orientation Matrix",
-         {{StabItem, ORB_CMD_STAB_MATRIX, F::Gyro, DecodeGyroMatrixReply, matrixRow<true>, Gyro},
-          {InstItem, ORB_CMD_INST_MATRIX, F::Instant, DecodeInstantMatrixReply, matrixRow<false>, Instant}},
-         General::DataTypeMatrix, columns({"M11", "M21", "M31", "M12", "M22", "M32", "M13", "M23", "M33"}), false,
+         {{StabItem, gyro(Kind::Matrices), F::Gyro, DecodeGyroMatrixReply, StoreGyroMatrixReply, matrixRow<true>, Gyro},
+          {InstItem, instant(Kind::Matrices), F::Instant, DecodeInstantMatrixReply, StoreInstantMatrixReply, matrixRow<false>, Instant}},
+         deskFile(Kind::Matrices), columns(Kind::Matrices), false,
          true},
         {DataType::Angles, "Angles", "Euler Angles",
-         {{StabItem, ORB_CMD_STAB_EULER, F::Gyro, DecodeGyroAnglesReply, anglesRow<true>, Gyro},
-          {InstItem, ORB_CMD_INST_EULER, F::Instant, DecodeInstantAnglesReply, anglesRow<false>, Instant}},
-         General::DataTypeAngles, columns({"Pitch", "Yaw", "Roll"}), false, true},
+         {{StabItem, gyro(Kind::Angles), F::Gyro, DecodeGyroAnglesReply, StoreGyroAnglesReply, anglesRow<true>, Gyro},
+          {InstItem, instant(Kind::Angles), F::Instant, DecodeInstantAnglesReply, StoreInstantAnglesReply, anglesRow<false>, Instant}},
+         deskFile(Kind::Angles), columns(Kind::Angles), false, true},
         {DataType::AnglesAccRate, "AnglesAccRate", "Euler Angles, Accelerometer and Rate Vectors",
-         {{SampleItem, ORB_CMD_EULER_ACC_RATE, F::Gyro, DecodeAnglesAccRateReply, anglesAccRateRow, nullptr}},
-         General::DataTypeAnglesAccRateVector,
-         columns({"Roll", "Pitch", "Yaw", "AccX", "AccY", "AccZ", "AngRateX", "AngRateY", "AngRateZ"}), true, true},
+         {{SampleItem, gyro(Kind::AnglesAccRate), F::Gyro, DecodeAnglesAccRateReply, StoreAnglesAccRateReply, anglesAccRateRow, nullptr}},
+         deskFile(Kind::AnglesAccRate),
+         columns(Kind::AnglesAccRate), true, true},
         {DataType::ACInstruments, "ACInstruments", "Aircraft Instruments using Gyro-stabilized Euler Angles",
-         {{SampleItem, ORB_CMD_STAB_EULER, F::Gyro, DecodeGyroAnglesReply, nullptr, nullptr}}, nullptr, {}, false,
+         {{SampleItem, gyro(Kind::Angles), F::Gyro, DecodeGyroAnglesReply, StoreGyroAnglesReply, nullptr, nullptr}}, nullptr, {}, false,
          false},
         {DataType::QuatVec, "QuatVec", "Quaternions and Vectors",
-         {{"&Sample Gyro-Stabilized Quaternions and Compensated Vectors", ORB_CMD_QUAT_VECTORS, F::Gyro,
-           DecodeGyroQuatVecReply, quatVecRow<true>, Gyro},
-          {"Sample Gyro-Stabilized Quaternions and &Instantaneous Vectors", ORB_CMD_QUAT_INST_VECTORS, F::Instant,
-           DecodeInstantQuatVecReply, quatVecRow<false>, Instant}},
-         General::DataTypeQuatVecs,
-         columns({"Quat0", "Quat1", "Quat2", "Quat3", "MagX", "MagY", "MagZ", "AccX", "AccY", "AccZ", "AngRateX",
-                  "AngRateY", "AngRateZ"}),
+         {{"&Sample Gyro-Stabilized Quaternions and Compensated Vectors", gyro(Kind::QuatVec), F::Gyro,
+           DecodeGyroQuatVecReply, StoreGyroQuatVecReply, quatVecRow<true>, Gyro},
+          {"Sample Gyro-Stabilized Quaternions and &Instantaneous Vectors", instant(Kind::QuatVec), F::Instant,
+           DecodeInstantQuatVecReply, StoreInstantQuatVecReply, quatVecRow<false>, Instant}},
+         deskFile(Kind::QuatVec),
+         columns(Kind::QuatVec),
          false, true},
         {DataType::SelfTest, "SelfTest", "Self Test",
-         {{SampleItem, ORB_CMD_RAW_BITS, F::Gyro, DecodeSensorBitsReply, nullptr, nullptr}}, nullptr, {}, false,
+         {{SampleItem, gyro(Kind::SensorBits), F::Gyro, DecodeSensorBitsReply, StoreSensorBitsReply, nullptr, nullptr}}, nullptr, {}, false,
          false},
     };
     return table;

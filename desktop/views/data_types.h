@@ -9,8 +9,9 @@
 #include <vector>
 
 // DataTypeTable: what orbdesk samples, one typed description per data type,
-// looked up by DataType. orbnet shares the decoders, not this table: its
-// data files differ in their type texts, columns and number form.
+// looked up by DataType. Commands, reply lengths and columns come from the
+// reply kinds both programs share (desktop/replies/reply_kinds.h); this adds
+// orbdesk's windows, menu items and row values.
 namespace orbisk::views {
 
 enum class DataType { SensorBits, Vectors, Quaternions, Matrices, Angles, AnglesAccRate, ACInstruments, QuatVec, SelfTest };
@@ -27,6 +28,7 @@ struct DataTypeMode {
     quint8 command;         // sent as the request and echoed by the reply
     Frame frame;            // the reply frame its decoder fills
     bool (*decode)();       // the decoder (decoders.h)
+    Store store;            // the decoder's store of a reply value
     RowValues (*row)();     // the row of this mode from the shared state; nullptr: no rows
     const char* rowMode;    // the row writer's mode text ("Gyro", "Instant"); nullptr: it takes none
     // The reply length, from the protocol.

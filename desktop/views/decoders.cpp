@@ -11,11 +11,6 @@ namespace {
 
 using replies::Reply;
 
-replies::GainScales gainScales()
-{
-    const SharedState& s = shared();
-    return {s.MagGainScale, s.AccelGainScale, s.GyroGainScale};
-}
 
 template <typename Decode, typename... Gains>
 Reply decode(Decode d, Gains... gains)
@@ -74,6 +69,12 @@ bool storeQuatVec(const Reply& r, Frame frame, QuaternionSet& q, Vector3Set& rat
 
 } // namespace
 
+replies::GainScales gainScales()
+{
+    const SharedState& s = shared();
+    return {s.MagGainScale, s.AccelGainScale, s.GyroGainScale};
+}
+
 FrameFields frameFields(Frame frame)
 {
     SharedState& s = shared();
@@ -82,79 +83,139 @@ FrameFields frameFields(Frame frame)
     return {s.ReplyHeader, s.ReplyTicks, s.ReplyChecksum, s.ReplySum};
 }
 
-bool DecodeSensorBitsReply()
+bool StoreSensorBitsReply(const Reply& r)
 {
     RawSensorBitsSet& b = shared().RawSensorBits;
-    return store(decode(replies::decodeRawBits), Frame::Gyro,
+    return store(r, Frame::Gyro,
                  {&b.Mag1, &b.Mag2, &b.Mag3, &b.Acc1, &b.Acc2, &b.Acc3, &b.AngRate1, &b.AngRate2, &b.AngRate3});
+}
+
+bool DecodeSensorBitsReply()
+{
+    return StoreSensorBitsReply(decode(replies::decodeRawBits));
+}
+
+bool StoreGyroVectorsReply(const Reply& r)
+{
+    SharedState& s = shared();
+    return storeVectors(r, Frame::Gyro, s.StabMagField, s.StabAccel,
+                        s.CompAngRate);
 }
 
 bool DecodeGyroVectorsReply()
 {
+    return StoreGyroVectorsReply(decode(replies::decodeVectors, gainScales()));
+}
+
+bool StoreInstantVectorsReply(const Reply& r)
+{
     SharedState& s = shared();
-    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
-                        s.CompAngRate);
+    return storeVectors(r, Frame::Instant, s.InstantMagField,
+                        s.InstantAccel, s.InstantAngRate);
 }
 
 bool DecodeInstantVectorsReply()
 {
-    SharedState& s = shared();
-    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
-                        s.InstantAccel, s.InstantAngRate);
+    return StoreInstantVectorsReply(decode(replies::decodeVectors, gainScales()));
+}
+
+bool StoreGyroQuaternionReply(const Reply& r)
+{
+    return storeQuaternion(r, Frame::Gyro, shared().StabQuaternion);
 }
 
 bool DecodeGyroQuaternionReply()
 {
-    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Gyro, shared().StabQuaternion);
+    return StoreGyroQuaternionReply(decode(replies::decodeQuaternion));
+}
+
+bool StoreInstantQuaternionReply(const Reply& r)
+{
+    return storeQuaternion(r, Frame::Instant, shared().InstantQuaternion);
 }
 
 bool DecodeInstantQuaternionReply()
 {
-    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Instant, shared().InstantQuaternion);
+    return StoreInstantQuaternionReply(decode(replies::decodeQuaternion));
+}
+
+bool StoreGyroMatrixReply(const Reply& r)
+{
+    return storeMatrix(r, Frame::Gyro, shared().StabMatrix);
 }
 
 bool DecodeGyroMatrixReply()
 {
-    return storeMatrix(decode(replies::decodeMatrix), Frame::Gyro, shared().StabMatrix);
+    return StoreGyroMatrixReply(decode(replies::decodeMatrix));
+}
+
+bool StoreInstantMatrixReply(const Reply& r)
+{
+    return storeMatrix(r, Frame::Instant, shared().InstantMatrix);
 }
 
 bool DecodeInstantMatrixReply()
 {
-    return storeMatrix(decode(replies::decodeMatrix), Frame::Instant, shared().InstantMatrix);
+    return StoreInstantMatrixReply(decode(replies::decodeMatrix));
+}
+
+bool StoreGyroAnglesReply(const Reply& r)
+{
+    return storeAngles(r, Frame::Gyro);
 }
 
 bool DecodeGyroAnglesReply()
 {
-    return storeAngles(decode(replies::decodeEulerAngles), Frame::Gyro);
+    return StoreGyroAnglesReply(decode(replies::decodeEulerAngles));
+}
+
+bool StoreInstantAnglesReply(const Reply& r)
+{
+    return storeAngles(r, Frame::Instant);
 }
 
 bool DecodeInstantAnglesReply()
 {
-    return storeAngles(decode(replies::decodeEulerAngles), Frame::Instant);
+    return StoreInstantAnglesReply(decode(replies::decodeEulerAngles));
 }
 
-bool DecodeAnglesAccRateReply()
+bool StoreAnglesAccRateReply(const Reply& r)
 {
     SharedState& s = shared();
     EulerAnglesSet& e = s.EulerAngles;
     Vector3Set& acc = s.InstantAccel;
     Vector3Set& rate = s.CompAngRate;
-    return store(decode(replies::decodeAnglesAccRate, gainScales()), Frame::Gyro,
+    return store(r, Frame::Gyro,
                  {&e.Roll, &e.Pitch, &e.Yaw, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
+}
+
+bool DecodeAnglesAccRateReply()
+{
+    return StoreAnglesAccRateReply(decode(replies::decodeAnglesAccRate, gainScales()));
+}
+
+bool StoreGyroQuatVecReply(const Reply& r)
+{
+    SharedState& s = shared();
+    return storeQuatVec(r, Frame::Gyro, s.StabQuaternion,
+                        s.CompAngRate);
 }
 
 bool DecodeGyroQuatVecReply()
 {
+    return StoreGyroQuatVecReply(decode(replies::decodeQuatVec, gainScales()));
+}
+
+bool StoreInstantQuatVecReply(const Reply& r)
+{
     SharedState& s = shared();
-    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
-                        s.CompAngRate);
+    return storeQuatVec(r, Frame::Instant, s.InstantQuaternion,
+                        s.InstantAngRate);
 }
 
 bool DecodeInstantQuatVecReply()
 {
-    SharedState& s = shared();
-    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
-                        s.InstantAngRate);
+    return StoreInstantQuatVecReply(decode(replies::decodeQuatVec, gainScales()));
 }
 
 } // namespace orbisk::views

@@ -6,6 +6,8 @@
 // and value sets (the raw words when the checksum fails) and gives true when
 // the checksum matched and the conversion completed. Callable without a
 // window; orbnet links them without orbdesk's windows.
+#include "desktop/replies/decoders.h"
+
 namespace orbisk::views {
 
 // Which reply frame a decoder fills: the gyro-stabilized (and single-mode)
@@ -23,6 +25,25 @@ struct FrameFields {
 
 // The shared fields of a frame.
 FrameFields frameFields(Frame frame);
+
+// The sensor's gain scales (MagGainScale, AccelGainScale, GyroGainScale).
+replies::GainScales gainScales();
+
+// Each named decoder is its pure decoder over ReplyBytes and then its store:
+// the reply value into the mode's frame and value sets, true when it was ok.
+using Store = bool (*)(const replies::Reply& r);
+bool StoreSensorBitsReply(const replies::Reply& r);
+bool StoreGyroVectorsReply(const replies::Reply& r);
+bool StoreInstantVectorsReply(const replies::Reply& r);
+bool StoreGyroQuaternionReply(const replies::Reply& r);
+bool StoreInstantQuaternionReply(const replies::Reply& r);
+bool StoreGyroMatrixReply(const replies::Reply& r);
+bool StoreInstantMatrixReply(const replies::Reply& r);
+bool StoreGyroAnglesReply(const replies::Reply& r);
+bool StoreInstantAnglesReply(const replies::Reply& r);
+bool StoreAnglesAccRateReply(const replies::Reply& r);
+bool StoreGyroQuatVecReply(const replies::Reply& r);
+bool StoreInstantQuatVecReply(const replies::Reply& r);
 
 // Raw sensor bits (0x01) into RawSensorBits; also the self-test view's.
 bool DecodeSensorBitsReply();

@@ -52,10 +52,16 @@ SamplingViewParams SamplingViewParams::fromTable(DataType type)
         mode.echo = m.command;
         mode.replyLength = m.replyBytes();
         mode.decode = m.decode;
-        mode.rowMode = m.rowMode ? QLatin1String(m.rowMode) : QString();
+        const replies::ReplyKind* kind = replies::kindOfCommand(m.command);
+        if (kind) {
+            mode.pure = kind->decode;
+            mode.store = m.store;
+            if (m.row) mode.row = &kind->orbdesk;
+        }
         params.modes.append(mode);
     }
     params.dataFileType = d.dataFileType ? QLatin1String(d.dataFileType) : QString();
+    params.trimmedRow = d.trimmedRow;
     params.captureBias = d.captureBias;
     return params;
 }
@@ -293,7 +299,14 @@ void SamplingView::setIndicator(int mode, bool lit)
     if (modes_[mode].indicator) modes_[mode].indicator->setValue(lit);
 }
 
-bool SamplingView::decode(int mode, const QByteArray&, polling::Reply&) { return decodeReply(mode); }
+bool SamplingView::decode(int mode, const QByteArray& bytes, polling::Reply& reply)
+{
+    const SamplingViewParams::Mode& m = params_.modes[mode];
+    if (!m.pure || !m.store) return decodeReply(mode);
+    reply.decoded = m.pure(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
+                           gainScales());
+    return m.store(reply.decoded);
+}
 
 void SamplingView::accepted(const polling::Reply& reply)
 {
@@ -302,7 +315,7 @@ void SamplingView::accepted(const polling::Reply& reply)
         // While saving, the display follows the rows.
         if (!gate_.admit(frameFields(modes_[mode].replyFrame).ticks, shared().WriteIntervalTicks)) return;
         showReply(mode);
-        writeRow(mode);
+        writeRow(reply);
     } else {
         showReply(mode);
     }
@@ -316,11 +329,16 @@ void SamplingView::showReply(int mode)
 
 void SamplingView::draw(int mode) { updateDisplay(mode); }
 
-void SamplingView::writeRow(int mode)
+void SamplingView::writeRow(const polling::Reply& reply)
 {
-    const SharedState& s = shared();
+    const replies::RowLayout* row = params_.modes[reply.mode].row;
+    if (!row) return;
+    const replies::Reply& r = reply.decoded;
+    double values[replies::MaxWords];
+    const int n = row->valueCount();
+    for (int i = 0; i < n; ++i) values[i] = r.values[size_t(row->valueIndex(i))];
     try {
-        General::AppendDataRow(params_.dataFileType, params_.modes[mode].rowMode, s.ElapsedTimeText, dataFile_);
+        General::AppendDataRow(shared().ElapsedTimeText, values, n, r.frame.ticks, params_.trimmedRow, dataFile_);
         lostRows_->written();
     } catch (const AppError& e) {
         lostRows_->lost(e, General::DataRowWriterName(params_.dataFileType));

@@ -9,6 +9,7 @@
 
 #include "common/polling/polling_loop.h"
 #include "desktop/views/data_types.h"
+#include "desktop/replies/reply_kinds.h"
 #include "desktop/replies/sampling_rules.h"
 
 #include <memory>
@@ -43,7 +44,12 @@ struct SamplingViewParams {
         quint8 echo = 0;      // the first byte of an accepted reply
         int replyLength = 0;  // exact reply length, also the receive threshold
         bool (*decode)() = nullptr;  // the decoder; nullptr: the view's decodeReply
-        QString rowMode;      // the row writer's mode text; empty: it takes none
+        // The reply as a value: the pure decoder and its store into the
+        // shared sets (both or neither: then `decode`), and the row's layout
+        // of its values (nullptr: no rows).
+        replies::Decode pure = nullptr;
+        Store store = nullptr;
+        const replies::RowLayout* row = nullptr;
     };
     // One mode: the single-mode names (mnuSample, MSComm1, TimerSampling,
     // LED; gyro frame). Two modes: the gyro-stabilized mode first
@@ -53,6 +59,7 @@ struct SamplingViewParams {
     QVector<Mode> modes;
 
     QString dataFileType;  // the data-file type text; empty: no Save item and no rows
+    bool trimmedRow = false;  // row numbers without the leading blank
     bool captureBias = false;
     QString menuName = QStringLiteral("mnuData");
     QString menuCaption = QStringLiteral("&Data");
@@ -255,7 +262,7 @@ private:
 
     void setOtherModes(int mode, bool enabled);
     void showReply(int mode);
-    void writeRow(int mode);
+    void writeRow(const orbisk::polling::Reply& reply);
     void savingOff();
 
     SamplingViewParams params_;

@@ -1,6 +1,7 @@
 #include "netdesk/datafile/network_general.h"
 
 #include "desktop/replies/decoders.h"
+#include "desktop/replies/reply_kinds.h"
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/nodes/network_state.h"
@@ -12,39 +13,13 @@ using orbnet::network;
 
 namespace NetworkGeneral {
 
-namespace {
-
-struct TypeColumns {
-    const char* type;
-    QStringList columns;
-};
-
-const QList<TypeColumns>& typeColumns()
-{
-    static const QStringList vectors = {"MagX", "MagY", "MagZ", "AccX", "AccY", "AccZ",
-                                        "AngRateX", "AngRateY", "AngRateZ"};
-    static const QStringList quaternion = {"Quat0", "Quat1", "Quat2", "Quat3"};
-    static const QList<TypeColumns> table = {
-        {DataTypeEulerAngles, {"Pitch", "Yaw", "Roll"}},
-        {DataTypeVectors, vectors},
-        {DataTypeQuaternions, quaternion},
-        {DataTypeMatrix, {"M11", "M21", "M31", "M12", "M22", "M32", "M13", "M23", "M33"}},
-        {DataTypeSensorBits, {"Mag1", "Mag2", "Mag3", "Acc1", "Acc2", "Acc3", "AR1", "AR2", "AR3"}},
-        {DataTypeQuatVectors, quaternion + vectors},
-    };
-    return table;
-}
-
-} // namespace
-
 QStringList DataColumns(const QString& DataType)
 {
-    for (const TypeColumns& t : typeColumns()) {
-        if (DataType == QLatin1String(t.type))
-            return QStringList{QStringLiteral("Time(Seconds)")} + t.columns +
-                   QStringList{QStringLiteral("Ticks")};
-    }
-    return {};
+    const orbisk::replies::ReplyKind* kind = orbisk::replies::kindOfNetworkFile(DataType.toLatin1().constData());
+    if (!kind) return {};
+    QStringList c{QStringLiteral("Time(Seconds)")};
+    for (const char* name : kind->orbnet.columns) c << QLatin1String(name);
+    return c << QStringLiteral("Ticks");
 }
 
 QString RowNumber(double x)
@@ -88,78 +63,22 @@ bool WriteToFile()
                                    shared().DataFileName, QStringLiteral("WriteToFile"));
 }
 
-QVector<double> NodeRowValues(const QString& DataType)
-{
-    const orbisk::SharedState& s = shared();
-    QVector<double> v;
-    const auto addQuaternion = [&] {
-        for (int i = 0; i < orbisk::QuaternionSet::size; ++i) v << s.StabQuaternion[i];
-    };
-    const auto addVectors = [&] {
-        for (double x : network().NodeVectors) v << x;
-    };
-    if (DataType == QLatin1String(DataTypeEulerAngles)) {
-        v << s.EulerAngles.Pitch << s.EulerAngles.Yaw << s.EulerAngles.Roll;
-    } else if (DataType == QLatin1String(DataTypeVectors)) {
-        addVectors();
-    } else if (DataType == QLatin1String(DataTypeQuaternions)) {
-        addQuaternion();
-    } else if (DataType == QLatin1String(DataTypeMatrix)) {
-        for (int i = 0; i < orbisk::MatrixSet::size; ++i) v << s.StabMatrix[i];
-    } else if (DataType == QLatin1String(DataTypeSensorBits)) {
-        for (int i = 0; i < orbisk::RawSensorBitsSet::size; ++i) v << s.RawSensorBits[i];
-    } else if (DataType == QLatin1String(DataTypeQuatVectors)) {
-        addQuaternion();
-        addVectors();
-    }
-    return v;
-}
-
-QString NodeRowPart(const QString& DataType)
+QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply)
 {
     QString part;
-    for (double x : NodeRowValues(DataType)) part += QLatin1Char(',') + RowNumber(x);
-    part += QLatin1Char(',') + RowNumber(shared().ReplyTicks);
-    return part;
-}
-
-bool AddNodeToRow(const QString& DataType)
-{
-    orbnet::NetworkState& n = network();
-    return AddNodeToRow(DataType, n.PollIndex, n.ActiveNodes.count(), n.DataLine, shared().DataFileName);
-}
-
-namespace {
-
-bool addPart(const QString& part, const QString& elapsedText, int position, int nodes, std::string& DataLine,
-             const QString& path)
-{
-    if (position <= 1)
-        DataLine = (elapsedText + part).toStdString();
-    else
-        DataLine += part.toStdString();
-    if (position < nodes) return false;
-    General::AppendDataLine(QString::fromStdString(DataLine), path, QStringLiteral("WriteToFile"));
-    return true;
-}
-
-} // namespace
-
-bool AddNodeToRow(const QString& DataType, int position, int count, std::string& DataLine, const QString& path)
-{
-    return addPart(NodeRowPart(DataType), shared().ElapsedTimeText, position, count, DataLine, path);
-}
-
-bool AddNodeToRow(const double* values, int count, double ticks, const QString& elapsedText, int position,
-                  int nodes, std::string& DataLine, const QString& path)
-{
-    QString part;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < row.valueCount(); ++i) {
+        const double x = reply.values[size_t(row.valueIndex(i))];
         // A value the reply could not give leaves its field empty; the row keeps its columns.
         part += QLatin1Char(',');
-        if (!orbisk::replies::isEmptyValue(values[i])) part += RowNumber(values[i]);
+        if (!orbisk::replies::isEmptyValue(x)) part += RowNumber(x);
     }
-    part += QLatin1Char(',') + RowNumber(ticks);
+    return part + QLatin1Char(',') + RowNumber(reply.frame.ticks);
+}
+
+bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,
+                  const QString& elapsedText, int position, int nodes, std::string& DataLine, const QString& path)
+{
+    const QString part = NodeRowPart(row, reply);
     if (position <= 1)
         DataLine = (elapsedText + part).toStdString();
     else

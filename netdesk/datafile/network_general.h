@@ -13,6 +13,11 @@ namespace orbnet {
 struct NodeTables;
 }
 
+namespace orbisk::replies {
+struct Reply;
+struct RowLayout;
+}
+
 // orbnet's data file: the save dialog and its own header, and one row per
 // complete polling pass over the nodes of ActiveNodes. Text with CR LF line
 // ends, opened, written and closed for every row.
@@ -56,35 +61,21 @@ QStringList DataFileHeader(const QString& DataType, const QString& NodesLine);
 General::DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType,
                                        const QString& NodesLine);
 
-// Appends network().DataLine to DataFileName. A failure is reported with
+// Appends network().DataLine to DataFileName (the windows write through
+// AddNodeToRow, on their own row and file). A failure is reported with
 // source "WriteToFile" and screen "General"; the row is lost (false).
 bool WriteToFile();
 
-// One node's values in the order of its columns, read from the shared value
-// sets after a good decode: EulerAngles Pitch, Yaw, Roll; NodeVectors;
-// StabQuaternion; StabMatrix; RawSensorBits; StabQuaternion and NodeVectors.
-// Empty for an unknown type.
-QVector<double> NodeRowValues(const QString& DataType);
+// One node's part of the row of a kind: "," and each value its columns
+// take (a value the reply could not give leaves its field empty), then ","
+// and the reply's ticks.
+QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply);
 
-// One node's part of the row: "," and each value, then "," and ReplyTicks.
-QString NodeRowPart(const QString& DataType);
-
-// The row step of a good reply from the node at network().PollIndex: the
-// first position starts DataLine with ElapsedTimeText, every position adds
-// its part, and the last position (also the only one) writes the row. True
-// when this call wrote (or tried to write) a row.
-bool AddNodeToRow(const QString& DataType);
-// The same on a window's own row and file: position 1..count of the node
-// that answered, the row being built, the file the row goes to.
-bool AddNodeToRow(const QString& DataType, int position, int count, std::string& DataLine,
-                  const QString& path);
-
-// The row step of a good reply, from its values: the node's part is "," and
-// each of the `count` values, then "," and the ticks; position 1 starts the
-// row with the elapsed-time text, the last position (of `nodes`) writes it
-// (true), throwing AppError when it cannot: the caller's lost-row policy
-// decides.
-bool AddNodeToRow(const double* values, int count, double ticks, const QString& elapsedText, int position,
-                  int nodes, std::string& DataLine, const QString& path);
+// The row step of a good reply: position 1 (of `nodes`) starts DataLine with
+// the elapsed-time text, every position adds the node's part, and the last
+// writes the row to `path` (true), throwing AppError when it cannot: the
+// caller's lost-row policy decides.
+bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,
+                  const QString& elapsedText, int position, int nodes, std::string& DataLine, const QString& path);
 
 } // namespace NetworkGeneral

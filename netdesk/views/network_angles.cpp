@@ -46,19 +46,8 @@ void follow(QLineEdit* box, CWKnob* dial)
 
 NetworkViewParams networkAnglesParams()
 {
-    namespace replies = orbisk::replies;
-    NetworkViewParams p;
-    p.name = QStringLiteral("NetworkAngles");
-    p.caption = QStringLiteral("Euler Angles");
-    p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_EULER, orb_reply_length(ORB_CMD_STAB_EULER),
-         &withoutGains<&replies::decodeEulerAngles>, 5000},
-        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_EULER, orb_reply_length(ORB_CMD_INST_EULER),
-         &withoutGains<&replies::decodeEulerAngles>, 5000},
-    };
-    // Rows take pitch, yaw, roll; the sensor sends roll, pitch, yaw.
-    p.rowOrder = {1, 2, 0};
-    p.dataType = QLatin1String(NetworkGeneral::DataTypeEulerAngles);
+    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::Angles, QStringLiteral("NetworkAngles"),
+                                                    QStringLiteral("Euler Angles"), {5000, 5000});
     p.captureBias = true;
     p.biasWatchdogMs = 3000;
     return p;

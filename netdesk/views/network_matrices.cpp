@@ -36,17 +36,9 @@ const char* const instantNames[12] = {"txtInstant11", "txtInstant12",     "txtIn
 
 NetworkViewParams networkMatricesParams()
 {
-    namespace replies = orbisk::replies;
-    NetworkViewParams p;
-    p.name = QStringLiteral("NetworkMatrices");
-    p.caption = QStringLiteral("Orientation Matrix");
-    p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_MATRIX, orb_reply_length(ORB_CMD_STAB_MATRIX),
-         &withoutGains<&replies::decodeMatrix>, 5000},
-        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_MATRIX, orb_reply_length(ORB_CMD_INST_MATRIX),
-         &withoutGains<&replies::decodeMatrix>, 5000},
-    };
-    p.dataType = QLatin1String(NetworkGeneral::DataTypeMatrix);
+    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::Matrices,
+                                                    QStringLiteral("NetworkMatrices"),
+                                                    QStringLiteral("Orientation Matrix"), {5000, 5000});
     p.captureBias = true;
     p.biasWatchdogMs = 3000;
     return p;

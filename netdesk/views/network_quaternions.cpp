@@ -10,17 +10,9 @@ namespace orbnet {
 
 NetworkViewParams networkQuaternionsParams()
 {
-    namespace replies = orbisk::replies;
-    NetworkViewParams p;
-    p.name = QStringLiteral("NetworkQuaternions");
-    p.caption = QStringLiteral("Quaternions");
-    p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_QUATERNION, orb_reply_length(ORB_CMD_STAB_QUATERNION),
-         &withoutGains<&replies::decodeQuaternion>, 5000},
-        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_QUATERNION, orb_reply_length(ORB_CMD_INST_QUATERNION),
-         &withoutGains<&replies::decodeQuaternion>, 5000},
-    };
-    p.dataType = QLatin1String(NetworkGeneral::DataTypeQuaternions);
+    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::Quaternions,
+                                                    QStringLiteral("NetworkQuaternions"),
+                                                    QStringLiteral("Quaternions"), {5000, 5000});
     p.captureBias = true;
     p.biasWatchdogMs = 3000;
     return p;

@@ -10,12 +10,9 @@ namespace orbnet {
 
 NetworkViewParams networkSensorBitsParams()
 {
-    NetworkViewParams p;
-    p.name = QStringLiteral("NetworkSensorBits");
-    p.caption = QStringLiteral("Sensor Bits");
-    p.modes = {{QStringLiteral("&Sample"), ORB_CMD_RAW_BITS, orb_reply_length(ORB_CMD_RAW_BITS),
-                &withoutGains<&orbisk::replies::decodeRawBits>, 1000}};
-    p.dataType = QLatin1String(NetworkGeneral::DataTypeSensorBits);
+    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::SensorBits,
+                                                    QStringLiteral("NetworkSensorBits"),
+                                                    QStringLiteral("Sensor Bits"), {1000});
     p.captureBias = false;
     return p;
 }

@@ -47,15 +47,9 @@ bool decodeNodeReply(NetworkView& view, const QByteArray& bytes, int address, in
 
 NetworkViewParams networkVectorsParams()
 {
-    NetworkViewParams p;
-    p.name = QStringLiteral("NetworkVectors");
-    p.caption = QStringLiteral("Vectors");
-    const int length = orb_reply_length(ORB_CMD_STAB_VECTORS);
-    p.modes = {
-        {QStringLiteral("&Sample Gyro-Stabilized"), ORB_CMD_STAB_VECTORS, length, nullptr, 5000},
-        {QStringLiteral("Sample &Instantaneous"), ORB_CMD_INST_VECTORS, length, nullptr, 3000},
-    };
-    p.dataType = QLatin1String(NetworkGeneral::DataTypeVectors);
+    // Decoded by the view: a node's gain scale of 0 is reported.
+    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::Vectors, QStringLiteral("NetworkVectors"),
+                                                    QStringLiteral("Vectors"), {5000, 3000}, false);
     p.captureBias = true;
     p.biasWatchdogMs = 3000;
     return p;

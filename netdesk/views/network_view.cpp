@@ -70,6 +70,29 @@ bool CheckBiasReply()
 
 } // namespace
 
+NetworkViewParams NetworkViewParams::ofKind(orbisk::replies::Kind kind, const QString& name,
+                                             const QString& caption, const QVector<int>& watchdogMs,
+                                             bool tableDecoder)
+{
+    const orbisk::replies::ReplyKind& k = orbisk::replies::replyKind(kind);
+    const int modes = watchdogMs.size();
+    if (!k.orbnet.dataType || modes < 1 || modes > k.modeCount())
+        throw std::invalid_argument(name.toStdString() + " does not fit its reply kind");
+    NetworkViewParams p;
+    p.name = name;
+    p.caption = caption;
+    const QStringList captions = modes == 1
+                                     ? QStringList{QStringLiteral("&Sample")}
+                                     : QStringList{QStringLiteral("&Sample Gyro-Stabilized"),
+                                                   QStringLiteral("Sample &Instantaneous")};
+    for (int m = 0; m < modes; ++m)
+        p.modes.append({captions[m], k.command(m), k.replyBytes(m), tableDecoder ? k.decode : nullptr,
+                        watchdogMs[m]});
+    p.dataType = QLatin1String(k.orbnet.dataType);
+    p.row = &k.orbnet;
+    return p;
+}
+
 NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWidget(parent), params_(params)
 {
     if (params_.modes.size() != 1 && params_.modes.size() != 2)
@@ -418,16 +441,8 @@ void NetworkView::draw(int mode)
 
 void NetworkView::addToRow(const orbisk::polling::Reply& reply)
 {
-    const orbisk::replies::Reply& r = reply.decoded;
-    double values[orbisk::replies::MaxWords];
-    int n = 0;
-    if (params_.rowOrder.isEmpty()) {
-        for (; n < r.count; ++n) values[n] = r.values[size_t(n)];
-    } else {
-        for (int i : params_.rowOrder) values[n++] = r.values[size_t(i)];
-    }
     try {
-        if (NetworkGeneral::AddNodeToRow(values, n, r.frame.ticks, shared().ElapsedTimeText, reply.position,
+        if (NetworkGeneral::AddNodeToRow(*params_.row, reply.decoded, shared().ElapsedTimeText, reply.position,
                                          reply.count, dataLine_, dataFile_))
             lostRows_->written();
     } catch (const AppError& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/polling/polling_loop.h"
+#include "desktop/replies/reply_kinds.h"
 
 #include <QString>
 #include <QVector>
@@ -40,8 +41,7 @@ struct NetworkViewParams {
     QString caption;    // the window's title ("Euler Angles")
 
     // Bytes and the answering node's gain scales in, values out.
-    using Decode = orbisk::replies::Reply (*)(const unsigned char* bytes, std::size_t size,
-                                              const orbisk::replies::GainScales& gains);
+    using Decode = orbisk::replies::Decode;
     struct Mode {
         QString caption;        // the mode's menu item ("&Sample Gyro-Stabilized")
         int code = 0;           // command code: request code*16+address, reply byte 0
@@ -55,17 +55,16 @@ struct NetworkViewParams {
     QVector<Mode> modes;
 
     QString dataType;           // data-file type text
-    QVector<int> rowOrder;      // the decoded values a row takes, in order; empty: all in reply order
+    const orbisk::replies::RowLayout* row = nullptr;   // the columns and the decoded values a row takes
     bool captureBias = false;
     int biasWatchdogMs = 3000;  // the watchdog of an idle capture
-};
 
-// A decoder that needs no gain scales, in the form of NetworkViewParams::Decode.
-template <orbisk::replies::Reply (*D)(const unsigned char*, std::size_t)>
-orbisk::replies::Reply withoutGains(const unsigned char* bytes, std::size_t size, const orbisk::replies::GainScales&)
-{
-    return D(bytes, size);
-}
+    // A view of a reply kind: its modes (commands, reply lengths and, unless
+    // the view decodes itself, the decoder) and its rows from the kind table;
+    // one watchdog interval per mode it polls (the first `n` of the kind's).
+    static NetworkViewParams ofKind(orbisk::replies::Kind kind, const QString& name, const QString& caption,
+                                    const QVector<int>& watchdogMs, bool tableDecoder = true);
+};
 
 // The network polling view skeleton: polls every active node in turn with
 // one request outstanding, marks the node that answered last green, shows the

@@ -19,13 +19,9 @@ namespace orbnet {
 
 NetworkViewParams quatVectorsParams()
 {
-    namespace replies = orbisk::replies;
-    NetworkViewParams p;
-    p.name = QStringLiteral("QuatVectors");
-    p.caption = QStringLiteral("Quaternion and Vectors");
-    p.modes = {{QStringLiteral("&Sample"), ORB_CMD_QUAT_VECTORS, orb_reply_length(ORB_CMD_QUAT_VECTORS), nullptr,
-                5000}};
-    p.dataType = QLatin1String(NetworkGeneral::DataTypeQuatVectors);
+    // Decoded by the view: a node's gain scale of 0 is reported.
+    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::QuatVec, QStringLiteral("QuatVectors"),
+                                                    QStringLiteral("Quaternion and Vectors"), {5000}, false);
     p.captureBias = true;
     p.biasWatchdogMs = 3000;
     return p;
@@ -64,7 +60,8 @@ QuatVectors::~QuatVectors() = default;
 
 bool QuatVectors::DecodeQuatVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
 {
-    return decodeNodeReply(*this, bytes, address, orbisk::replies::QuaternionWords, zeroReported_, out);
+    const int quaternionWords = orbisk::replies::replyKind(orbisk::replies::Kind::QuatVec).quaternionWords;
+    return decodeNodeReply(*this, bytes, address, quaternionWords, zeroReported_, out);
 }
 
 bool QuatVectors::decodeReply(int, const QByteArray& bytes, orbisk::polling::Reply& reply)

@@ -181,15 +181,19 @@ TEST(Decoders, QuaternionAndVectors)
           });
 }
 
-TEST(Decoders, NetworkVectorsDivideByTheQuotientAndFailOnGainZero)
+// A network node's vectors alone, in the form of the other decoders.
+Reply nodeVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains)
 {
-    check("network vectors", decodeNetworkVectors,
+    return decodeNodeVectors(bytes, size, 0, gains);
+}
+
+// A gain scale of 0 on a node: NodeVectorsLeaveAKindWithGainZeroEmpty.
+TEST(Decoders, NetworkVectorsDivideByTheQuotient)
+{
+    check("network vectors", nodeVectors,
           {
               {"gain 4096: quotient 8000", frame(0x03, {0x1F40, 0xF060, 0, 0, 0, 0, 0, 0, 0}, 0), {4096, 1, 1},
                true, {1, -0.5, 0, 0, 0, 0, 0, 0, 0}},
-              // Converted up to the first value whose gain is 0; the rest raw.
-              {"accel gain 0", frame(0x03, {0x1F40, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}, 0), {4096, 0, 1},
-               false, {1, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}},
           });
     double v = -7;
     EXPECT_FALSE(networkVectorValue(0x4000, 0, v));

@@ -120,23 +120,28 @@ bool AppendDataLine(const QString& line, const QString& path, const QString& Sou
     return false;
 }
 
+QString DataRowText(const QString& TimeText, const double* values, int count, double ticks, bool trimmed)
+{
+    const auto text = trimmed ? &NumberText::TrimmedValue : &NumberText::Value;
+    QString row = TimeText;
+    for (int i = 0; i < count; ++i) row += QLatin1Char(',') + text(values[i]);
+    return row + QLatin1Char(',') + text(ticks);
+}
+
+void AppendDataRow(const QString& TimeText, const double* values, int count, double ticks, bool trimmed,
+                   const QString& path)
+{
+    if (path.isEmpty()) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+    TextFile::append(path, TextFile::line(DataRowText(TimeText, values, count, ticks, trimmed)));
+}
+
 QString DataRowText(const QString& DataType, const QString& Mode, const QString& TimeText)
 {
     const orbisk::views::DataTypeDesc* type = orbisk::views::dataTypeOfFile(DataType);
     const orbisk::views::DataTypeMode* mode = rowMode(type, Mode);
-    QString row = TimeText;
-    if (!mode) return row;
+    if (!mode) return TimeText;
     const orbisk::views::RowValues r = mode->row();
-    const auto text = type->trimmedRow ? &NumberText::TrimmedValue : &NumberText::Value;
-    for (double v : r.values) row += QLatin1Char(',') + text(v);
-    row += QLatin1Char(',') + text(r.ticks);
-    return row;
-}
-
-void AppendDataRow(const QString& DataType, const QString& Mode, const QString& TimeText, const QString& path)
-{
-    if (path.isEmpty()) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
-    TextFile::append(path, TextFile::line(DataRowText(DataType, Mode, TimeText)));
+    return DataRowText(TimeText, r.values.constData(), r.values.size(), r.ticks, type->trimmedRow);
 }
 
 QString DataRowWriterName(const QString& DataType)

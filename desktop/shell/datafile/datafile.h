@@ -71,8 +71,8 @@ DataFileResult CreateDataFileWith(CommonDialog& CommonDialog1,
 bool AppendDataLine(const QString& line, const QString& path, const QString& Source);
 
 // The row writers under their classic names; the views write through
-// AppendDataRow, which takes the same row. Each appends one row built from
-// the shared value sets to the file at `path` (a missing file is created,
+// AppendDataRow, which takes the same row as values. Each appends one row
+// built from the shared value sets to the file at `path` (a missing file is created,
 // without header). A failure (no name, a missing folder, a read-only file, a
 // full disk) is reported with the writer's name as source and "General" as
 // screen, the row is lost and the result is false.
@@ -84,16 +84,20 @@ bool WriteAnglesToFile(const QString& Mode, const QString& TimeText, const QStri
 bool WriteQuatVecsToFile(const QString& Mode, const QString& TimeText, const QString& path);
 bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const QString& path);
 
-// The row of DataRowText appended to the file at `path`; throws
-// orbisk::AppError when it cannot be written (nothing is reported).
-void AppendDataRow(const QString& DataType, const QString& Mode, const QString& TimeText, const QString& path);
+// One row from its values: the time text, then ",value" for each value, then
+// ",ticks"; values and ticks in the value text (" 12.5", "-.5"), or trimmed
+// ("12.5"). The views write every row through AppendDataRow.
+QString DataRowText(const QString& TimeText, const double* values, int count, double ticks, bool trimmed);
+// That row appended to the file at `path`; throws orbisk::AppError when it
+// cannot be written (nothing is reported: the caller's lost-row policy decides).
+void AppendDataRow(const QString& TimeText, const double* values, int count, double ticks, bool trimmed,
+                   const QString& path);
 // The name of a data type's row writer ("WriteVectorsToFile"), the source of
 // its failure reports; empty for an unknown type.
 QString DataRowWriterName(const QString& DataType);
 
 // The text of the row that the writer of DataType would append now (no line
-// end): the time text, then ",value" for each value, then ",ticks". Values
-// and ticks in the value text (" 12.5", "-.5"), all trimmed for
+// end), from the shared value sets: the row above, all trimmed for
 // "AnglesAccRateVector". A mode other than "Gyro" or "Instant" gives the time
 // text alone.
 QString DataRowText(const QString& DataType, const QString& Mode, const QString& TimeText);

@@ -1,11 +1,13 @@
 // orbnet's data file: its header with the nodes line, the number form of its
 // rows (also under a decimal-comma locale), the row of one pass over the
 // nodes, and the failures of Save and of a row.
+#include "desktop/replies/reply_kinds.h"
 #include "desktop/shell/app_profile.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/datafile/network_general.h"
 #include "netdesk/nodes/network_state.h"
+#include "platform/qt/app_error.h"
 #include "platform/qt/common_dialog.h"
 #include "tests/desktop/support/comma_locale.h"
 #include "tests/desktop/support/desktop_env.h"
@@ -13,12 +15,33 @@
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QDir>
+#include <stdexcept>
+#include <string>
 #include <gtest/gtest.h>
 
 using orbisk::shared;
 using orbnet::network;
+using orbisk::replies::Reply;
 
 namespace {
+
+// orbnet's row layout of a data-file type text.
+const orbisk::replies::RowLayout& rowOf(const char* type)
+{
+    const orbisk::replies::ReplyKind* kind = orbisk::replies::kindOfNetworkFile(type);
+    if (!kind) throw std::invalid_argument(std::string("no reply kind writes ") + type);
+    return kind->orbnet;
+}
+
+// A good reply with these values, in reply order, and ticks.
+Reply replyOf(std::initializer_list<double> values, double ticks)
+{
+    Reply r;
+    r.read = r.ok = true;
+    for (double v : values) r.values[size_t(r.count++)] = v;
+    r.frame.ticks = ticks;
+    return r;
+}
 
 class NetworkDataFile : public ::testing::Test {
 protected:
@@ -95,7 +118,7 @@ TEST_F(NetworkDataFile, ColumnLineOfEveryType)
         EXPECT_EQ(header[3], "");
         EXPECT_EQ(header[4], c.columns) << c.type;
         // One node's group: the row values and the ticks.
-        EXPECT_EQ(NetworkGeneral::NodeRowValues(c.type).size() + 2, header[4].count(',') + 1) << c.type;
+        EXPECT_EQ(rowOf(c.type).valueCount() + 2, header[4].count(',') + 1) << c.type;
     }
 }
 
@@ -138,13 +161,9 @@ TEST_F(NetworkDataFile, NumberFormOfRowsUnderACommaLocale)
     expectRowNumbers();
 
     // A whole row of a pass, too.
-    network().ActiveNodes = orbnet::NodeList({3});
-    network().PollIndex = 1;
-    shared().ElapsedTimeText = ".05";
-    shared().StabQuaternion = {0.7072, -0.5, 0, 1};
-    shared().ReplyTicks = 4660;
-    shared().DataFileName = dataPath("comma.csv");
-    EXPECT_TRUE(NetworkGeneral::AddNodeToRow("Quaternions"));
+    std::string line;
+    EXPECT_TRUE(NetworkGeneral::AddNodeToRow(rowOf("Quaternions"), replyOf({0.7072, -0.5, 0, 1}, 4660), ".05", 1, 1,
+                                             line, dataPath("comma.csv")));
     EXPECT_EQ(viewtest::readFile(dataPath("comma.csv")), QByteArray(".05,.7072,-.5,0,1,4660\r\n"));
 }
 
@@ -152,17 +171,12 @@ TEST_F(NetworkDataFile, NumberFormOfRowsUnderACommaLocale)
 // node's values and ticks; written after the last node only.
 TEST_F(NetworkDataFile, OneRowPerPassOverAllNodes)
 {
-    orbnet::NetworkState& n = network();
-    n.ActiveNodes = orbnet::NodeList({1, 4});
-    shared().DataFileName = dataPath("angles.csv");
-
+    std::string line;
     const auto reply = [&](int position, const char* time, double pitch, double yaw, double roll,
                            double ticks) {
-        n.PollIndex = std::int16_t(position);
-        shared().ElapsedTimeText = time;
-        shared().EulerAngles = {pitch, yaw, roll};
-        shared().ReplyTicks = ticks;
-        return NetworkGeneral::AddNodeToRow("Euler Angles");
+        // The sensor sends roll, pitch, yaw.
+        return NetworkGeneral::AddNodeToRow(rowOf("Euler Angles"), replyOf({roll, pitch, yaw}, ticks), time,
+                                            position, 2, line, dataPath("angles.csv"));
     };
     EXPECT_FALSE(reply(1, "3.25", 10.5, -3.2, 170.1, 4711));
     EXPECT_FALSE(QFile::exists(dataPath("angles.csv")));
@@ -177,36 +191,30 @@ TEST_F(NetworkDataFile, OneRowPerPassOverAllNodes)
 
 TEST_F(NetworkDataFile, RowsOfEveryTypeCarryTheirNodeGroups)
 {
-    orbisk::SharedState& s = shared();
-    s.EulerAngles = {1, 2, 3};
-    s.StabQuaternion = {0.5, -0.5, 0.25, -0.25};
-    for (int i = 0; i < 9; ++i) {
-        s.StabMatrix[i] = i + 0.5;
-        s.RawSensorBits[i] = 65535 - i;
-        network().NodeVectors[std::size_t(i)] = -(i + 1) / 10.0;
-    }
-    s.ReplyTicks = 52;
+    const Reply angles = replyOf({3, 1, 2}, 52);   // roll, pitch, yaw
+    const Reply quaternion = replyOf({0.5, -0.5, 0.25, -0.25}, 52);
+    const Reply matrix = replyOf({0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5}, 52);
+    const Reply bits = replyOf({65535, 65534, 65533, 65532, 65531, 65530, 65529, 65528, 65527}, 52);
+    const Reply vectors = replyOf({-.1, -.2, -.3, -.4, -.5, -.6, -.7, -.8, -.9}, 52);
+    const Reply quatVectors = replyOf({0.5, -0.5, 0.25, -0.25, -.1, -.2, -.3, -.4, -.5, -.6, -.7, -.8, -.9}, 52);
     const struct {
         const char* type;
+        const Reply& reply;
         const char* part;
     } cases[] = {
-        {"Euler Angles", ",1,2,3,52"},
-        {"Quaternions", ",.5,-.5,.25,-.25,52"},
-        {"Matrix", ",.5,1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,52"},
-        {"Sensor Bits", ",65535,65534,65533,65532,65531,65530,65529,65528,65527,52"},
-        {"Vectors", ",-.1,-.2,-.3,-.4,-.5,-.6,-.7,-.8,-.9,52"},
-        {"QuatVectors", ",.5,-.5,.25,-.25,-.1,-.2,-.3,-.4,-.5,-.6,-.7,-.8,-.9,52"},
+        {"Euler Angles", angles, ",1,2,3,52"},
+        {"Quaternions", quaternion, ",.5,-.5,.25,-.25,52"},
+        {"Matrix", matrix, ",.5,1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,52"},
+        {"Sensor Bits", bits, ",65535,65534,65533,65532,65531,65530,65529,65528,65527,52"},
+        {"Vectors", vectors, ",-.1,-.2,-.3,-.4,-.5,-.6,-.7,-.8,-.9,52"},
+        {"QuatVectors", quatVectors, ",.5,-.5,.25,-.25,-.1,-.2,-.3,-.4,-.5,-.6,-.7,-.8,-.9,52"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NetworkGeneral::NodeRowPart(c.type), c.part) << c.type;
+    for (const auto& c : cases) EXPECT_EQ(NetworkGeneral::NodeRowPart(rowOf(c.type), c.reply), c.part) << c.type;
 
     // A two-node "Vectors" pass: 21 fields under a column line of 11 names.
-    network().ActiveNodes = orbnet::NodeList({2, 9});
-    s.ElapsedTimeText = "1.5";
-    s.DataFileName = dataPath("vectors.csv");
-    network().PollIndex = 1;
-    NetworkGeneral::AddNodeToRow("Vectors");
-    network().PollIndex = 2;
-    NetworkGeneral::AddNodeToRow("Vectors");
+    std::string line;
+    NetworkGeneral::AddNodeToRow(rowOf("Vectors"), vectors, "1.5", 1, 2, line, dataPath("vectors.csv"));
+    NetworkGeneral::AddNodeToRow(rowOf("Vectors"), vectors, "1.5", 2, 2, line, dataPath("vectors.csv"));
     const QByteArray row = viewtest::readFile(dataPath("vectors.csv"));
     EXPECT_EQ(row.count(',') + 1, 21) << row.constData();
 }
@@ -238,18 +246,20 @@ TEST_F(NetworkDataFile, AHeaderThatCannotBeWrittenIsReportedOnce)
     EXPECT_TRUE(env.errorLog().contains("Source: CreateDataFile\r\nScreen: General\r\n"));
 }
 
-TEST_F(NetworkDataFile, ARowThatCannotBeAppendedIsReportedAndLost)
+// The row writer only says it could not write; what becomes of the row is
+// the window's lost-row policy.
+TEST_F(NetworkDataFile, ARowThatCannotBeAppendedThrowsAndTheNextPassTriesAgain)
 {
-    network().ActiveNodes = orbnet::NodeList({5});
-    network().PollIndex = 1;
-    shared().ElapsedTimeText = "1";
-    shared().DataFileName = env.homePath("no such folder/run.csv");
-    EXPECT_TRUE(NetworkGeneral::AddNodeToRow("Euler Angles"));
-    ASSERT_EQ(seam.boxes().size(), 1);
-    EXPECT_TRUE(env.errorLog().contains("Source: WriteToFile\r\nScreen: General\r\n"));
+    std::string line;
+    const Reply zero = replyOf({0, 0, 0}, 0);
+    EXPECT_THROW(NetworkGeneral::AddNodeToRow(rowOf("Euler Angles"), zero, "1", 1, 1, line,
+                                              env.homePath("no such folder/run.csv")),
+                 orbisk::AppError);
+    EXPECT_THROW(NetworkGeneral::AddNodeToRow(rowOf("Euler Angles"), zero, "1", 1, 1, line, QString()),
+                 orbisk::AppError);
+    EXPECT_TRUE(seam.boxes().isEmpty());
     // The next pass tries again.
-    shared().DataFileName = dataPath("later.csv");
-    EXPECT_TRUE(NetworkGeneral::AddNodeToRow("Euler Angles"));
+    EXPECT_TRUE(NetworkGeneral::AddNodeToRow(rowOf("Euler Angles"), zero, "1", 1, 1, line, dataPath("later.csv")));
     EXPECT_EQ(viewtest::readFile(dataPath("later.csv")), QByteArray("1,0,0,0,0\r\n"));
 }
 
