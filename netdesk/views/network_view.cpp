@@ -15,6 +15,7 @@
 #include "netdesk/node_boxes.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/controls/cwbutton.h"
+#include "platform/controls/panel_cache_style.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
@@ -125,6 +126,8 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     // disabled until the present nodes are offered below.
     fraUnits = new QGroupBox(QStringLiteral("Addresses"), this);
     fraUnits->setObjectName(QStringLiteral("fraUnits"));
+    // Painted again behind a box whose mark moves, at every reply.
+    fraUnits->setStyle(PanelCacheStyle::instance());
     auto* units = new QGridLayout(fraUnits);
     for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a) {
         Check1[a] = new QCheckBox(QString::number(a), fraUnits);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 
 PanelCacheStyle::PanelCacheStyle(QStyle* base) : QProxyStyle(base) {}
 
@@ -49,6 +50,49 @@ void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
         QPainter p(&pm);
         p.setFont(painter->font());
         QProxyStyle::drawPrimitive(element, &at, &p, widget);
+        p.end();
+        it = m_panels.insert(key, pm);
+    }
+    painter->drawPixmap(option->rect.topLeft(), *it);
+}
+
+void PanelCacheStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                         QPainter* painter, const QWidget* widget) const
+{
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    // A check box in the title follows hover and presses: drawn each time.
+    if (control != CC_GroupBox || !box || option->rect.isEmpty() || (box->subControls & SC_GroupBoxCheckBox)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("group %1x%2:%3:%4:%5:%6:%7:%8:%9:")
+                            .arg(option->rect.width())
+                            .arg(option->rect.height())
+                            .arg(int(option->state))
+                            .arg(option->palette.cacheKey())
+                            .arg(int(box->subControls))
+                            .arg(int(box->features))
+                            .arg(int(box->textAlignment))
+                            .arg(box->textColor.rgba())
+                            .arg(int(option->direction)) +
+                        QStringLiteral("%1:%2:%3:%4:")
+                            .arg(box->lineWidth)
+                            .arg(box->midLineWidth)
+                            .arg(dpr)
+                            .arg(painter->font().key()) +
+                        box->text;
+    auto it = m_panels.constFind(key);
+    if (it == m_panels.constEnd()) {
+        if (m_panels.size() > 64) m_panels.clear();
+        QPixmap pm(option->rect.size() * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QStyleOptionGroupBox at(*box);
+        at.rect = QRect(QPoint(0, 0), option->rect.size());
+        QPainter p(&pm);
+        p.setFont(painter->font());
+        QProxyStyle::drawComplexControl(control, &at, &p, widget);
         p.end();
         it = m_panels.insert(key, pm);
     }

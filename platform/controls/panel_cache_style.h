@@ -8,6 +8,8 @@
 // are drawn once per size, state and palette and then copied: a read-only
 // box whose text changes at every reply repaints for the cost of a copy
 // and its text. Set on such boxes with QWidget::setStyle(PanelCacheStyle::instance()).
+// A group box without a check box (frame and title) is kept the same way:
+// it is painted again behind every change of its see-through children.
 class PanelCacheStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -16,6 +18,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override;
 
 private:
     explicit PanelCacheStyle(QStyle* base);
