@@ -88,7 +88,8 @@ TEST_F(NetworkParityE2E, PollsOfAViewAndOfGetTemperatureGoOutInMark)
     ASSERT_TRUE(orbtest::waitUntil([&] { return answered("E3") >= 3 && answered("E1") >= 3; }))
         << answered("E1") << " " << answered("E3");
     EXPECT_TRUE(view->LEDGyro->Value());
-    EXPECT_FALSE(view->txtGyroPitch->text().isEmpty());
+    // Values are drawn at the display interval, not at each reply.
+    EXPECT_TRUE(orbtest::waitUntil([&] { return !view->txtGyroPitch->text().isEmpty(); }));
     view->mnuSampleGyro_Click();
 
     auto temperature = std::make_unique<NetworkGetTemperature>();
