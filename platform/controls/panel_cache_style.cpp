@@ -19,6 +19,31 @@ PanelCacheStyle* PanelCacheStyle::instance()
     return style;
 }
 
+void PanelCacheStyle::drawCached(const QString& key, const QRect& rect, QPainter* painter,
+                                  const std::function<void(QPainter&, const QRect&)>& draw) const
+{
+    auto it = m_panels.constFind(key);
+    if (it == m_panels.constEnd()) {
+        // A handful of sizes and states in a window; palettes change seldom.
+        if (m_panels.size() > 64) m_panels.clear();
+        const qreal dpr = devicePixelRatio(painter);
+        QPixmap pm(rect.size() * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setFont(painter->font());
+        draw(p, QRect(QPoint(0, 0), rect.size()));
+        p.end();
+        it = m_panels.insert(key, pm);
+    }
+    painter->drawPixmap(rect.topLeft(), *it);
+}
+
+qreal PanelCacheStyle::devicePixelRatio(const QPainter* painter)
+{
+    return painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+}
+
 void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                     const QWidget* widget) const
 {
@@ -27,7 +52,6 @@ void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6:%7:%8:%9")
                             .arg(option->rect.width())
                             .arg(option->rect.height())
@@ -37,23 +61,12 @@ void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
                             .arg(frame->midLineWidth)
                             .arg(int(frame->features))
                             .arg(int(option->direction))
-                            .arg(dpr);
-    auto it = m_panels.constFind(key);
-    if (it == m_panels.constEnd()) {
-        // A handful of sizes and states in a window; palettes change seldom.
-        if (m_panels.size() > 64) m_panels.clear();
-        QPixmap pm(option->rect.size() * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QStyleOptionFrame at(*frame);
-        at.rect = QRect(QPoint(0, 0), option->rect.size());
-        QPainter p(&pm);
-        p.setFont(painter->font());
-        QProxyStyle::drawPrimitive(element, &at, &p, widget);
-        p.end();
-        it = m_panels.insert(key, pm);
-    }
-    painter->drawPixmap(option->rect.topLeft(), *it);
+                            .arg(devicePixelRatio(painter));
+    drawCached(key, option->rect, painter, [&](QPainter& p, const QRect& at) {
+        QStyleOptionFrame copy(*frame);
+        copy.rect = at;
+        QProxyStyle::drawPrimitive(element, &copy, &p, widget);
+    });
 }
 
 void PanelCacheStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
@@ -65,7 +78,6 @@ void PanelCacheStyle::drawComplexControl(ComplexControl control, const QStyleOpt
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QString key = QStringLiteral("group %1x%2:%3:%4:%5:%6:%7:%8:%9:")
                             .arg(option->rect.width())
                             .arg(option->rect.height())
@@ -79,22 +91,12 @@ void PanelCacheStyle::drawComplexControl(ComplexControl control, const QStyleOpt
                         QStringLiteral("%1:%2:%3:%4:")
                             .arg(box->lineWidth)
                             .arg(box->midLineWidth)
-                            .arg(dpr)
+                            .arg(devicePixelRatio(painter))
                             .arg(painter->font().key()) +
                         box->text;
-    auto it = m_panels.constFind(key);
-    if (it == m_panels.constEnd()) {
-        if (m_panels.size() > 64) m_panels.clear();
-        QPixmap pm(option->rect.size() * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QStyleOptionGroupBox at(*box);
-        at.rect = QRect(QPoint(0, 0), option->rect.size());
-        QPainter p(&pm);
-        p.setFont(painter->font());
-        QProxyStyle::drawComplexControl(control, &at, &p, widget);
-        p.end();
-        it = m_panels.insert(key, pm);
-    }
-    painter->drawPixmap(option->rect.topLeft(), *it);
+    drawCached(key, option->rect, painter, [&](QPainter& p, const QRect& at) {
+        QStyleOptionGroupBox copy(*box);
+        copy.rect = at;
+        QProxyStyle::drawComplexControl(control, &copy, &p, widget);
+    });
 }

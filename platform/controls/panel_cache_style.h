@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <functional>
 
 // The application's style, except that the panel and frame of a text box
 // are drawn once per size, state and palette and then copied: a read-only
@@ -23,5 +24,10 @@ public:
 
 private:
     explicit PanelCacheStyle(QStyle* base);
+    // Copies the picture kept under `key`, drawn first by `draw` at the
+    // origin in a picture of the rectangle's size.
+    void drawCached(const QString& key, const QRect& rect, QPainter* painter,
+                    const std::function<void(QPainter&, const QRect&)>& draw) const;
+    static qreal devicePixelRatio(const QPainter* painter);
     mutable QHash<QString, QPixmap> m_panels;
 };
