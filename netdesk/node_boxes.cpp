@@ -35,7 +35,14 @@ int reofferActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::arra
 
 void setNodeColour(QCheckBox* box, const QColor& colour)
 {
-    QPalette p = box->palette();
+    // Marks are set every reply: one that stays must not repaint the box
+    // and the frame behind it.
+    const QPalette& now = box->palette();
+    bool same = true;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        same = same && now.color(g, QPalette::WindowText) == colour && now.color(g, QPalette::ButtonText) == colour;
+    if (same) return;
+    QPalette p = now;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(g, QPalette::WindowText, colour);
         p.setColor(g, QPalette::ButtonText, colour);

@@ -42,6 +42,8 @@ int main(int argc, char** argv)
 {
     orbbench::BenchFolders folders;
     const orbtest::TempDir& home = folders.home;
+    // As the programs start.
+    orbisk::cacheLocalZone();
     QApplication app(argc, argv);
     const double seconds = argc > 1 && std::atof(argv[1]) > 0 ? std::atof(argv[1]) : 5.0;
 

@@ -296,6 +296,7 @@ namespace orbisk {
 
 int runDesktop(const std::function<QWidget*()>& makeMainWindow)
 {
+    cacheLocalZone();
     MDIForm1 frame;
     if (!frame.MDIForm_Load()) return 0;
     frame.showForm(makeMainWindow());

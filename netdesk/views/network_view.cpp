@@ -15,10 +15,12 @@
 #include "netdesk/node_boxes.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/controls/cwbutton.h"
+#include "platform/controls/panel_cache_style.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
 #include "platform/qt/mscomm.h"
+#include "platform/qt/seam.h"
 #include "platform/qt/timer.h"
 #include "protocol/orbisk_protocol.h"
 
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -146,6 +149,8 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     // disabled until the present nodes are offered below.
     fraUnits = new QGroupBox(QStringLiteral("Addresses"), this);
     fraUnits->setObjectName(QStringLiteral("fraUnits"));
+    // Painted again behind a box whose mark moves, at every reply.
+    fraUnits->setStyle(PanelCacheStyle::instance());
     auto* units = new QGridLayout(fraUnits);
     for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a) {
         Check1[a] = new QCheckBox(QString::number(a), fraUnits);
@@ -291,6 +296,20 @@ void NetworkView::refreshNodes()
     if (mode >= 0) sampleClick(mode);
     else if (mnuCaptureBias && mnuCaptureBias->isChecked()) mnuCaptureBias_Click();
     dataLine_.clear();
+    // The file's header lists the old nodes: rows of the new ones would not
+    // match it, so its saving ends here.
+    if (saving_) {
+        const QString file = dataFile_;
+        savingOff();
+        // Told once the other windows have the new nodes too, not from
+        // inside the handler that announced them.
+        QTimer::singleShot(0, this, [file] {
+            orbisk::MsgBox(QStringLiteral("The network's nodes changed: saving to %1 has ended. "
+                                          "Choose Save to start a new file.")
+                               .arg(file),
+                           orbisk::MsgBoxButtons::OKOnly, QString(), orbisk::MsgBoxIcon::Information);
+        });
+    }
     int shown = 0;
     for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a)
         if (Option1[a]->isChecked()) shown = a;
@@ -316,7 +335,8 @@ void NetworkView::markNode(int position)
 {
     const NodeList& nodes = network().ActiveNodes;
     const int before = position == 1 ? nodes.count() : position - 1;
-    setNodeColour(Check1[nodes.at(before)], Black);
+    // A single node stays green: no black-green flip a reply.
+    if (before != position) setNodeColour(Check1[nodes.at(before)], Black);
     setNodeColour(Check1[nodes.at(position)], Green);
 }
 

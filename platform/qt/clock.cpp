@@ -1,6 +1,8 @@
 #include "platform/qt/clock.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 
 namespace orbisk {
 
@@ -23,6 +25,13 @@ qint64 Clock::counterNow() const
 qint64 Clock::counterFrequency() const
 {
     return 1000000000;
+}
+
+void cacheLocalZone()
+{
+    if (std::getenv("TZ")) return;
+    setenv("TZ", ":/etc/localtime", 0);
+    tzset();
 }
 
 Clock& clock()

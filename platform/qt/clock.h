@@ -26,4 +26,10 @@ Clock& clock();
 // Installs a clock (not owned); nullptr puts the system clock back.
 void setClock(Clock* c);
 
+// Without TZ, glibc checks /etc/localtime again at every local-time
+// conversion (several a reply). Naming the zone file once lets it keep the
+// zone it read; a TZ already set is left alone. Call at start-up, before
+// any thread.
+void cacheLocalZone();
+
 } // namespace orbisk

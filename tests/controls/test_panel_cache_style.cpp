@@ -1,5 +1,8 @@
 #include "platform/controls/panel_cache_style.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <functional>
@@ -46,6 +49,41 @@ TEST(PanelCacheStyle, BoxLooksAsDrawnByTheStyleThroughChangesOfState)
     };
     plain.resize(120, 26);
     cached.resize(120, 26);
+    for (const auto& s : steps) {
+        s.change(plain);
+        s.change(cached);
+        EXPECT_EQ(differing(plain.grab().toImage(), cached.grab().toImage()), 0) << s.what;
+    }
+}
+
+// A titled frame from the picture looks as one drawn by the style, with a
+// child box repainted over it in a new colour, and after its title, state or
+// size changed.
+TEST(PanelCacheStyle, GroupBoxLooksAsDrawnByTheStyleThroughChanges)
+{
+    QGroupBox plain(QStringLiteral("Addresses")), cached(QStringLiteral("Addresses"));
+    cached.setStyle(PanelCacheStyle::instance());
+    for (QGroupBox* g : {&plain, &cached}) {
+        auto* row = new QHBoxLayout(g);
+        row->addWidget(new QCheckBox(QStringLiteral("4"), g));
+        g->resize(200, 70);
+    }
+    const struct {
+        const char* what;
+        std::function<void(QGroupBox&)> change;
+    } steps[] = {
+        {"first", [](QGroupBox&) {}},
+        {"child in green", [](QGroupBox& g) {
+             auto* box = g.findChild<QCheckBox*>();
+             QPalette p = box->palette();
+             p.setColor(QPalette::WindowText, QColor(0, 255, 0));
+             box->setPalette(p);
+         }},
+        {"title changed", [](QGroupBox& g) { g.setTitle(QStringLiteral("Nodes")); }},
+        {"disabled", [](QGroupBox& g) { g.setEnabled(false); }},
+        {"enabled again", [](QGroupBox& g) { g.setEnabled(true); }},
+        {"resized", [](QGroupBox& g) { g.resize(260, 90); }},
+    };
     for (const auto& s : steps) {
         s.change(plain);
         s.change(cached);

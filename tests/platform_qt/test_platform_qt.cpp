@@ -1,6 +1,7 @@
 // Settings store, single-instance lock, seam, save dialog, guarded handler
 // runs, window timers, text files; the test clock that waits for emulators.
 #include "platform/qt/app_error.h"
+#include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "tests/platform_qt/emulator_clock.h"
@@ -13,6 +14,7 @@
 #include "tests/support/tempdir.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QTimer>
@@ -35,6 +37,34 @@ using orbisk::MsgBoxResult;
 namespace {
 
 // --- Settings store ---
+
+// The zone is named once when TZ is unset, so local times stay those of the
+// machine's zone; a zone the user set is kept.
+TEST(LocalZone, NamedOnceWhenUnsetAndKeptWhenSet)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const auto restore = [&] {
+        if (wasSet) qputenv("TZ", saved);
+        else qunsetenv("TZ");
+        tzset();
+    };
+    const struct {
+        const char* tz;         // nullptr: unset
+        const char* expected;
+    } cases[] = {{nullptr, ":/etc/localtime"}, {"UTC+3", "UTC+3"}, {":/etc/localtime", ":/etc/localtime"}};
+    for (const auto& c : cases) {
+        if (c.tz) qputenv("TZ", c.tz);
+        else qunsetenv("TZ");
+        tzset();
+        const QDateTime at(QDate(2026, 7, 1), QTime(12, 0));
+        const int offset = at.offsetFromUtc();
+        orbisk::cacheLocalZone();
+        EXPECT_EQ(qgetenv("TZ"), QByteArray(c.expected)) << (c.tz ? c.tz : "(unset)");
+        EXPECT_EQ(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc(), offset) << (c.tz ? c.tz : "(unset)");
+    }
+    restore();
+}
 
 TEST(SettingsStore, DefaultOnlyWhenTheKeyIsAbsent)
 {

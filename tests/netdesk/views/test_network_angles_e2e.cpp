@@ -428,7 +428,8 @@ TEST_F(NetworkAnglesTest, AbsentAddressesKeepLookingDisabledAfterAStop)
 
 // A new ActiveNodes while sampling (OK of a new detection): the boxes follow
 // it, the node shown stays while it is still there, and the pass starts
-// again on the new list alone.
+// again on the new list alone. The file's header lists the old nodes, so its
+// saving ends there, told once, and it keeps only whole rows of the old list.
 TEST_F(NetworkAnglesTest, NewActiveNodesRefreshTheBoxesAndTheNextPassPollsThem)
 {
     control("words 0x0E 0x0800 0x1000 0x2000\nwords 4:0x0E 0xF800 0x0400 0xE000\n");
@@ -436,8 +437,10 @@ TEST_F(NetworkAnglesTest, NewActiveNodesRefreshTheBoxesAndTheNextPassPollsThem)
     v->Option1[4]->click();
     const QString path = save(v, "refresh.csv");
     v->mnuSampleGyro_Click();
-    ASSERT_TRUE(waitRequests("E1", requests("E1"), 2));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !dataRows(path).isEmpty(); })) << dataRows(path).size();
+    // As a detection leaves the tables: node 1 is gone.
     network().ActiveNodes = orbnet::NodeList({4});
+    network().Nodes.SerialNumbers[1] = 0;
     orbnet::NodeTableSignals::instance().announceNewNodes();
     EXPECT_FALSE(v->Check1[1]->isEnabled());
     EXPECT_FALSE(v->Check1[1]->isChecked());
@@ -452,18 +455,32 @@ TEST_F(NetworkAnglesTest, NewActiveNodesRefreshTheBoxesAndTheNextPassPollsThem)
         return sent.size() >= 4 && sent.mid(sent.size() - 4) == (QStringList{"E4", "E4", "E4", "E4"});
     })) << sentSince(from).join(' ').toStdString();
     ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtGyroPitch->text() == "5.6"; }));
-    const int rows = dataRows(path).size();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= rows + 2; }));
+    EXPECT_FALSE(v->saving());
+    EXPECT_FALSE(v->mnuSave->isChecked());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !seam.boxes().isEmpty(); }));
     v->mnuSampleGyro_Click();
-    // Rows of the new list: time and node 4's part.
-    const QStringList last = dataRows(path).mid(rows + 1);
-    ASSERT_FALSE(last.isEmpty());
-    for (const QString& r : last) {
+    const QStringList expected{QStringLiteral("The network's nodes changed: saving to %1 has ended. "
+                                              "Choose Save to start a new file.")
+                                   .arg(path)};
+    EXPECT_EQ(seam.prompts(), expected) << seam.prompts().join('|').toStdString();
+    // Only rows of nodes 1 and 4, whole, as the header says.
+    const QStringList rows = dataRows(path);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_TRUE(wholeRows(rows)) << rows.join('|').toStdString();
+    EXPECT_TRUE(env().errorLog().isEmpty()) << env().errorLog().toStdString();
+
+    // Saving again starts a file whose header and rows are of node 4 alone.
+    const QString again = save(v, "refresh-4.csv");
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(again).size() >= 2; })) << dataRows(again).size();
+    v->mnuSampleGyro_Click();
+    const QString head = QString::fromLatin1(viewtest::readFile(again)).split("\r\n").value(1);
+    EXPECT_EQ(head, "Nodes in Network: 0 0 0 2104 0 0 0 0 0 0 0 0 0 0 0 ");
+    for (const QString& r : dataRows(again)) {
         const QStringList f = r.split(',');
         ASSERT_EQ(f.size(), 5) << r.toStdString();
         EXPECT_EQ(f.mid(1, 3), (QStringList{"5.6", "-45", "-11.2"})) << r.toStdString();
     }
-    EXPECT_TRUE(seam.boxes().isEmpty()) << seam.prompts().join('|').toStdString();
 }
 
 // Display, Euler Angles opens the view, one window however often it is chosen.
