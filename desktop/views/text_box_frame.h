@@ -30,7 +30,7 @@ public:
         const char* caption;   // its title
         std::vector<Box> boxes;
         int gridColumns = 0;
-        std::vector<Box> grid;
+        std::vector<Box> grid{};
     };
 
     TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,

@@ -25,7 +25,7 @@ void expectRowFits(const ReplyKind& k, const RowLayout& row, int words, const ch
 {
     if (!row.dataType) return;
     ASSERT_FALSE(row.columns.empty()) << k.name << " " << program;
-    if (!row.order.empty()) EXPECT_EQ(row.order.size(), row.columns.size()) << k.name << " " << program;
+    if (!row.order.empty()) { EXPECT_EQ(row.order.size(), row.columns.size()) << k.name << " " << program; }
     std::set<int> taken;
     for (int i = 0; i < row.valueCount(); ++i) {
         const int v = row.valueIndex(i);
@@ -52,8 +52,9 @@ TEST(ReplyKinds, EveryModesLengthFitsItsDecoderAndEveryRowItsValues)
             expectRowFits(k, k.orbnet, r.count, "orbnet");
         }
         // A network node's reply: its quaternion and then the nine vectors.
-        if (k.orbnet.dataType && k.quaternionWords > 0)
+        if (k.orbnet.dataType && k.quaternionWords > 0) {
             EXPECT_EQ(k.replyBytes(0), replyBytes(k.quaternionWords + VectorsWords)) << k.name;
+        }
     }
 }
 

@@ -195,7 +195,7 @@ TEST(ToolsEndToEnd, CommandTestWithStrayBytesPrintsTrueValuesOrErrors)
         std::vector<std::string> got = blocks(r.out);
         ASSERT_EQ(got.size(), clean.size()) << r.out;
         for (size_t i = 0; i < got.size(); ++i)
-            if (got[i] != clean[i]) EXPECT_NE(got[i].find("Error - : "), std::string::npos) << got[i];
+            if (got[i] != clean[i]) { EXPECT_NE(got[i].find("Error - : "), std::string::npos) << got[i]; }
     }
     // An extra byte after every reply spoils no reply with a checksum once it
     // is discarded; the EEPROM word has none to vouch for it and is refused.

@@ -594,7 +594,7 @@ TEST(EEPROMmapPort, APortThatDoesNotOpenIsReportedOnceAndTheMapIsUsableAgain)
         seam.clear();
         (map.*click)();
         orbtest::runEventLoop(300);
-        if (click == &EEPROMmap::mnuWrite_Click) EXPECT_TRUE(map.isMarked(13));   // nothing was written
+        if (click == &EEPROMmap::mnuWrite_Click) { EXPECT_TRUE(map.isMarked(13)); }   // nothing was written
         EXPECT_FALSE(map.walk()->running());
         EXPECT_EQ(seam.boxes().size(), 1);   // the port helper's error box, nothing more
         EXPECT_TRUE(map.mnuRead->isEnabled());

@@ -265,7 +265,7 @@ TEST(EEPROMmapE2E, ASensorLostDuringAWalkGivesOneBoxAndTheWindowBack)
         EXPECT_EQ(map->fraPB->title(), "Progress");
         EXPECT_FALSE(map->MSComm1->PortOpen());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        if (!read) EXPECT_TRUE(map->isMarked(104));   // not written
+        if (!read) { EXPECT_TRUE(map->isMarked(104)); }   // not written
         EXPECT_FALSE(link.seam.endRequested());
     }
 }

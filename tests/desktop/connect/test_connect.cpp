@@ -149,7 +149,7 @@ TEST_F(ConnectWindow, LoadPresetsPortRateAndResetText)
               "Cycle the Orbisk power.\n\nStep 3: Proceed to Auto Connect or Manual Connect.");
     // No step line starts with a blank or a control character.
     for (const QString& line : form.lblReset->text().split('\n'))
-        if (!line.isEmpty()) EXPECT_TRUE(line[0].isLetter()) << line.toStdString();
+        if (!line.isEmpty()) { EXPECT_TRUE(line[0].isLetter()) << line.toStdString(); }
     QStringList tabs;
     for (int i = 0; i < form.SSTab1->count(); ++i) tabs << form.SSTab1->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"Auto", "Manual", "Reset"}));

@@ -470,7 +470,7 @@ TEST_F(VectorsE2E, RefusedStartBesideASavingViewLeavesItsRowsAndTimeAlone)
     const QList<double> t = times();
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_TRUE(rows[i].contains(", 1,-1,-2, 1.9999, 1,-1,-2, 1.9999, 0,")) << rows[i].toStdString();
-        if (i > 0) EXPECT_GE(t[i], t[i - 1]) << rows[i - 1].toStdString() << " then " << rows[i].toStdString();
+        if (i > 0) { EXPECT_GE(t[i], t[i - 1]) << rows[i - 1].toStdString() << " then " << rows[i].toStdString(); }
     }
 }
 

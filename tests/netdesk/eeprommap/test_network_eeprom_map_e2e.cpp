@@ -349,7 +349,7 @@ TEST(NetworkEEPROMmapE2E, AFailingWalkGivesOneBoxLoggedWithTheHandlerThatStarted
         EXPECT_EQ(map->fraPB->title(), "Progress");
         EXPECT_FALSE(map->MSComm1->PortOpen());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        if (!c.settingsWithoutMark) EXPECT_EQ(shared().CurrentCommSettings, kMark);
+        if (!c.settingsWithoutMark) { EXPECT_EQ(shared().CurrentCommSettings, kMark); }
         EXPECT_FALSE(net.link.seam.endRequested());
         map->mnuReturn_Click();
     }

@@ -69,7 +69,7 @@ TEST_F(NetworkLoopTest, RefusedStartBesideASavingWindowLeavesItsRowsAndTimeAlone
     const QList<double> t = times(rows);
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].split(',').size(), 9) << rows[i].toStdString();
-        if (i > 0) EXPECT_GE(t[i], t[i - 1]) << rows[i - 1].toStdString() << " then " << rows[i].toStdString();
+        if (i > 0) { EXPECT_GE(t[i], t[i - 1]) << rows[i - 1].toStdString() << " then " << rows[i].toStdString(); }
     }
 }
 
