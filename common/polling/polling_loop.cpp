@@ -31,12 +31,12 @@ Loop::Loop(QObject* owner, Host& host, Target& target, QVector<ModeSpec> modes, 
 {
     for (int m = 0; m < modes.size(); ++m) {
         Mode mode;
-        mode.spec = modes[m];
+        mode.setup = modes[m];
         mode.port = new MSComm(owner);
-        mode.port->setObjectName(QLatin1String(mode.spec.portName));
+        mode.port->setObjectName(QLatin1String(mode.setup.portName));
         connect(mode.port, &MSComm::OnComm, this, [this, m] { receive(m); });
-        mode.timer = new orbisk::Timer(owner, mode.spec.watchdogMs, false);
-        mode.timer->setObjectName(QLatin1String(mode.spec.timerName));
+        mode.timer = new orbisk::Timer(owner, mode.setup.watchdogMs, false);
+        mode.timer->setObjectName(QLatin1String(mode.setup.timerName));
         connect(mode.timer, &orbisk::Timer::Elapsed, this, [this, m] { watchdogTick(m); });
         modes_.append(mode);
     }
@@ -114,7 +114,7 @@ void Loop::toggle(int mode)
         if (host_.modeChecked(mode)) stop(mode);
         else start(mode);
     } catch (...) {
-        report(AppError::fromCurrentException(), modes_[mode].spec.clickSource);
+        report(AppError::fromCurrentException(), modes_[mode].setup.clickSource);
     }
 }
 
@@ -122,7 +122,7 @@ void Loop::start(int mode)
 {
     const Mode& m = modes_[mode];
     host_.modeStarts(mode);
-    m.port->setRThreshold(m.spec.replyLength);
+    m.port->setRThreshold(m.setup.replyLength);
     if (!m.port->PortOpen()) target_.preparePort(*m.port);
     openPort(*m.port);
     m.timer->setEnabled(true);
@@ -176,7 +176,7 @@ void Loop::receive(int mode)
         else if (!options_.emptyIsRejected)
             throw AppError::subscriptOutOfRange();
         host_.replyRead(mode, read);
-        if (read.size() != m.spec.replyLength || quint8(read.at(0)) != m.spec.echo) {
+        if (read.size() != m.setup.replyLength || quint8(read.at(0)) != m.setup.echo) {
             if (options_.rejectedUnlights) host_.setIndicator(mode, false);
             if (options_.drainRejected) {
                 while (m.port->InBufferCount() != 0) s.ReplyBytes = m.port->Input();
@@ -207,7 +207,7 @@ void Loop::receive(int mode)
     } catch (...) {
         const AppError e = AppError::fromCurrentException();
         host_.receiveFails(mode);
-        report(e, m.spec.commSource);
+        report(e, m.setup.commSource);
     }
 }
 

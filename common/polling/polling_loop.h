@@ -122,7 +122,7 @@ public:
     int modeCount() const { return modes_.size(); }
     MSComm* port(int mode) const { return modes_[mode].port; }
     orbisk::Timer* timer(int mode) const { return modes_[mode].timer; }
-    const ModeSpec& spec(int mode) const { return modes_[mode].spec; }
+    const ModeSpec& setup(int mode) const { return modes_[mode].setup; }
     int samplingMode() const;
 
     // The handlers, by mode number (0 gyro-stabilized or the only mode, 1 instantaneous).
@@ -174,7 +174,7 @@ private:
         int& depth_;
     };
     struct Mode {
-        ModeSpec spec;
+        ModeSpec setup;
         MSComm* port = nullptr;
         orbisk::Timer* timer = nullptr;
     };

@@ -82,17 +82,17 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     for (int m = 0; m < params_.modes.size(); ++m) {
         const SamplingViewParams::Mode& mode = params_.modes[m];
         requests << mode.request;
-        polling::ModeSpec spec;
-        spec.portName = m == 0 ? "MSComm1" : "MSComm2";
-        spec.timerName = !twoModes ? "TimerSampling" : m == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
-        spec.replyLength = mode.replyLength;
-        spec.echo = mode.echo;
-        spec.watchdogMs = WatchdogMs;
-        spec.clickSource = !twoModes ? QStringLiteral("mnuSample_Click")
+        polling::ModeSpec setup;
+        setup.portName = m == 0 ? "MSComm1" : "MSComm2";
+        setup.timerName = !twoModes ? "TimerSampling" : m == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
+        setup.replyLength = mode.replyLength;
+        setup.echo = mode.echo;
+        setup.watchdogMs = WatchdogMs;
+        setup.clickSource = !twoModes ? QStringLiteral("mnuSample_Click")
                            : m == 0  ? QStringLiteral("mnuSampleGyro_Click")
                                      : QStringLiteral("mnuSampleInstant_Click");
-        spec.commSource = m == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
-        specs << spec;
+        setup.commSource = m == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
+        specs << setup;
     }
     polling::Options options;
     options.screen = params_.name;

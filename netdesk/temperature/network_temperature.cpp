@@ -96,7 +96,7 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     layout->addLayout(bottom);
 
     // The loop makes the port control and its watchdog.
-    const orbisk::polling::ModeSpec spec{"MSComm1", "TimerSampling", kReplyLength, kTemperatureCode,
+    const orbisk::polling::ModeSpec setup{"MSComm1", "TimerSampling", kReplyLength, kTemperatureCode,
                                          kWatchdogMs, "mnuSample_Click", "MSComm1_OnComm"};
     orbisk::polling::Options options;
     options.screen = objectName();
@@ -104,7 +104,7 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     options.passOverPortNotOpen = true;
     options.dataReceivedOnly = true;
     ring_ = std::make_unique<orbnet::NodeRing>(QVector<int>{kTemperatureCode});
-    loop_ = new orbisk::polling::Loop(this, *this, *ring_, {spec}, options);
+    loop_ = new orbisk::polling::Loop(this, *this, *ring_, {setup}, options);
     MSComm1 = loop_->port(0);
     TimerSampling = loop_->timer(0);
 

@@ -115,17 +115,17 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     QVector<orbisk::polling::ModeSpec> specs;
     for (int m = 0; m < params_.modes.size(); ++m) {
         const NetworkViewParams::Mode& mode = params_.modes[m];
-        orbisk::polling::ModeSpec spec;
-        spec.portName = m == 0 ? "MSComm1" : "MSComm2";
-        spec.timerName = !twoModes ? "TimerSampling" : m == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
-        spec.replyLength = mode.replyLength;
-        spec.echo = quint8(mode.code);
-        spec.watchdogMs = mode.watchdogMs;
-        spec.clickSource = !twoModes ? QStringLiteral("mnuSample_Click")
+        orbisk::polling::ModeSpec setup;
+        setup.portName = m == 0 ? "MSComm1" : "MSComm2";
+        setup.timerName = !twoModes ? "TimerSampling" : m == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
+        setup.replyLength = mode.replyLength;
+        setup.echo = quint8(mode.code);
+        setup.watchdogMs = mode.watchdogMs;
+        setup.clickSource = !twoModes ? QStringLiteral("mnuSample_Click")
                            : m == 0  ? QStringLiteral("mnuSampleGyro_Click")
                                      : QStringLiteral("mnuSampleInstant_Click");
-        spec.commSource = m == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
-        specs << spec;
+        setup.commSource = m == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
+        specs << setup;
     }
     orbisk::polling::Options options;
     options.screen = params_.name;

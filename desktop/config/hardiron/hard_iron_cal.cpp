@@ -159,7 +159,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
 
     MSComm1 = named(new MSComm(this), "MSComm1");
     // The collect loop makes its port control and watchdog.
-    const orbisk::polling::ModeSpec spec{"MSComm2", "TimerSampling", kCollectReplyLength, ORB_CMD_HARD_IRON_COLLECT,
+    const orbisk::polling::ModeSpec setup{"MSComm2", "TimerSampling", kCollectReplyLength, ORB_CMD_HARD_IRON_COLLECT,
                                          kWatchdogMs, "mnuCollect_Click", "MSComm2_OnComm"};
     orbisk::polling::Options options;
     options.screen = objectName();
@@ -168,7 +168,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     options.rejectedUnlights = true;
     collectRequest_ = std::make_unique<orbisk::polling::OneSensor>(
         QVector<QByteArray>{QByteArray(1, char(ORB_CMD_HARD_IRON_COLLECT))});
-    collect_ = new orbisk::polling::Loop(this, *this, *collectRequest_, {spec}, options);
+    collect_ = new orbisk::polling::Loop(this, *this, *collectRequest_, {setup}, options);
     MSComm2 = collect_->port(0);
     TimerSampling = collect_->timer(0);
     MSComm3 = named(new MSComm(this), "MSComm3");
