@@ -19,6 +19,22 @@ namespace {
 
 } // namespace
 
+ModeSpec samplingMode(int mode, int modeCount, int replyLength, quint8 echo, int watchdogMs)
+{
+    const bool twoModes = modeCount == 2;
+    ModeSpec setup;
+    setup.portName = mode == 0 ? "MSComm1" : "MSComm2";
+    setup.timerName = !twoModes ? "TimerSampling" : mode == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
+    setup.replyLength = replyLength;
+    setup.echo = echo;
+    setup.watchdogMs = watchdogMs;
+    setup.clickSource = !twoModes  ? QStringLiteral("mnuSample_Click")
+                        : mode == 0 ? QStringLiteral("mnuSampleGyro_Click")
+                                    : QStringLiteral("mnuSampleInstant_Click");
+    setup.commSource = mode == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
+    return setup;
+}
+
 void OneSensor::send(MSComm& port, int mode)
 {
     SharedState& s = shared();

@@ -101,6 +101,11 @@ struct ModeSpec {
     QString commSource;        // "MSComm1_OnComm"
 };
 
+// A sampling window's mode `mode` of `modeCount` (one, or gyro-stabilized and
+// instantaneous), under the names its controls and handlers have in both
+// programs: MSComm1/2, TimerSampling or TimerSamplingGyro/Instant, ...
+ModeSpec samplingMode(int mode, int modeCount, int replyLength, quint8 echo, int watchdogMs);
+
 struct Options {
     QString screen;                     // the window's name for the port helpers
     bool elapsedTime = true;            // false: runs leave the elapsed time alone

@@ -82,17 +82,7 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     for (int m = 0; m < params_.modes.size(); ++m) {
         const SamplingViewParams::Mode& mode = params_.modes[m];
         requests << mode.request;
-        polling::ModeSpec setup;
-        setup.portName = m == 0 ? "MSComm1" : "MSComm2";
-        setup.timerName = !twoModes ? "TimerSampling" : m == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
-        setup.replyLength = mode.replyLength;
-        setup.echo = mode.echo;
-        setup.watchdogMs = WatchdogMs;
-        setup.clickSource = !twoModes ? QStringLiteral("mnuSample_Click")
-                           : m == 0  ? QStringLiteral("mnuSampleGyro_Click")
-                                     : QStringLiteral("mnuSampleInstant_Click");
-        setup.commSource = m == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
-        specs << setup;
+        specs << polling::samplingMode(m, params_.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
     }
     polling::Options options;
     options.screen = params_.name;

@@ -96,8 +96,8 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     layout->addLayout(bottom);
 
     // The loop makes the port control and its watchdog.
-    const orbisk::polling::ModeSpec setup{"MSComm1", "TimerSampling", kReplyLength, kTemperatureCode,
-                                         kWatchdogMs, "mnuSample_Click", "MSComm1_OnComm"};
+    const orbisk::polling::ModeSpec setup =
+        orbisk::polling::samplingMode(0, 1, kReplyLength, kTemperatureCode, kWatchdogMs);
     orbisk::polling::Options options;
     options.screen = objectName();
     options.elapsedTime = false;

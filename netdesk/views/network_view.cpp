@@ -115,17 +115,8 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     QVector<orbisk::polling::ModeSpec> specs;
     for (int m = 0; m < params_.modes.size(); ++m) {
         const NetworkViewParams::Mode& mode = params_.modes[m];
-        orbisk::polling::ModeSpec setup;
-        setup.portName = m == 0 ? "MSComm1" : "MSComm2";
-        setup.timerName = !twoModes ? "TimerSampling" : m == 0 ? "TimerSamplingGyro" : "TimerSamplingInstant";
-        setup.replyLength = mode.replyLength;
-        setup.echo = quint8(mode.code);
-        setup.watchdogMs = mode.watchdogMs;
-        setup.clickSource = !twoModes ? QStringLiteral("mnuSample_Click")
-                           : m == 0  ? QStringLiteral("mnuSampleGyro_Click")
-                                     : QStringLiteral("mnuSampleInstant_Click");
-        setup.commSource = m == 0 ? QStringLiteral("MSComm1_OnComm") : QStringLiteral("MSComm2_OnComm");
-        specs << setup;
+        specs << orbisk::polling::samplingMode(m, params_.modes.size(), mode.replyLength, quint8(mode.code),
+                                                mode.watchdogMs);
     }
     orbisk::polling::Options options;
     options.screen = params_.name;
