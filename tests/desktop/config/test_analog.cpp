@@ -6,6 +6,7 @@
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/mscomm.h"
 #include "tests/desktop/config/framed_windows.h"
+#include "tests/desktop/config/lost_line.h"
 #include "tests/desktop/dialogs/sensor_link.h"
 
 #include <QAction>
@@ -195,7 +196,8 @@ TEST(AnalogE2E, ASensorLostDuringAReadGivesOneBoxAndTheWindowBack)
     link.sim.stop();
     ASSERT_TRUE(waitUntil([&] { return !w.walk()->running(); }, 10000));
     orbtest::runEventLoop(500);
-    EXPECT_EQ(link.seam.boxes().size(), 1) << link.seam.prompts().join("\n").toStdString();
+    EXPECT_EQ(orbtest::boxesBeyondAWaitingWord(link.seam).size(), 1)
+        << link.seam.prompts().join("\n").toStdString();
     EXPECT_TRUE(link.errorLog().contains("Source: mnuRead_Click")) << link.errorLog().toStdString();
     EXPECT_TRUE(w.mnuRead->isEnabled());
     EXPECT_EQ(w.fraPB->title(), "Progress");

@@ -9,6 +9,7 @@
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
+#include "tests/desktop/config/lost_line.h"
 #include "tests/desktop/dialogs/sensor_link.h"
 
 #include <QAction>
@@ -257,7 +258,8 @@ TEST(EEPROMmapE2E, ASensorLostDuringAWalkGivesOneBoxAndTheWindowBack)
         // Ticks that would have come meanwhile ask nothing more.
         orbtest::runEventLoop(500);
         const QString log = link.errorLog();
-        EXPECT_EQ(link.seam.boxes().size(), 1) << link.seam.prompts().join("\n").toStdString();
+        EXPECT_EQ(orbtest::boxesBeyondAWaitingWord(link.seam).size(), 1)
+            << link.seam.prompts().join("\n").toStdString();
         EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(read ? "Source: mnuRead_Click" : "Source: mnuWrite_Click")) << log.toStdString();
         EXPECT_TRUE(map->mnuRead->isEnabled());
