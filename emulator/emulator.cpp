@@ -219,7 +219,9 @@ void Emulator::readInput(double t)
         return;
     }
     double bt = byteTimeAt(speed);
-    auto parity = static_cast<uint8_t>(port_.lineParity());
+    // The writer closed the port after these bytes: what the pty shows now is
+    // the setting put back on close.
+    auto parity = static_cast<uint8_t>(port_.clients() > 0 ? port_.lineParity() : PtyPort::Parity::Unseen);
     std::vector<ParserEvent> events;
     for (uint8_t b : got) {
         // The bytes were written at once but take their wire time to arrive.
@@ -245,10 +247,12 @@ bool Emulator::parityRight(const ParserEvent &request, std::string *why) const
     // space. The pty shows the setting when a byte is read, not when it was
     // written: a short read's node byte is written just before the client
     // closes the port to switch, and may be read at the settings put back on
-    // close or after the switch, so it is not judged.
+    // close or after the switch, so it is not judged; nor is a byte read only
+    // after its writer closed the port.
     bool shortRead = orb_net_code(request.bytes[0]) == ORB_CMD_EEPROM_READ_SHORT;
     for (size_t i = 0; i < request.tags.size(); ++i) {
         if (shortRead && i == 0) continue;
+        if (static_cast<PtyPort::Parity>(request.tags[i]) == PtyPort::Parity::Unseen) continue;
         auto want = shortRead && i == 1 ? PtyPort::Parity::Space : PtyPort::Parity::Mark;
         if (static_cast<PtyPort::Parity>(request.tags[i]) != want) {
             *why = "byte " + std::to_string(i + 1) + " without " + (want == PtyPort::Parity::Mark ? "mark" : "space") +

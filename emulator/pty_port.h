@@ -29,8 +29,10 @@ public:
     long lineSpeed() const;
     // The parity a client set, as far as a pty shows it: mark or space
     // (CMSPAR with or without PARODD), or another (none, even, odd: the
-    // parity-enable bit itself does not show).
-    enum class Parity { Other, Mark, Space };
+    // parity-enable bit itself does not show). Unseen: bytes read when no
+    // client had the port open any more, so the setting is the one put back
+    // on close, not the writer's.
+    enum class Parity { Other, Mark, Space, Unseen };
     Parity lineParity() const;
     // Reads the open/close events of clients; returns the number of
     // clients that have the port open now.

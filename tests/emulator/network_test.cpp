@@ -252,6 +252,27 @@ TEST_F(Network, StrictParityWantsMarkAndTheShortReadAddressInSpace)
     EXPECT_EQ(client.exchange({0x86}, 2), (Bytes{0x08, 0x36}));
 }
 
+// A request the emulator reads only after its writer closed the port shows
+// the setting put back on close, not the writer's: it is not judged.
+TEST_F(Network, StrictParityDoesNotJudgeBytesReadAfterTheirWriterClosed)
+{
+    ASSERT_TRUE(start("2", {"--strict-parity", "--log", dir.file("log")}));
+    // Written in no parity; the setting stays on the pty after the close.
+    ASSERT_TRUE(client.setParity('n'));
+    sim.signal(SIGSTOP);
+    ASSERT_TRUE(client.send({req(14, 2)}));
+    client.close();
+    sim.signal(SIGCONT);
+    std::string log;
+    for (int i = 0; i < 500 && log.find("rx ") == std::string::npos; ++i) {
+        usleep(10000);
+        log = orbtest::readFile(dir.file("log"));
+    }
+    EXPECT_NE(log.find("port closed by the last client"), std::string::npos) << log;
+    EXPECT_NE(log.find("rx "), std::string::npos) << log;
+    EXPECT_EQ(log.find("parity"), std::string::npos) << log;
+}
+
 TEST_F(Network, EepromFilePerNode)
 {
     std::string file = dir.file("net.eeprom");

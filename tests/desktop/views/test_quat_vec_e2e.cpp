@@ -6,6 +6,7 @@
 #include "desktop/views/quat_vec.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/qt/mscomm.h"
+#include "platform/qt/timer.h"
 #include "tests/desktop/views/sim_view_test.h"
 #include "tests/desktop/views/view_test_support.h"
 
@@ -143,6 +144,9 @@ TEST_F(QuatVecE2E, RejectedReadsAreDrainedAndAskedAgainAndALongOneNudgesTheFrame
         const int x = frame.x();
         if (std::string(c.fault) == "short") {
             // 30 bytes raise no event; another event of the port reads them.
+            // Without events the watchdog would restart the mode after its
+            // interval, which a loaded machine can take to get this far.
+            v->loop().timer(v->samplingMode())->setEnabled(false);
             ASSERT_TRUE(orbtest::waitUntil([&] { return v->MSComm2->InBufferCount() == 30; }));
             const int asked = requests("12");
             v->MSComm2_OnComm();
