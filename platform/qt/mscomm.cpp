@@ -275,7 +275,8 @@ int MSComm::InBufferCount()
 {
     requireOpen();
     pull();
-    return int(port_->bytesAvailable());
+    leftByReads_ = port_->bytesAvailable();
+    return int(leftByReads_);
 }
 
 void MSComm::setInBufferCount(int n)
@@ -286,6 +287,7 @@ void MSComm::setInBufferCount(int n)
     // The flush takes bytes outside the notifier too.
     setWakeCount(0);
     port_->clear(QSerialPort::Input);
+    leftByReads_ = 0;
 }
 
 QByteArray MSComm::Input()
@@ -293,6 +295,7 @@ QByteArray MSComm::Input()
     requireOpen();
     pull();
     const QByteArray bytes = inputLen_ > 0 ? port_->read(inputLen_) : port_->readAll();
+    leftByReads_ = port_->bytesAvailable();
     armWakeUp(false);
     return bytes;
 }
@@ -369,8 +372,17 @@ void MSComm::raiseOnComm()
         if (!run.skip()) {
             commEvent_ = comEvReceive;
             ++dispatching_;
+            leftByReads_ = port_->bytesAvailable();
             emit OnComm();
-            if (alive) --dispatching_;
+            if (!alive) return;
+            --dispatching_;
+            // Bytes taken in while the handler waited in a box raised nothing:
+            // inside its own read the port tells of no more.
+            if (!eventQueued_ && port_->isOpen() && port_->bytesAvailable() > leftByReads_ &&
+                port_->bytesAvailable() >= rThreshold_) {
+                eventQueued_ = true;
+                QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+            }
         }
     }
     // The count the waiting event left; also after a handler that took

@@ -127,6 +127,7 @@ private:
     bool inOutput_ = false;
     bool eventQueued_ = false;
     int dispatching_ = 0;   // handlers of OnComm running now
+    qint64 leftByReads_ = 0;   // taken in and left after the last read
     bool fresh_ = false;    // the port's read just took in all that waited
     // VMIN now on the port; 0 = the port's own setting (restVmin_, restVtime_).
     int wakeCount_ = 0;

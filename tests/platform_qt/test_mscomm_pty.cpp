@@ -313,6 +313,27 @@ TEST_F(MSCommPty, HandlerMaySendAgainOrDisposeOfItsControl)
     EXPECT_EQ(errorOf([&] { next.setPortOpen(true); }), 0);
 }
 
+// A reply that comes while a handler waits in a box (an event loop of its
+// own) raises its event once that handler has ended.
+TEST_F(MSCommPty, AReplyThatCameWhileAHandlerWaitedInABoxRaisesItsEventAfter)
+{
+    countEvents(true);
+    bool boxed = false;
+    QObject::connect(&comm, &MSComm::OnComm, [&] {
+        if (boxed) return;
+        boxed = true;
+        pty.send(kReply);
+        // The box stays open until the program has taken the reply in.
+        EXPECT_TRUE(orbtest::waitUntil([&] { return waitingInDevice() == 0; }, 2000));
+        orbtest::runEventLoop(20);
+    });
+    comm.setRThreshold(11);
+    comm.setPortOpen(true);
+    pty.send(kReply);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 2000)) << events;
+    EXPECT_EQ(received, kReply);
+}
+
 TEST_F(MSCommPty, OpeningClearsWhatWaitedBefore)
 {
     comm.setPortOpen(true);
