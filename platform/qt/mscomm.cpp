@@ -377,8 +377,9 @@ void MSComm::raiseOnComm()
             if (!alive) return;
             --dispatching_;
             // Bytes taken in while the handler waited in a box raised nothing:
-            // inside its own read the port tells of no more.
-            if (!eventQueued_ && port_->isOpen() && port_->bytesAvailable() > leftByReads_ &&
+            // inside its own read the port tells of no more. (What came under
+            // an error box is passed over, as the guard passes over its events.)
+            if (!run.waitedInErrorBox() && !eventQueued_ && port_->isOpen() && port_->bytesAvailable() > leftByReads_ &&
                 port_->bytesAvailable() >= rThreshold_) {
                 eventQueued_ = true;
                 QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
