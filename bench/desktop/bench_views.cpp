@@ -85,6 +85,9 @@ int main(int argc, char** argv)
 {
     orbbench::BenchFolders folders;
     const orbtest::TempDir& home = folders.home;
+    // As the programs start: a local time without TZ looks at the zone file
+    // at every reply stamp, which the program does not.
+    orbisk::cacheLocalZone();
     QApplication app(argc, argv);
     const BenchView views[] = {benchView<Vectors>("Vectors"), benchView<ACInstruments>("ACInstruments"),
                                benchView<SelfTest>("SelfTest")};

@@ -11,6 +11,7 @@
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orbisk::polling {
@@ -57,7 +58,7 @@ Loop::Loop(QObject* owner, Host& host, Target& target, QVector<ModeSpec> modes, 
         modes_.append(mode);
     }
     displayTimer_.setSingleShot(true);
-    connect(&displayTimer_, &QTimer::timeout, this, &Loop::flushDisplay);
+    connect(&displayTimer_, &QTimer::timeout, this, &Loop::displayTimerFired);
 }
 
 Loop::~Loop() = default;
@@ -145,6 +146,8 @@ void Loop::start(int mode)
     // The elapsed time is this loop's own: a start here moves no other
     // window's time column.
     if (options_.elapsedTime) startCount_ = orbisk::clock().counterNow();
+    // The display's first interval runs from the start.
+    lastDraw_.start();
     target_.restart();
     if (!m.port->PortOpen()) {
         // Reported once; the watchdog, running now, tries again.
@@ -224,7 +227,11 @@ void Loop::receive(int mode)
         const AppError e = AppError::fromCurrentException();
         host_.receiveFails(mode);
         report(e, m.setup.commSource);
+        return;
     }
+    // The request is on its way: a draw now costs the loop nothing, as long
+    // as it ends before the reply does.
+    drawIfDue();
 }
 
 // ---- Watchdog ----
@@ -255,7 +262,31 @@ void Loop::show(int mode)
         return;
     }
     pendingDraw_ = mode;
-    if (!displayTimer_.isActive()) displayTimer_.start(displayMs_);
+    // Drawn at the end of a receive step once the interval has passed; the
+    // timer draws it when no step comes (the line went quiet).
+    if (!displayTimer_.isActive()) {
+        const qint64 since = lastDraw_.isValid() ? lastDraw_.elapsed() : displayMs_;
+        displayTimer_.start(int(std::max<qint64>(displayMs_ - since, 0)) + displayMs_);
+    }
+}
+
+void Loop::drawIfDue()
+{
+    if (pendingDraw_ < 0 || displayMs_ <= 0) return;
+    if (lastDraw_.isValid() && lastDraw_.elapsed() < displayMs_) return;
+    flushDisplay();
+}
+
+void Loop::displayTimerFired()
+{
+    // A complete reply waits: its receive step sends first, then draws.
+    for (const Mode& m : modes_) {
+        if (m.port->thresholdWaiting()) {
+            displayTimer_.start(displayMs_);
+            return;
+        }
+    }
+    flushDisplay();
 }
 
 void Loop::flushDisplay()
@@ -263,6 +294,7 @@ void Loop::flushDisplay()
     displayTimer_.stop();
     const int mode = pendingDraw_;
     pendingDraw_ = -1;
+    lastDraw_.start();
     if (mode >= 0) host_.draw(mode);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -164,7 +165,9 @@ public:
     double elapsedSeconds() const;
 
     // The display: show() asks for a draw of the mode, done at most once per
-    // interval (0 draws at once); flush() draws a waiting one now.
+    // interval (0 draws at once), and never between a complete reply and the
+    // next request: at the end of a receive step, after the send, or by a
+    // timer when no complete reply waits. flushDisplay() draws a waiting one now.
     void show(int mode);
     void flushDisplay();
     void setDisplayInterval(int ms) { displayMs_ = ms; }
@@ -185,6 +188,8 @@ private:
     };
 
     void toggle(int mode);
+    void drawIfDue();
+    void displayTimerFired();
     void start(int mode);
     void stop(int mode);
 
@@ -198,6 +203,7 @@ private:
     qint64 startCount_ = 0;
     Reply reply_;
     QTimer displayTimer_;
+    QElapsedTimer lastDraw_;
     int displayMs_ = 20;
     int pendingDraw_ = -1;
 };

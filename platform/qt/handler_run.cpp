@@ -39,7 +39,10 @@ bool HandlerRun::waitingInErrorBox(const void* owner, const char* name)
 
 HandlerRun::ErrorBoxScope::ErrorBoxScope() : marked_(running)
 {
-    for (HandlerRun* r : marked_) ++r->waiting_;
+    for (HandlerRun* r : marked_) {
+        ++r->waiting_;
+        r->waited_ = true;
+    }
 }
 
 HandlerRun::ErrorBoxScope::~ErrorBoxScope()

@@ -39,6 +39,9 @@ public:
         std::vector<HandlerRun*> marked_;
     };
 
+    // Whether this run has waited in an error box.
+    bool waitedInErrorBox() const { return waited_; }
+
     // Whether a run of this handler waits in an error box now.
     static bool waitingInErrorBox(const void* owner, const char* name);
 
@@ -47,6 +50,7 @@ private:
     const char* name_;
     bool skip_;
     int waiting_ = 0;
+    bool waited_ = false;
 };
 
 } // namespace orbisk

@@ -31,14 +31,22 @@ AppError invalidValue()
 
 } // namespace
 
-MSComm::MSComm(QObject* parent) : QObject(parent)
+MSComm::MSComm(QObject* parent) : QObject(parent), port_(new QSerialPort)
 {
-    connect(&port_, &QSerialPort::readyRead, this, &MSComm::onReadyRead);
+    connect(port_, &QSerialPort::readyRead, this, &MSComm::onReadyRead);
 }
 
 MSComm::~MSComm()
 {
     close();
+    // Gone from inside its own handler: the serial port is still in the
+    // middle of the read that raised the event and goes when that has ended.
+    if (dispatching_ > 0) {
+        port_->disconnect(this);
+        port_->deleteLater();
+    } else {
+        delete port_;
+    }
 }
 
 void MSComm::setCommPort(int port)
@@ -93,16 +101,16 @@ void MSComm::setSettings(const QString& settings)
     if (!parseSettings(settings, &ls)) throw invalidValue();
     // Bytes already sent leave with the old setting (the network's mark and
     // space parity bytes depend on it).
-    ::tcdrain(int(port_.handle()));
+    ::tcdrain(int(port_->handle()));
     applySettings(ls);
     settings_ = settings;
 }
 
 void MSComm::applySettings(const LineSettings& ls)
 {
-    const bool ok = port_.setBaudRate(ls.baud) && port_.setDataBits(ls.dataBits) &&
-                    port_.setParity(ls.parity) && port_.setStopBits(ls.stopBits) &&
-                    port_.setFlowControl(QSerialPort::NoFlowControl);
+    const bool ok = port_->setBaudRate(ls.baud) && port_->setDataBits(ls.dataBits) &&
+                    port_->setParity(ls.parity) && port_->setStopBits(ls.stopBits) &&
+                    port_->setFlowControl(QSerialPort::NoFlowControl);
     if (!ok)
         throw AppError(EN::CommStateFailed,
                        QStringLiteral("Could not set comm state, there may be one or more invalid "
@@ -127,13 +135,13 @@ void MSComm::open()
     const std::string path = orbisk::portPath(commPort_);
     if (path.empty()) throw AppError(EN::InvalidPortNumber, QStringLiteral("Invalid port number"));
     // An absolute path: QSerialPort takes a bare name for a /dev entry.
-    port_.setPortName(QString::fromStdString(path));
+    port_->setPortName(QString::fromStdString(path));
     // QSerialPort keeps the parity of the last open and fails to set mark or
     // space again on a reopen ("Invalid argument"): open as a fresh port does.
-    port_.setParity(QSerialPort::NoParity);
-    if (!port_.open(QIODevice::ReadWrite)) {
-        const QSerialPort::SerialPortError err = port_.error();
-        port_.clearError();
+    port_->setParity(QSerialPort::NoParity);
+    if (!port_->open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError err = port_->error();
+        port_->clearError();
         if (err == QSerialPort::DeviceNotFoundError)
             throw AppError(EN::InvalidPortNumber, QStringLiteral("Invalid port number"));
         if (err == QSerialPort::PermissionError || err == QSerialPort::OpenError)
@@ -142,20 +150,20 @@ void MSComm::open()
     }
     // QSerialPort's own lock is per name and root passes TIOCEXCL; the lock
     // on the open device holds across names and processes.
-    const int fd = int(port_.handle());
+    const int fd = int(port_->handle());
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        port_.close();
+        port_->close();
         throw AppError(EN::PortAlreadyOpen, QStringLiteral("Port already open"));
     }
     try {
         applySettings(ls);
     } catch (...) {
-        port_.close();
+        port_->close();
         throw;
     }
     // What waited before the open belongs to nobody.
-    port_.clear(QSerialPort::Input);
-    port_.clearError();
+    port_->clear(QSerialPort::Input);
+    port_->clearError();
     termios tio;
     if (::tcgetattr(fd, &tio) == 0) {
         restVmin_ = tio.c_cc[VMIN];
@@ -166,18 +174,18 @@ void MSComm::open()
 
 void MSComm::close()
 {
-    if (!port_.isOpen()) return;
+    if (!port_->isOpen()) return;
     // QSerialPort puts back the line settings it found at the open, at once:
     // the bytes sent last must have left first.
-    ::tcdrain(int(port_.handle()));
-    port_.close();
-    port_.clearError();
+    ::tcdrain(int(port_->handle()));
+    port_->close();
+    port_->clearError();
     wakeCount_ = 0;
 }
 
 void MSComm::requireOpen() const
 {
-    if (!port_.isOpen()) throw portNotOpen();
+    if (!port_->isOpen()) throw portNotOpen();
 }
 
 void MSComm::setInputLen(int n)
@@ -205,7 +213,7 @@ void MSComm::setRThreshold(int n)
 // can be pending. Between raised values any change is safe.
 void MSComm::armWakeUp(bool fromNotifier)
 {
-    if (!port_.isOpen()) return;
+    if (!port_->isOpen()) return;
     if (rThreshold_ <= 0) {
         setWakeCount(0);
         return;
@@ -214,14 +222,14 @@ void MSComm::armWakeUp(bool fromNotifier)
     // While an event waits, its handler's read sets the count anew. Once n
     // bytes wait, the next byte counts again (a handler that left them hears
     // of more).
-    const qint64 missing = eventQueued_ ? rThreshold_ : rThreshold_ - port_.bytesAvailable();
+    const qint64 missing = eventQueued_ ? rThreshold_ : rThreshold_ - port_->bytesAvailable();
     setWakeCount(int(std::clamp<qint64>(missing, 1, 255)));
 }
 
 void MSComm::setWakeCount(int count)
 {
-    if (count == wakeCount_ || !port_.isOpen()) return;
-    const int fd = int(port_.handle());
+    if (count == wakeCount_ || !port_->isOpen()) return;
+    const int fd = int(port_->handle());
     termios tio;
     if (::tcgetattr(fd, &tio) != 0) return;
     tio.c_cc[VMIN] = count > 0 ? cc_t(count) : restVmin_;
@@ -231,10 +239,16 @@ void MSComm::setWakeCount(int count)
 
 void MSComm::pull()
 {
+    // Inside the event raised by the port's own read nothing can wait in the
+    // system that this read would find: the first one needs no look.
+    if (fresh_) {
+        fresh_ = false;
+        return;
+    }
     // readAll/bytesAvailable see only what the event loop has read; take in
     // what waits in the system now. The readyRead this emits must not raise
     // an event of its own.
-    const int fd = int(port_.handle());
+    const int fd = int(port_->handle());
     int waiting = 0;
     if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) return;
     // A read outside the notifier (see armWakeUp); under a raised VMIN poll()
@@ -242,17 +256,27 @@ void MSComm::pull()
     setWakeCount(0);
     pulling_ = true;
     for (int round = 0; round < 64; ++round) {
-        if (!port_.waitForReadyRead(0)) break;
+        if (!port_->waitForReadyRead(0)) break;
         if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) break;
     }
     pulling_ = false;
+}
+
+bool MSComm::thresholdWaiting() const
+{
+    if (!port_->isOpen() || rThreshold_ <= 0) return false;
+    if (port_->bytesAvailable() >= rThreshold_) return true;
+    int waiting = 0;
+    if (::ioctl(int(port_->handle()), FIONREAD, &waiting) != 0) return false;
+    return port_->bytesAvailable() + waiting >= rThreshold_;
 }
 
 int MSComm::InBufferCount()
 {
     requireOpen();
     pull();
-    return int(port_.bytesAvailable());
+    leftByReads_ = port_->bytesAvailable();
+    return int(leftByReads_);
 }
 
 void MSComm::setInBufferCount(int n)
@@ -262,14 +286,16 @@ void MSComm::setInBufferCount(int n)
     pull();
     // The flush takes bytes outside the notifier too.
     setWakeCount(0);
-    port_.clear(QSerialPort::Input);
+    port_->clear(QSerialPort::Input);
+    leftByReads_ = 0;
 }
 
 QByteArray MSComm::Input()
 {
     requireOpen();
     pull();
-    const QByteArray bytes = inputLen_ > 0 ? port_.read(inputLen_) : port_.readAll();
+    const QByteArray bytes = inputLen_ > 0 ? port_->read(inputLen_) : port_->readAll();
+    leftByReads_ = port_->bytesAvailable();
     armWakeUp(false);
     return bytes;
 }
@@ -277,29 +303,31 @@ QByteArray MSComm::Input()
 void MSComm::Output(const QByteArray& bytes)
 {
     requireOpen();
+    // What comes after a send is new: a read must look for it.
+    fresh_ = false;
     if (bytes.isEmpty()) return;
     // Straight to the line when nothing waits before it: QSerialPort's own
     // write arms its write notifier and disarms it after, and each of those
     // wakes the event loop once more per request.
     qint64 sent = 0;
-    if (port_.bytesToWrite() == 0) {
-        const ssize_t n = ::write(int(port_.handle()), bytes.constData(), size_t(bytes.size()));
+    if (port_->bytesToWrite() == 0) {
+        const ssize_t n = ::write(int(port_->handle()), bytes.constData(), size_t(bytes.size()));
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
         sent = std::max<qint64>(n, 0);
         if (sent == bytes.size()) return;
     }
     const QByteArray rest = bytes.mid(int(sent));
-    if (port_.write(rest) != rest.size())
+    if (port_->write(rest) != rest.size())
         throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
     // write() only queues until the event loop runs; send now.
-    port_.flush();
+    port_->flush();
     // The wait also reads what arrives meanwhile (see onReadyRead).
     inOutput_ = true;
-    for (int round = 0; round < 50 && port_.bytesToWrite() > 0; ++round)
-        port_.waitForBytesWritten(100);
+    for (int round = 0; round < 50 && port_->bytesToWrite() > 0; ++round)
+        port_->waitForBytesWritten(100);
     inOutput_ = false;
-    if (port_.bytesToWrite() > 0)
+    if (port_->bytesToWrite() > 0)
         throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
 }
 
@@ -308,9 +336,23 @@ void MSComm::onReadyRead()
     if (pulling_) return;
     // Output's wait read outside the notifier.
     if (inOutput_) setWakeCount(0);
-    if (!eventQueued_ && rThreshold_ > 0 && port_.bytesAvailable() >= rThreshold_) {
-        eventQueued_ = true;
-        QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+    const bool due = rThreshold_ > 0 && port_->bytesAvailable() >= rThreshold_;
+    if (due && !eventQueued_) {
+        if (inOutput_ || dispatching_ > 0) {
+            // Never from inside Output or a handler of this control: from the
+            // event loop, once they have ended.
+            eventQueued_ = true;
+            QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+        } else {
+            // The port's own read, from the event loop: the handler runs now,
+            // not one more round of the loop later (the next request leaves
+            // that much sooner).
+            const QPointer<MSComm> alive(this);
+            fresh_ = true;
+            raiseOnComm();
+            if (!alive) return;
+            fresh_ = false;
+        }
     }
     if (!inOutput_) armWakeUp(true);
 }
@@ -318,13 +360,30 @@ void MSComm::onReadyRead()
 void MSComm::dispatchOnComm()
 {
     eventQueued_ = false;
-    if (!port_.isOpen()) return;
+    raiseOnComm();
+}
+
+void MSComm::raiseOnComm()
+{
+    if (!port_->isOpen()) return;
     const QPointer<MSComm> alive(this);
-    if (rThreshold_ > 0 && port_.bytesAvailable() >= rThreshold_) {
+    if (rThreshold_ > 0 && port_->bytesAvailable() >= rThreshold_) {
         orbisk::HandlerRun run(this, "OnComm");
         if (!run.skip()) {
             commEvent_ = comEvReceive;
+            ++dispatching_;
+            leftByReads_ = port_->bytesAvailable();
             emit OnComm();
+            if (!alive) return;
+            --dispatching_;
+            // Bytes taken in while the handler waited in a box raised nothing:
+            // inside its own read the port tells of no more. (What came under
+            // an error box is passed over, as the guard passes over its events.)
+            if (!run.waitedInErrorBox() && !eventQueued_ && port_->isOpen() && port_->bytesAvailable() > leftByReads_ &&
+                port_->bytesAvailable() >= rThreshold_) {
+                eventQueued_ = true;
+                QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+            }
         }
     }
     // The count the waiting event left; also after a handler that took

@@ -22,9 +22,10 @@
 // - Input and InBufferCount first take in what waits in the system, so a read
 //   right after a busy wait (no event loop in between) finds the reply.
 // - OnComm: with RThreshold n > 0, one receive event is raised from the event
-//   loop (queued, never from inside Input or Output) when at least n bytes
-//   wait. It is raised again only after more bytes arrive. An event that is
-//   due while a handler runs waits until that handler has ended; one that
+//   loop when at least n bytes wait: at once from the port's own read there,
+//   else queued (never from inside Input, Output or a handler of this
+//   control). It is raised again only after more bytes arrive. An event that
+//   is due while a handler runs waits until that handler has ended; one that
 //   finds the port closed or fewer than n bytes waiting (because a read took
 //   them meanwhile) is dropped. It is a guarded handler run (HandlerRun,
 //   name "OnComm"): skipped while an earlier one of this control waits in the
@@ -58,7 +59,7 @@ public:
 
     // True opens the port, False closes it (closing a closed port does nothing).
     // Closing waits until the bytes already sent have left.
-    bool PortOpen() const { return port_.isOpen(); }
+    bool PortOpen() const { return port_->isOpen(); }
     void setPortOpen(bool open);
 
     // Bytes one Input returns at most; 0 = everything waiting.
@@ -84,6 +85,10 @@ public:
     // Sends the bytes at once; does not wait for a reply.
     void Output(const QByteArray& bytes);
 
+    // Whether at least RThreshold bytes wait (taken in or still in the
+    // system): a receive event is about to come. Reads nothing.
+    bool thresholdWaiting() const;
+
     // The kind of the last event (comEvReceive for a receive event).
     int CommEvent() const { return commEvent_; }
 
@@ -107,10 +112,11 @@ private:
     void pull();
     void onReadyRead();
     void dispatchOnComm();
+    void raiseOnComm();
     void armWakeUp(bool fromNotifier);
     void setWakeCount(int count);
 
-    QSerialPort port_;
+    QSerialPort* port_;
     int commPort_ = 1;
     QString settings_ = QStringLiteral("9600,n,8,1");
     int inputLen_ = 0;
@@ -120,6 +126,9 @@ private:
     bool pulling_ = false;
     bool inOutput_ = false;
     bool eventQueued_ = false;
+    int dispatching_ = 0;   // handlers of OnComm running now
+    qint64 leftByReads_ = 0;   // taken in and left after the last read
+    bool fresh_ = false;    // the port's read just took in all that waited
     // VMIN now on the port; 0 = the port's own setting (restVmin_, restVtime_).
     int wakeCount_ = 0;
     unsigned char restVmin_ = 0;

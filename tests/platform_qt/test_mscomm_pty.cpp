@@ -277,6 +277,63 @@ TEST_F(MSCommPty, EventIsNeverRaisedFromInsideInput)
     EXPECT_EQ(events, 0);
 }
 
+// The event comes straight from the port's own read: a handler that sends
+// the next request and a handler that disposes of its control (a window
+// closed from inside it) both leave the port working, and free.
+TEST_F(MSCommPty, HandlerMaySendAgainOrDisposeOfItsControl)
+{
+    openReceiving();
+    // The reply is read first (openReceiving's handler), then the next request sent.
+    QObject::connect(&comm, &MSComm::OnComm, [&] { comm.Output(QByteArray("\x0e", 1)); });
+    for (int i = 2; i <= 4; ++i) {
+        pty.send(kReply);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 1000)) << i;
+        EXPECT_EQ(received, kReply) << i;
+        EXPECT_EQ(pty.receive(200), QByteArray("\x0e", 1)) << i;
+    }
+    EXPECT_EQ(wakeCount(), 11);
+    comm.setPortOpen(false);
+
+    auto* owned = new MSComm;
+    owned->setCommPort(1);
+    owned->setSettings("38400,n,8,1");
+    owned->setRThreshold(11);
+    owned->setPortOpen(true);
+    bool gone = false;
+    QObject::connect(owned, &MSComm::OnComm, [&] {
+        delete owned;
+        gone = true;
+    });
+    pty.send(kReply);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return gone; }, 1000));
+    orbtest::runEventLoop(50);
+    MSComm next;
+    next.setCommPort(1);
+    next.setSettings("38400,n,8,1");
+    EXPECT_EQ(errorOf([&] { next.setPortOpen(true); }), 0);
+}
+
+// A reply that comes while a handler waits in a box (an event loop of its
+// own) raises its event once that handler has ended.
+TEST_F(MSCommPty, AReplyThatCameWhileAHandlerWaitedInABoxRaisesItsEventAfter)
+{
+    countEvents(true);
+    bool boxed = false;
+    QObject::connect(&comm, &MSComm::OnComm, [&] {
+        if (boxed) return;
+        boxed = true;
+        pty.send(kReply);
+        // The box stays open until the program has taken the reply in.
+        EXPECT_TRUE(orbtest::waitUntil([&] { return waitingInDevice() == 0; }, 2000));
+        orbtest::runEventLoop(20);
+    });
+    comm.setRThreshold(11);
+    comm.setPortOpen(true);
+    pty.send(kReply);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 2000)) << events;
+    EXPECT_EQ(received, kReply);
+}
+
 TEST_F(MSCommPty, OpeningClearsWhatWaitedBefore)
 {
     comm.setPortOpen(true);

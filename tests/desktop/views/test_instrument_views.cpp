@@ -326,6 +326,7 @@ TEST_F(InstrumentViews, SelfTestChartsEachGoodReplyOnce)
     for (int k = 1; k <= 9; ++k) EXPECT_EQ(v->CWGraph1->Points(k).back(), QPointF(1, 10.0 * k)) << k;
 
     // A stop keeps the boxes and the chart, also a reply not drawn yet.
+    v->flushDisplay();
     v->setDisplayInterval(60000);
     EXPECT_EQ(exchange(reply(0x01, {11, 21, 31, 41, 51, 61, 71, 81, 91}, 103)), RawBits);
     EXPECT_EQ(v->txtRawMag1->text(), "10");

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -480,6 +481,49 @@ TEST_F(Skeleton, DisplayShowsTheLatestReplyAtItsOwnPace)
     view->mnuSampleGyro_Click();
     orbtest::runEventLoop(60);
     EXPECT_TRUE(view->txtTimerTicks->text().isEmpty());
+}
+
+// The display falls due while a complete reply waits: that reply's request
+// leaves first, and only then is the display drawn, with that reply. (Drawing
+// the older one first would hold the next request back for the draw.)
+class DrawRecording : public Vectors {
+public:
+    QStringList drawnTicks;
+    int requestsAtDraw = -1;
+    std::function<int()> requestsSent;
+
+protected:
+    void updateDisplay(int mode) override
+    {
+        Vectors::updateDisplay(mode);
+        drawnTicks << txtTimerTicks->text();
+        if (requestsSent) requestsAtDraw = requestsSent();
+    }
+};
+
+TEST_F(Skeleton, DisplayDueWhileAReplyWaitsIsDrawnAfterItsRequestLeft)
+{
+    delete view.data();
+    auto* recording = new DrawRecording;
+    view = recording;
+    view->setDisplayInterval(500);
+    QByteArray sent;
+    recording->requestsSent = [&] {
+        sent += pty.receive(0);
+        return sent.size();
+    };
+    startGyro();
+    ASSERT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
+    sent.clear();
+    recording->drawnTicks.clear();
+    // Reply 1 waits to be drawn; reply 2 arrives, and the display falls due,
+    // while nothing runs.
+    pty.send(gyro(2));
+    ::usleep(1100 * 1000);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !recording->drawnTicks.isEmpty(); }, 2000));
+    EXPECT_EQ(recording->drawnTicks, QStringList{"2"});
+    EXPECT_EQ(recording->requestsAtDraw, 1) << "drawn before the request for reply 3 left";
+    view->mnuSampleGyro_Click();
 }
 
 TEST_F(Skeleton, WatchdogRestartsAfterMoreThanOneWholeSecond)
