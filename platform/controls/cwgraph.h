@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPair>
 #include <QPointF>
 #include <QVector>
 #include <QWidget>
@@ -8,7 +9,8 @@
 class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotGrid;
-class StripCurves;
+class StripPicture;
+class StripScaleDraw;
 
 // Strip chart with a number of plots (numbered from 1). ChartY appends a
 // point to one plot one x unit right of that plot's previous point (the first
@@ -71,7 +73,8 @@ private:
 
     QwtPlot* m_plot;
     QwtPlotGrid* m_grid;
-    StripCurves* m_strip;
+    StripPicture* m_strip;
+    StripScaleDraw* m_scaleDraw;
     QVector<Plot> m_plots;
     double m_xMin = 0.0;
     double m_xMax = 100.0;
@@ -79,4 +82,6 @@ private:
     double m_yMax = 10.0;
     bool m_replotPending = false;
     bool m_deferAppends = false;
+    bool m_axesChanged = true;          // the layout is to be made again
+    QPair<int, int> m_labelRoom{0, 0};   // kept beside the x axis's ends
 };
