@@ -189,8 +189,10 @@ private:
 // What the canvas shows inside its border, from two pictures: one of the
 // canvas's size with its background and the grid's horizontal lines, and
 // one five chart widths wide from the x value at its left edge with the
-// vertical lines and every point drawn once. The second is shown shifted
-// with the axis, to the whole pixel, over the first.
+// background, the vertical lines and every point drawn once. The second is
+// copied shifted with the axis, to the whole pixel, where there are
+// curves; on the rows of the horizontal lines, their dots are put back
+// where the second shows background (the dots must not move with it).
 class StripPicture {
 public:
     StripPicture(QwtPlot* plot, QwtPlotGrid* grid) : m_plot(plot), m_grid(grid) {}
@@ -208,16 +210,19 @@ public:
         const double pxPerX = (xMap.p2() - xMap.p1()) / (xMap.s2() - xMap.s1());
         if (inner.isEmpty())
             return;
-        paintStill(painter, inner, yMap);
-        if (!std::isfinite(pxPerX) || pxPerX <= 0)
+        updateStill(inner, yMap);
+        if (!std::isfinite(pxPerX) || pxPerX <= 0) {
+            painter->drawImage(inner.topLeft(), m_still);
             return;
+        }
         const QwtScaleDiv& xDiv = m_plot->axisScaleDiv(QwtPlot::xBottom);
         const QList<double> major = xDiv.ticks(QwtScaleDiv::MajorTick);
         const double step = major.size() >= 2 ? major[1] - major[0] : 0;
         const bool sameScale = m_inner.size() == inner.size() && m_pxPerX == pxPerX &&
                                m_yFrom == yMap.p1() - inner.top() && m_yTo == yMap.p2() - inner.top() &&
                                m_yScale == QPair<double, double>(yMap.s1(), yMap.s2()) && m_step == step &&
-                               m_gridPen == m_grid->majorPen() && m_xLines == m_grid->xEnabled();
+                               m_gridPen == m_grid->majorPen() && m_xLines == m_grid->xEnabled() &&
+                               m_movingBackground == m_background;
         if (m_moving.isNull() || !sameScale || beyondPicture(xMap))
             restart(inner, xMap, yMap, pxPerX, step);
         QwtScaleMap y = yMap;
@@ -229,16 +234,29 @@ public:
         // Lines from points the chart has dropped stay in the picture: the
         // curves begin at their first point kept. Grid lines of x values
         // still to come end at the axis's end.
+        const int offset = qRound(xMap.transform(m_origin));
         QRect shown = inner;
         double first = xMap.s2();
         for (const QwtPlotCurve* c : m_curves)
             if (c->dataSize() > 0) first = std::min(first, c->sample(0).x());
-        shown.setLeft(std::max(shown.left(), int(std::floor(xMap.transform(first))) - 1));
-        shown.setRight(std::min(shown.right(), int(std::floor(xMap.p2())) + 1));
-        painter->save();
-        painter->setClipRect(shown, Qt::IntersectClip);
-        painter->drawImage(QPoint(qRound(xMap.transform(m_origin)), inner.top()), m_moving);
-        painter->restore();
+        shown.setLeft(std::max({shown.left(), int(std::floor(xMap.transform(first))) - 1, offset}));
+        shown.setRight(std::min({shown.right(), int(std::floor(xMap.p2())) + 1, offset + m_moving.width() - 1}));
+        if (shown.width() <= 0) {
+            painter->drawImage(inner.topLeft(), m_still);
+            return;
+        }
+        for (const QRect& still : {QRect(QPoint(inner.left(), inner.top()), QPoint(shown.left() - 1, inner.bottom())),
+                                   QRect(QPoint(shown.right() + 1, inner.top()), inner.bottomRight())})
+            if (still.width() > 0) painter->drawImage(still.topLeft(), m_still, still.translated(-inner.topLeft()));
+        painter->drawImage(shown.topLeft(), m_moving, shown.translated(-offset, -inner.top()));
+        if (m_row.width() != shown.width()) m_row = QImage(shown.width(), 1, QImage::Format_RGB32);
+        auto* out = reinterpret_cast<QRgb*>(m_row.scanLine(0));
+        for (int r : m_stillRows) {
+            const auto* still = reinterpret_cast<const QRgb*>(m_still.constScanLine(r)) + (shown.left() - inner.left());
+            const auto* moving = reinterpret_cast<const QRgb*>(m_moving.constScanLine(r)) + (shown.left() - offset);
+            for (int i = 0; i < shown.width(); ++i) out[i] = moving[i] == m_background ? still[i] : moving[i];
+            painter->drawImage(QPoint(shown.left(), inner.top() + r), m_row);
+        }
     }
 
 private:
@@ -248,28 +266,32 @@ private:
     };
 
     // The background and the horizontal grid lines, as the plot draws them.
-    void paintStill(QPainter* painter, const QRect& inner, const QwtScaleMap& yMap)
+    void updateStill(const QRect& inner, const QwtScaleMap& yMap)
     {
         const QwtScaleDiv& yDiv = m_plot->axisScaleDiv(QwtPlot::yLeft);
-        const QBrush background = m_plot->canvasBackground();
-        const qreal dpr = painter->device()->devicePixelRatioF();
-        if (m_still.isNull() || m_stillInner != inner || m_stillY != QPair<double, double>(yMap.p1(), yMap.p2()) ||
-            m_stillYDiv != yDiv || m_stillBackground != background || m_stillPen != m_grid->majorPen() ||
-            m_stillLines != m_grid->yEnabled() || m_still.devicePixelRatio() != dpr) {
-            m_stillInner = inner;
-            m_stillY = {yMap.p1(), yMap.p2()};
-            m_stillYDiv = yDiv;
-            m_stillBackground = background;
-            m_stillPen = m_grid->majorPen();
-            m_stillLines = m_grid->yEnabled();
-            m_still = QPixmap(inner.size() * dpr);
-            m_still.setDevicePixelRatio(dpr);
-            QPainter p(&m_still);
-            p.translate(-inner.topLeft());
-            p.fillRect(inner, background);
-            drawGrid(p, QwtScaleDiv(), yDiv, QwtScaleMap(), yMap, inner);
+        const QRgb background = m_plot->canvasBackground().color().rgb();
+        if (!m_still.isNull() && m_stillInner == inner && m_stillY == QPair<double, double>(yMap.p1(), yMap.p2()) &&
+            m_stillYDiv == yDiv && m_background == background && m_stillPen == m_grid->majorPen() &&
+            m_stillLines == m_grid->yEnabled())
+            return;
+        m_stillInner = inner;
+        m_stillY = {yMap.p1(), yMap.p2()};
+        m_stillYDiv = yDiv;
+        m_background = background;
+        m_stillPen = m_grid->majorPen();
+        m_stillLines = m_grid->yEnabled();
+        m_still = QImage(inner.size(), QImage::Format_RGB32);
+        m_still.fill(background);
+        QPainter p(&m_still);
+        p.translate(-inner.topLeft());
+        drawGrid(p, QwtScaleDiv(), yDiv, QwtScaleMap(), yMap, inner);
+        p.end();
+        m_stillRows.clear();
+        for (int r = 0; r < m_still.height(); ++r) {
+            const auto* line = reinterpret_cast<const QRgb*>(m_still.constScanLine(r));
+            if (std::any_of(line, line + m_still.width(), [background](QRgb c) { return c != background; }))
+                m_stillRows << r;
         }
-        painter->drawPixmap(inner.topLeft(), m_still);
     }
 
     void drawGrid(QPainter& p, const QwtScaleDiv& xDiv, const QwtScaleDiv& yDiv, const QwtScaleMap& xMap,
@@ -299,8 +321,9 @@ private:
         m_gridPen = m_grid->majorPen();
         m_xLines = m_grid->xEnabled();
         m_origin = xMap.s1();
-        m_moving = QImage(inner.width() * 5, inner.height(), QImage::Format_ARGB32_Premultiplied);
-        m_moving.fill(Qt::transparent);
+        m_movingBackground = m_background;
+        m_moving = QImage(inner.width() * 5, inner.height(), QImage::Format_RGB32);
+        m_moving.fill(m_background);
         m_drawn = QVector<Drawn>(m_curves.size());
         if (step > 0) {
             // The vertical lines of the whole picture, at the axis's step.
@@ -339,26 +362,63 @@ private:
         if (line.size() < 2)
             return;
         QPen pen = curve->pen();
-        if (pen.style() != Qt::SolidLine && pen.widthF() > 0)
-            pen.setDashOffset(drawn.dashAt / pen.widthF());
-        for (int i = 1; i < line.size(); ++i) drawn.dashAt += QLineF(line[i - 1], line[i]).length();
+        m_pieces.clear();
+        dashes(line, pen, drawn.dashAt, m_pieces);
+        // Separate lines of a solid pen are filled straight away, where a
+        // line with joins or dashes is first outlined as a path.
+        pen.setStyle(Qt::SolidLine);
         p.setPen(pen);
-        p.drawPolyline(line);
+        p.drawLines(m_pieces);
+    }
+
+    // The pieces of `line` that the pen's dash pattern draws, starting
+    // `dashAt` pixels along the pattern (moved on to the line's end).
+    static void dashes(const QPolygonF& line, const QPen& pen, double& dashAt, QVector<QLineF>& pieces)
+    {
+        const QVector<qreal> pattern = pen.style() == Qt::SolidLine ? QVector<qreal>() : pen.dashPattern();
+        const double unit = pen.widthF() > 1 ? pen.widthF() : 1.0;
+        double cycle = 0;
+        for (qreal d : pattern) cycle += d * unit;
+        for (int i = 1; i < line.size(); ++i) {
+            const QLineF segment(line[i - 1], line[i]);
+            const double length = segment.length();
+            if (cycle <= 0) {
+                pieces << segment;
+                dashAt += length;
+                continue;
+            }
+            double done = 0;
+            while (length - done > 1e-9) {
+                // Where in the pattern this piece starts, and how much of its dash or gap is left.
+                double at = std::fmod(dashAt, cycle);
+                int d = 0;
+                while (d < pattern.size() - 1 && at >= pattern[d] * unit - 1e-9) at -= pattern[d++] * unit;
+                const double step = std::min(std::max(pattern[d] * unit - at, 1e-9), length - done);
+                if (d % 2 == 0)
+                    pieces << QLineF(segment.pointAt(done / length), segment.pointAt((done + step) / length));
+                done += step;
+                dashAt += step;
+            }
+        }
     }
 
     QwtPlot* m_plot;
     QwtPlotGrid* m_grid;
     QVector<QwtPlotCurve*> m_curves;
+    QVector<QLineF> m_pieces;
 
-    QPixmap m_still;
+    QImage m_still;
+    QVector<int> m_stillRows;   // its rows with grid lines
     QRect m_stillInner;
     QPair<double, double> m_stillY;
     QwtScaleDiv m_stillYDiv;
-    QBrush m_stillBackground;
+    QRgb m_background = 0;
     QPen m_stillPen;
     bool m_stillLines = true;
+    QImage m_row;
 
     QImage m_moving;
+    QRgb m_movingBackground = 0;
     QVector<Drawn> m_drawn;
     QRect m_inner;
     double m_pxPerX = 0, m_yFrom = 0, m_yTo = 0, m_origin = 0, m_step = 0;
