@@ -266,6 +266,29 @@ void Air::buildPictures(QPointF c, double r)
             p.drawPolygon(plane);
         });
     }
+    // Copied at every change: only the part that holds something.
+    const QImage over = m_over.toImage();
+    const qreal dpr = over.devicePixelRatio();
+    int left = over.width(), right = -1, top = over.height(), bottom = -1;
+    for (int y = 0; y < over.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(over.constScanLine(y));
+        for (int x = 0; x < over.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    QRect used(QPoint(left, top), QPoint(right, bottom));
+    // Whole logical pixels, so that the part lands where the whole did.
+    used = QRect(QPoint(int(std::floor(used.left() / dpr)), int(std::floor(used.top() / dpr))),
+                 QPoint(int(std::ceil((used.right() + 1) / dpr)) - 1, int(std::ceil((used.bottom() + 1) / dpr)) - 1));
+    if (used.isValid() && used != QRect(QPoint(), over.size() / dpr)) {
+        m_over = m_over.copy(QRect(used.topLeft() * dpr, used.size() * dpr));
+        m_over.setDevicePixelRatio(dpr);
+        m_overAt += used.topLeft();
+    }
 }
 
 // The pixels whose centres lie within `outer` of c and not within `inner`.
@@ -346,6 +369,9 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
 
     p.save();
     p.setClipRegion(m_face);
+    // The sky over the whole face is a fill of its rows; the ground over it
+    // is the one turned shape to fill.
+    p.fillRect(m_face.boundingRect(), Sky);
     p.translate(c);
     // Qt turns clockwise for a positive angle (its y axis points down): right
     // wing down turns the horizon anticlockwise as the pilot sees it.
@@ -354,7 +380,6 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
     // Nose up: the horizon sinks.
     p.translate(0, pitch * pxPerDeg);
     const double big = r * 8;
-    p.fillRect(QRectF(-big, -big, 2 * big, big), Sky);
     p.fillRect(QRectF(-big, 0, 2 * big, big), Ground);
     p.setPen(QPen(Qt::white, std::max(1.5, r / 60)));
     p.drawLine(QPointF(-big, 0), QPointF(big, 0));
