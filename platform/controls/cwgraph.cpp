@@ -3,9 +3,9 @@
 
 #include <QBoxLayout>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMap>
 #include <QPaintEvent>
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
@@ -16,9 +16,9 @@
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
 #include <qwt_scale_engine.h>
-#include <qwt_text.h>
 #include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
+#include <qwt_text.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,13 +58,14 @@ private:
 
     const Label& label(const QFont& font, double value, const QColor& color = QColor(), qreal dpr = 0) const
     {
-        if (font != m_font || (color.isValid() && (color != m_color || dpr != m_dpr))) {
-            if (font != m_font || !m_labels.isEmpty()) m_labels.clear();
+        if (font != m_font) {
+            m_labels.clear();
             m_font = font;
-            if (color.isValid()) {
-                m_color = color;
-                m_dpr = dpr;
-            }
+        }
+        if (color.isValid() && (color != m_color || dpr != m_dpr)) {
+            for (Label& l : m_labels) l.picture = QPixmap();
+            m_color = color;
+            m_dpr = dpr;
         }
         auto it = m_labels.find(value);
         if (it == m_labels.end()) {
@@ -135,7 +136,7 @@ private:
         QRect titleArea = m_axis->contentsRect();
         titleArea.setLeft(titleArea.left() + m_axis->startBorderDist());
         titleArea.setWidth(titleArea.width() - m_axis->endBorderDist());
-        const QString title = m_axis->title().text();
+        const QwtText title = m_axis->title();
         const QPoint place = m_axis->mapTo(m_axis->window(), QPoint());
         const qreal dpr = m_axis->devicePixelRatioF();
         if (m_still.isNull() || m_still.size() != m_axis->size() * dpr || place != m_place || titleArea != m_titleArea ||
@@ -148,7 +149,7 @@ private:
             QPainter p(&m_still);
             m_backdrop.paint(p, m_axis);
             p.setFont(m_axis->font());
-            if (!m_axis->title().isEmpty())
+            if (!title.isEmpty())
                 m_axis->drawTitle(&p, m_axis->scaleDraw()->alignment(), titleArea);
         }
         QPainter painter(m_axis);
@@ -162,7 +163,7 @@ private:
     QPixmap m_still;   // the frame behind and the title
     QPoint m_place;
     QRect m_titleArea;
-    QString m_title;
+    QwtText m_title;   // with its font and colour
 };
 
 // The plot's canvas: its sunken border copied from a picture per size, and

@@ -21,7 +21,9 @@ class StripScaleDraw;
 // The curves are drawn into a picture five charts wide, a point once:
 // a redraw adds the points that came since and shows the picture shifted
 // with the axis. Only a new size, scale, style, a clear, or the picture's
-// end reached draws them all again.
+// end reached draws them all again. Scrolling does not lay the chart out
+// again: the x axis keeps room beside its ends for the widest label it has
+// shown (measured again when a range is set), and its labels are pictures.
 class CWGraph : public QWidget {
     Q_OBJECT
 public:
