@@ -53,8 +53,8 @@ QLineEdit* TextBoxFrame::newBox(const Box& box)
     edit->setReadOnly(true);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 12);
     // Opaque: a changed value repaints the box alone, not the frame behind it.
-    edit->setAutoFillBackground(true);
-    // Its panel copied, not drawn again, at every change.
+    // Its panel and background are copied in one, not drawn again, at every change.
+    edit->setAttribute(Qt::WA_OpaquePaintEvent);
     edit->setStyle(PanelCacheStyle::instance());
     boxes_ << edit;
     return edit;

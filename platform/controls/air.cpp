@@ -126,8 +126,8 @@ void Air::invalidate()
     m_backdrop.invalidate();
     m_under = m_over = m_card = QPixmap();
     m_labels.clear();
-    m_readoutText.clear();
-    m_readout = QPixmap();
+    m_readouts.clear();
+    m_cardRing = QRegion();
 }
 
 QPixmap Air::picture(QSize size, const std::function<void(QPainter&)>& draw) const
@@ -218,25 +218,16 @@ void Air::buildPictures(QPointF c, double r)
         });
         // The pixels whose centres lie inside the case. The bezel, drawn
         // over them, hides their stepped edge.
-        QVector<QRect> rows;
-        for (int y = int(std::floor(c.y() - r)); y <= int(std::ceil(c.y() + r)); ++y) {
-            const double dy = y + 0.5 - c.y();
-            if (std::abs(dy) >= r)
-                continue;
-            const double dx = std::sqrt(r * r - dy * dy);
-            const int x0 = int(std::ceil(c.x() - dx - 0.5));
-            const int x1 = int(std::floor(c.x() + dx - 0.5));
-            if (x1 >= x0)
-                rows << QRect(x0, y, x1 - x0 + 1, 1);
-        }
-        m_face = QRegion();
-        m_face.setRects(rows.constData(), rows.size());
+        m_face = ring(c, r, 0);
     } else {
         // The card at heading 0, its centre at the same fraction of a pixel
         // as the dial's, so that it lands on whole pixels when not turned.
         const int half = int(std::ceil(r * 0.93)) + 2;
         const QPointF frac(c.x() - std::floor(c.x()), c.y() - std::floor(c.y()));
         m_cardCentre = QPointF(half, half) + frac;
+        // Its ticks and numbers lie in a ring outside 0.57 r: the turned
+        // picture is drawn there only (a pixel's margin for the smoothing).
+        m_cardRing = ring(c, half + 1, r * 0.5);
         m_card = picture(QSize(2 * half + 2, 2 * half + 2), [&](QPainter& p) {
             p.translate(m_cardCentre);
             p.setPen(QPen(Qt::white, std::max(1.2, r / 80)));
@@ -275,18 +266,67 @@ void Air::buildPictures(QPointF c, double r)
             p.drawPolygon(plane);
         });
     }
+    // Copied at every change: only the part that holds something.
+    const QImage over = m_over.toImage();
+    const qreal dpr = over.devicePixelRatio();
+    int left = over.width(), right = -1, top = over.height(), bottom = -1;
+    for (int y = 0; y < over.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(over.constScanLine(y));
+        for (int x = 0; x < over.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    QRect used(QPoint(left, top), QPoint(right, bottom));
+    // Whole logical pixels, so that the part lands where the whole did.
+    used = QRect(QPoint(int(std::floor(used.left() / dpr)), int(std::floor(used.top() / dpr))),
+                 QPoint(int(std::ceil((used.right() + 1) / dpr)) - 1, int(std::ceil((used.bottom() + 1) / dpr)) - 1));
+    if (used.isValid() && used != QRect(QPoint(), over.size() / dpr)) {
+        m_over = m_over.copy(QRect(used.topLeft() * dpr, used.size() * dpr));
+        m_over.setDevicePixelRatio(dpr);
+        m_overAt += used.topLeft();
+    }
 }
 
-// The heading read-out, drawn once per text at the widget's own fraction
-// of a pixel.
+// The pixels whose centres lie within `outer` of c and not within `inner`.
+QRegion Air::ring(QPointF c, double outer, double inner)
+{
+    QVector<QRect> rows;
+    const auto span = [&](int y, double from, double to) {
+        const int x0 = int(std::ceil(from - 0.5)), x1 = int(std::floor(to - 0.5));
+        if (x1 >= x0) rows << QRect(x0, y, x1 - x0 + 1, 1);
+    };
+    for (int y = int(std::floor(c.y() - outer)); y <= int(std::ceil(c.y() + outer)); ++y) {
+        const double dy = y + 0.5 - c.y();
+        if (std::abs(dy) >= outer)
+            continue;
+        const double dx = std::sqrt(outer * outer - dy * dy);
+        if (std::abs(dy) >= inner) {
+            span(y, c.x() - dx, c.x() + dx);
+            continue;
+        }
+        const double hole = std::sqrt(inner * inner - dy * dy);
+        span(y, c.x() - dx, c.x() - hole);
+        span(y, c.x() + hole, c.x() + dx);
+    }
+    QRegion region;
+    region.setRects(rows.constData(), rows.size());
+    return region;
+}
+
+// The heading read-out, drawn once per text (360 of them at most) at the
+// widget's own fraction of a pixel.
 const QPixmap& Air::readout(const QString& text, const QRectF& box, double r, bool attitude)
 {
-    if (text == m_readoutText && !m_readout.isNull())
-        return m_readout;
-    m_readoutText = text;
+    auto it = m_readouts.constFind(text);
+    if (it != m_readouts.constEnd())
+        return *it;
     m_readoutAt = QPointF(std::floor(box.left()) - 2, std::floor(box.top()) - 2);
     const QSize size(int(std::ceil(box.width())) + 5, int(std::ceil(box.height())) + 5);
-    m_readout = picture(size, [&](QPainter& p) {
+    return *m_readouts.insert(text, picture(size, [&](QPainter& p) {
         p.translate(-m_readoutAt);
         if (attitude) {
             setPixelFont(p, r * 0.11, true);
@@ -301,8 +341,7 @@ const QPixmap& Air::readout(const QString& text, const QRectF& box, double r, bo
             p.drawRect(box);
         }
         p.drawText(box, Qt::AlignCenter, text);
-    });
-    return m_readout;
+    }));
 }
 
 // A number of the pitch ladder in its box beside the line: turned with the
@@ -330,6 +369,9 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
 
     p.save();
     p.setClipRegion(m_face);
+    // The sky over the whole face is a fill of its rows; the ground over it
+    // is the one turned shape to fill.
+    p.fillRect(m_face.boundingRect(), Sky);
     p.translate(c);
     // Qt turns clockwise for a positive angle (its y axis points down): right
     // wing down turns the horizon anticlockwise as the pilot sees it.
@@ -338,10 +380,13 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
     // Nose up: the horizon sinks.
     p.translate(0, pitch * pxPerDeg);
     const double big = r * 8;
-    p.fillRect(QRectF(-big, -big, 2 * big, big), Sky);
     p.fillRect(QRectF(-big, 0, 2 * big, big), Ground);
     p.setPen(QPen(Qt::white, std::max(1.5, r / 60)));
     p.drawLine(QPointF(-big, 0), QPointF(big, 0));
+    // The ladder and the sky pointer lie well inside the case (within 0.85 r
+    // of its centre): drawn without the case's clip, which is dear to
+    // apply to each turned number.
+    p.setClipping(false);
     // Pitch ladder: a line every 5 degrees, numbered every 10.
     p.setPen(QPen(Qt::white, 1.2));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -377,6 +422,7 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
 void Air::paintHeading(QPainter& p, QPointF c, double r)
 {
     p.save();
+    p.setClipRegion(m_cardRing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(c);
     // The card turns anticlockwise by the heading, which brings the heading to the top.

@@ -59,6 +59,7 @@ private:
     void set(double& value, double degrees);
     void invalidate();
     void buildPictures(QPointF c, double r);
+    static QRegion ring(QPointF c, double outer, double inner);
     // A transparent picture of the given size, drawn as the widget draws.
     QPixmap picture(QSize size, const std::function<void(QPainter&)>& draw) const;
     const QPixmap& readout(const QString& text, const QRectF& box, double r, bool attitude);
@@ -80,7 +81,7 @@ private:
     QPointF m_cardCentre;
     QRegion m_face;      // the horizon's clip: the pixels inside the bezel
     QHash<int, QPixmap> m_labels;   // ladder numbers by degrees (negative: left side)
-    QString m_readoutText;
-    QPixmap m_readout;
+    QHash<QString, QPixmap> m_readouts;   // heading read-outs by text
     QPointF m_readoutAt;
+    QRegion m_cardRing;   // the pixels the turned card can cover
 };

@@ -1,7 +1,5 @@
 #include "platform/controls/backdrop.h"
 
-#include <QEvent>
-#include <QObject>
 #include <QPainter>
 #include <QRegion>
 #include <QVector>
@@ -28,43 +26,4 @@ void Backdrop::paint(QPainter& painter, QWidget* widget)
         }
     }
     painter.drawPixmap(0, 0, m_pixmap);
-}
-
-namespace {
-
-class BackdropFilter : public QObject {
-public:
-    explicit BackdropFilter(QWidget* widget) : QObject(widget), m_widget(widget) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget) {
-            switch (event->type()) {
-            case QEvent::Paint: {
-                QPainter p(m_widget);
-                m_backdrop.paint(p, m_widget);
-                break;
-            }
-            case QEvent::PaletteChange:
-            case QEvent::StyleChange:
-                m_backdrop.invalidate();
-                break;
-            default:
-                break;
-            }
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-    Backdrop m_backdrop;
-};
-
-} // namespace
-
-void paintOverBackdrop(QWidget* widget)
-{
-    widget->setAttribute(Qt::WA_OpaquePaintEvent);
-    widget->installEventFilter(new BackdropFilter(widget));
 }

@@ -21,8 +21,3 @@ private:
     QPixmap m_pixmap;
     QPoint m_place;   // the widget's place in its window when rendered
 };
-
-// The same for a widget whose class is not ours (an axis of a plot): it is
-// made opaque and an event filter, its child, puts the picture back before
-// each of its paint events.
-void paintOverBackdrop(QWidget* widget);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPair>
 #include <QPointF>
 #include <QVector>
 #include <QWidget>
@@ -8,7 +9,8 @@
 class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotGrid;
-class StripCurves;
+class StripPicture;
+class StripScaleDraw;
 
 // Strip chart with a number of plots (numbered from 1). ChartY appends a
 // point to one plot one x unit right of that plot's previous point (the first
@@ -19,7 +21,9 @@ class StripCurves;
 // The curves are drawn into a picture five charts wide, a point once:
 // a redraw adds the points that came since and shows the picture shifted
 // with the axis. Only a new size, scale, style, a clear, or the picture's
-// end reached draws them all again.
+// end reached draws them all again. Scrolling does not lay the chart out
+// again: the x axis keeps room beside its ends for the widest label it has
+// shown (measured again when a range is set), and its labels are pictures.
 class CWGraph : public QWidget {
     Q_OBJECT
 public:
@@ -71,7 +75,8 @@ private:
 
     QwtPlot* m_plot;
     QwtPlotGrid* m_grid;
-    StripCurves* m_strip;
+    StripPicture* m_strip;
+    StripScaleDraw* m_scaleDraw;
     QVector<Plot> m_plots;
     double m_xMin = 0.0;
     double m_xMax = 100.0;
@@ -79,4 +84,6 @@ private:
     double m_yMax = 10.0;
     bool m_replotPending = false;
     bool m_deferAppends = false;
+    bool m_axesChanged = true;          // the layout is to be made again
+    QPair<int, int> m_labelRoom{0, 0};   // kept beside the x axis's ends
 };

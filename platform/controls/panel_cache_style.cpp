@@ -19,8 +19,13 @@ PanelCacheStyle* PanelCacheStyle::instance()
     return style;
 }
 
-void PanelCacheStyle::drawCached(const QString& key, const QRect& rect, QPainter* painter,
-                                  const std::function<void(QPainter&, const QRect&)>& draw) const
+uint qHash(const PanelCacheStyle::Key& key, uint seed)
+{
+    return qHashRange(key.numbers.begin(), key.numbers.end(), qHash(key.text, seed));
+}
+
+void PanelCacheStyle::drawCached(const Key& key, const QRect& rect, QPainter* painter,
+                                  const std::function<void(QPainter&, const QRect&)>& draw, const QBrush* under) const
 {
     auto it = m_panels.constFind(key);
     if (it == m_panels.constEnd()) {
@@ -29,8 +34,10 @@ void PanelCacheStyle::drawCached(const QString& key, const QRect& rect, QPainter
         const qreal dpr = devicePixelRatio(painter);
         QPixmap pm(rect.size() * dpr);
         pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
+        // Opaque when filled first: then copied without blending.
+        pm.fill(under && under->color().alpha() == 255 ? under->color() : QColor(Qt::transparent));
         QPainter p(&pm);
+        if (under) p.fillRect(QRect(QPoint(0, 0), rect.size()), *under);
         p.setFont(painter->font());
         draw(p, QRect(QPoint(0, 0), rect.size()));
         p.end();
@@ -52,21 +59,23 @@ void PanelCacheStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    const QString key = QStringLiteral("%1x%2:%3:%4:%5:%6:%7:%8:%9")
-                            .arg(option->rect.width())
-                            .arg(option->rect.height())
-                            .arg(int(option->state))
-                            .arg(option->palette.cacheKey())
-                            .arg(frame->lineWidth)
-                            .arg(frame->midLineWidth)
-                            .arg(int(frame->features))
-                            .arg(int(option->direction))
-                            .arg(devicePixelRatio(painter));
-    drawCached(key, option->rect, painter, [&](QPainter& p, const QRect& at) {
-        QStyleOptionFrame copy(*frame);
-        copy.rect = at;
-        QProxyStyle::drawPrimitive(element, &copy, &p, widget);
-    });
+    const qreal dpr = devicePixelRatio(painter);
+    // An opaque box that does not fill its background has it under its panel.
+    const bool opaque = widget && widget->testAttribute(Qt::WA_OpaquePaintEvent) && !widget->autoFillBackground() &&
+                        option->rect == widget->rect();
+    const QBrush under = opaque ? widget->palette().brush(widget->backgroundRole()) : QBrush();
+    const Key key{{0, option->rect.width(), option->rect.height(), qint64(option->state), option->palette.cacheKey(),
+                   frame->lineWidth, frame->midLineWidth, qint64(frame->features), qint64(option->direction),
+                   qint64(dpr * 1000), opaque ? qint64(under.color().rgba()) : -1, qint64(under.style())},
+                  {}};
+    drawCached(
+        key, option->rect, painter,
+        [&](QPainter& p, const QRect& at) {
+            QStyleOptionFrame copy(*frame);
+            copy.rect = at;
+            QProxyStyle::drawPrimitive(element, &copy, &p, widget);
+        },
+        opaque ? &under : nullptr);
 }
 
 void PanelCacheStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
@@ -78,22 +87,11 @@ void PanelCacheStyle::drawComplexControl(ComplexControl control, const QStyleOpt
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    const QString key = QStringLiteral("group %1x%2:%3:%4:%5:%6:%7:%8:%9:")
-                            .arg(option->rect.width())
-                            .arg(option->rect.height())
-                            .arg(int(option->state))
-                            .arg(option->palette.cacheKey())
-                            .arg(int(box->subControls))
-                            .arg(int(box->features))
-                            .arg(int(box->textAlignment))
-                            .arg(box->textColor.rgba())
-                            .arg(int(option->direction)) +
-                        QStringLiteral("%1:%2:%3:%4:")
-                            .arg(box->lineWidth)
-                            .arg(box->midLineWidth)
-                            .arg(devicePixelRatio(painter))
-                            .arg(painter->font().key()) +
-                        box->text;
+    const qreal dpr = devicePixelRatio(painter);
+    const Key key{{1, option->rect.width(), option->rect.height(), qint64(option->state), option->palette.cacheKey(),
+                   qint64(box->subControls), qint64(box->features), qint64(box->textAlignment), qint64(box->textColor.rgba()),
+                   qint64(option->direction), box->lineWidth + (qint64(box->midLineWidth) << 32), qint64(dpr * 1000)},
+                  painter->font().key() + QLatin1Char('\n') + box->text};
     drawCached(key, option->rect, painter, [&](QPainter& p, const QRect& at) {
         QStyleOptionGroupBox copy(*box);
         copy.rect = at;

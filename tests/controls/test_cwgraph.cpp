@@ -10,6 +10,8 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_scale_draw.h>
 #include <qwt_scale_map.h>
 #include <gtest/gtest.h>
 
@@ -177,6 +179,62 @@ TEST_F(Chart, CurvesStayWhereTheAxesPutThemWhenScrolledResizedAndCleared)
     step(0, 50);
     EXPECT_GT(redNear(g, 20, 50000), 0) << "restarted";
     EXPECT_EQ(redNear(g, 350, 10000), 0) << "restarted";
+}
+
+// Scrolling moves the labels along the x axis, not the chart: while ticks
+// pass the axis's ends the layout stays, except once when labels of more
+// digits need more room beside the ends, and that room holds every label.
+TEST_F(Chart, ScrollsWithoutLayingTheChartOutAgain)
+{
+    g.show();
+    QwtScaleWidget* axis = g.plot()->axisWidget(QwtPlot::xBottom);
+    QStringList layouts;
+    for (int x = 0; x <= 1100; ++x) {
+        appendRow(30000);
+        if (x < 950) continue;
+        g.replotNow();
+        QCoreApplication::processEvents();
+        const QwtScaleMap map = g.plot()->canvasMap(QwtPlot::xBottom);
+        const QRect c = g.plot()->canvas()->geometry(), a = axis->geometry();
+        const QString layout = QStringLiteral("x axis %1..%2 px, canvas %3,%4 %5x%6, axis %7,%8 %9x%10")
+                                   .arg(map.p1()).arg(map.p2()).arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height())
+                                   .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height());
+        if (layouts.isEmpty() || layouts.back() != layout) layouts << layout;
+        for (double v : g.plot()->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick)) {
+            const QRectF label = axis->scaleDraw()->labelRect(axis->font(), v);
+            EXPECT_LE(int(label.right()), axis->endBorderDist()) << "label " << v << " at x " << x;
+            EXPECT_LE(int(-label.left()), axis->startBorderDist()) << "label " << v << " at x " << x;
+        }
+    }
+    EXPECT_LE(layouts.size(), 2) << layouts.join(QLatin1Char('\n')).toStdString();
+}
+
+// The horizontal grid lines stay where they are while the curves and the
+// vertical lines scroll under them: their dots do not move with the curves.
+TEST_F(Chart, HorizontalGridLinesStayWhileScrolling)
+{
+    g.show();
+    // Without the vertical lines, which do move.
+    for (QwtPlotItem* item : g.plot()->itemList(QwtPlotItem::Rtti_PlotGrid))
+        static_cast<QwtPlotGrid*>(item)->enableX(false);
+    const auto gridRow = [&](int points) {
+        for (int i = 0; i < points; ++i) appendRow(30000);
+        g.replotNow();
+        const QImage img = g.plot()->canvas()->grab().toImage();
+        const int y = qRound(g.plot()->canvasMap(QwtPlot::yLeft).transform(60000));
+        const QwtScaleMap x = g.plot()->canvasMap(QwtPlot::xBottom);
+        // Away from the curves.
+        QVector<QRgb> row;
+        for (int i = qRound(x.p1()) + 3; i < qRound(x.p2()) - 3; ++i) row << img.pixel(i, y);
+        return row;
+    };
+    gridRow(250);
+    const QVector<QRgb> before = gridRow(1);
+    for (int step = 1; step <= 3; ++step) {
+        const QVector<QRgb> after = gridRow(1);
+        EXPECT_EQ(after, before) << "after " << step << " more points";
+        EXPECT_GT(std::count(before.begin(), before.end(), QColor(Qt::gray).rgb()), 2) << "no dots of the line seen";
+    }
 }
 
 // The x axis is opaque over a picture of the frame behind the chart: on the

@@ -139,6 +139,29 @@ TEST(Air, HeadingCardTurnsTheHeadingToTheTop)
     }
 }
 
+// The heading read-outs are kept as pictures by text: a heading shown again,
+// also after a resize, looks as on a dial that shows it first.
+TEST(Air, ReadOutShowsAHeadingAgainAsFirstDrawn)
+{
+    for (Air::Instrument kind : {Air::AttitudeInstrument, Air::HeadingInstrument}) {
+        Air air(kind);
+        air.resize(200, 200);
+        for (double h : {10.0, 20.0, 10.0}) {
+            air.setHeading(h);
+            air.grab();
+        }
+        air.resize(260, 260);
+        for (double h : {20.0, 10.0}) {
+            air.setHeading(h);
+            air.grab();
+        }
+        Air fresh(kind);
+        fresh.resize(260, 260);
+        fresh.setHeading(10);
+        EXPECT_EQ(air.grab().toImage(), fresh.grab().toImage()) << (kind == Air::AttitudeInstrument ? "attitude" : "heading");
+    }
+}
+
 // What the window shows: the parent does not paint under an opaque child
 // there, as it does in grab().
 QImage onScreen(QWidget& window)

@@ -25,12 +25,29 @@ int differing(const QImage& a, const QImage& b)
     return n;
 }
 
-// A box whose panel comes from the picture looks as one drawn by the style,
-// in every state a picture was kept for before.
+// A box whose panel comes from the picture looks in its window as one drawn
+// by the style, in every state a picture was kept for before: a see-through
+// box as one, and an opaque box that leaves its background to the picture
+// as one that fills its background.
 TEST(PanelCacheStyle, BoxLooksAsDrawnByTheStyleThroughChangesOfState)
 {
-    QLineEdit plain, cached;
-    cached.setStyle(PanelCacheStyle::instance());
+    QWidget window;
+    QPalette frame = window.palette();
+    frame.setColor(QPalette::Window, QColor(200, 120, 90));
+    window.setPalette(frame);
+    auto* plain = new QLineEdit(&window);
+    auto* cached = new QLineEdit(&window);
+    cached->setStyle(PanelCacheStyle::instance());
+    auto* filled = new QLineEdit(&window);
+    filled->setAutoFillBackground(true);
+    auto* opaque = new QLineEdit(&window);
+    opaque->setAttribute(Qt::WA_OpaquePaintEvent);
+    opaque->setStyle(PanelCacheStyle::instance());
+    const struct {
+        const char* what;
+        QLineEdit* drawn;
+        QLineEdit* copied;
+    } pairs[] = {{"see-through", plain, cached}, {"opaque", filled, opaque}};
     const struct {
         const char* what;
         std::function<void(QLineEdit&)> change;
@@ -47,12 +64,22 @@ TEST(PanelCacheStyle, BoxLooksAsDrawnByTheStyleThroughChangesOfState)
              e.setPalette(p);
          }},
     };
-    plain.resize(120, 26);
-    cached.resize(120, 26);
+    window.resize(360, 120);
+    int top = 10;
+    for (const auto& p : pairs) {
+        p.drawn->setGeometry(10, top, 120, 26);
+        p.copied->setGeometry(190, top, 120, 26);
+        top += 50;
+    }
     for (const auto& s : steps) {
-        s.change(plain);
-        s.change(cached);
-        EXPECT_EQ(differing(plain.grab().toImage(), cached.grab().toImage()), 0) << s.what;
+        for (const auto& p : pairs) {
+            s.change(*p.drawn);
+            s.change(*p.copied);
+        }
+        const QImage shot = window.grab().toImage();
+        for (const auto& p : pairs)
+            EXPECT_EQ(differing(shot.copy(p.drawn->geometry()), shot.copy(p.copied->geometry())), 0)
+                << p.what << ", " << s.what;
     }
 }
 
