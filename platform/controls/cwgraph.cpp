@@ -171,10 +171,12 @@ private:
 // drawn by the plot's items.
 class StripCanvas : public QwtPlotCanvas {
 public:
+    // Takes the picture: it goes with the canvas.
     StripCanvas(QwtPlot* plot, StripPicture* picture) : QwtPlotCanvas(plot), m_picture(picture)
     {
         setPaintAttribute(QwtPlotCanvas::BackingStore, false);
     }
+    ~StripCanvas() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -460,6 +462,11 @@ void StripCanvas::drawEdges(QPainter* painter)
                            QRect(inner.right() + 1, inner.top(), w - inner.right() - 1, inner.height())})
         if (!r.isEmpty())
             painter->drawPixmap(r, m_border, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect());
+}
+
+StripCanvas::~StripCanvas()
+{
+    delete m_picture;
 }
 
 CWGraph::CWGraph(QWidget* parent, int plotCount) : QWidget(parent), m_plot(new QwtPlot(this))

@@ -75,7 +75,7 @@ private:
 
     QwtPlot* m_plot;
     QwtPlotGrid* m_grid;
-    StripPicture* m_strip;
+    StripPicture* m_strip;   // the canvas's, which owns it
     StripScaleDraw* m_scaleDraw;
     QVector<Plot> m_plots;
     double m_xMin = 0.0;
