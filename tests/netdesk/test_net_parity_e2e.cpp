@@ -58,19 +58,25 @@ protected:
         link.sim.stop();
         orbnet::resetNetwork();
     }
-    // Requests the emulator dropped for their parity.
     // Requests dropped for their parity while the client had the port open.
     // A byte the emulator reads only after the client closed the port is
     // judged at the settings put back on close (a loaded machine can hold
-    // the emulator back that long): it says nothing of the byte.
+    // the emulator back that long): it says nothing of the byte. The
+    // emulator leaves such bytes unjudged when it sees the close first; a
+    // drop it logs right before the close (the settings were put back, the
+    // port not yet closed) is the same case.
     QStringList parityDrops() const
     {
         QStringList drops;
         bool open = false;
-        for (const QString& line : link.sim.log().split('\n')) {
+        const QStringList lines = link.sim.log().split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
             if (line.contains(QStringLiteral("note port opened"))) open = true;
             if (line.contains(QStringLiteral("note port closed by the last client"))) open = false;
-            if (open && line.contains(QStringLiteral(" drop ")) && line.contains(QStringLiteral("parity")))
+            const bool atClose =
+                i + 1 < lines.size() && lines[i + 1].contains(QStringLiteral("note port closed by the last client"));
+            if (open && !atClose && line.contains(QStringLiteral(" drop ")) && line.contains(QStringLiteral("parity")))
                 drops << line;
         }
         return drops;
