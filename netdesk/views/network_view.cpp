@@ -320,15 +320,26 @@ void NetworkView::SelectNode(int index)
 void NetworkView::ResetNodeColours()
 {
     for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a) setNodeColour(Check1[a], Black);
+    markWanted_ = markShown_ = 0;
 }
 
-void NetworkView::markNode(int position)
+void NetworkView::setLED(int mode, bool lit)
 {
-    const NodeList& nodes = network().ActiveNodes;
-    const int before = position == 1 ? nodes.count() : position - 1;
-    // A single node stays green: no black-green flip a reply.
-    if (before != position) setNodeColour(Check1[nodes.at(before)], Black);
-    setNodeColour(Check1[nodes.at(position)], Green);
+    ledWanted_[mode] = lit;
+    modes_[mode].led->setValue(lit);
+}
+
+void NetworkView::drawMarks()
+{
+    // Moved at the display's pace: a mark changed every reply repainted two
+    // boxes and their frame, and woke the event loop once more, per reply.
+    if (markShown_ != markWanted_) {
+        if (markShown_) setNodeColour(Check1[markShown_], Black);
+        if (markWanted_) setNodeColour(Check1[markWanted_], Green);
+        markShown_ = markWanted_;
+    }
+    // The lights with the marks, so that the two always agree.
+    for (int m = 0; m < modeCount(); ++m) modes_[m].led->setValue(ledWanted_[m]);
 }
 
 QString NetworkView::valueText(double value)
@@ -383,7 +394,7 @@ void NetworkView::modeStarts(int mode)
     const ModeControls& c = modes_[mode];
     c.item->setChecked(true);
     setOtherModes(mode, false);
-    c.led->setValue(false);
+    setLED(mode, false);
     networkMode_ = Poll;
 }
 
@@ -392,7 +403,9 @@ void NetworkView::modeStopped(int mode)
     const ModeControls& c = modes_[mode];
     c.item->setChecked(false);
     setOtherModes(mode, true);
-    c.led->setValue(false);
+    setLED(mode, false);
+    // The stop drops a draw still waiting: the run's last values are not shown.
+    valuesDue_[0] = valuesDue_[1] = false;
     for (int m = modeCount() - 1; m >= 0; --m) clearFields(m);
     ResetNodeColours();
     // A capture on this port ends with it.
@@ -405,7 +418,11 @@ void NetworkView::modeStopped(int mode)
 
 void NetworkView::showWarning(bool shown) { lblWarning->setVisible(shown); }
 
-void NetworkView::setIndicator(int mode, bool lit) { modes_[mode].led->setValue(lit); }
+void NetworkView::setIndicator(int mode, bool lit)
+{
+    ledWanted_[mode] = lit;
+    loop_->show(mode);
+}
 
 bool NetworkView::divert(int mode)
 {
@@ -434,17 +451,22 @@ bool NetworkView::decodeReply(int mode, const QByteArray& bytes, orbisk::polling
 void NetworkView::accepted(const orbisk::polling::Reply& reply)
 {
     // A reply with values missing keeps the pass going, but its light tells.
-    if (reply.decoded.empty > 0) modes_[reply.mode].led->setValue(false);
-    markNode(reply.position);
+    if (reply.decoded.empty > 0) ledWanted_[reply.mode] = false;
+    // The node that answered last is marked green, the one before black.
+    markWanted_ = reply.node;
     if (reply.position == selectedIndex_) {
         shown_[reply.mode] = reply.decoded;
-        loop_->show(reply.mode);
+        valuesDue_[reply.mode] = true;
     }
+    loop_->show(reply.mode);
     if (saving_) addToRow(reply);
 }
 
 void NetworkView::draw(int mode)
 {
+    drawMarks();
+    if (!valuesDue_[mode]) return;
+    valuesDue_[mode] = false;
     const orbisk::replies::Reply& r = shown_[mode];
     showValues(mode, r, r.frame.ticks - prevDisplayedTicks_);
     prevDisplayedTicks_ = r.frame.ticks;
@@ -522,7 +544,7 @@ void NetworkView::startCapture()
         for (int m = 0; m < modeCount(); ++m) {
             modes_[m].item->setEnabled(false);
             if (modes_[m].frame) modes_[m].frame->setEnabled(false);
-            modes_[m].led->setValue(false);
+            setLED(m, false);
         }
         fraBias->setEnabled(false);
         LEDBias->setValue(false);
@@ -574,7 +596,7 @@ void NetworkView::endIdleCapture()
     for (int m = 0; m < modeCount(); ++m) {
         modes_[m].item->setEnabled(true);
         if (modes_[m].frame) modes_[m].frame->setEnabled(true);
-        modes_[m].led->setValue(false);
+        setLED(m, false);
     }
     fraBias->setEnabled(true);
     clearBiasDisplay();

@@ -83,8 +83,10 @@ struct NetworkViewParams {
 //
 // A good reply sends the next node's request before it is marked, shown and
 // written, so the node works on its reply meanwhile. The selected node's
-// values are drawn at most once per display interval (20 ms). While a
-// handler of the window waits in its box, the watchdogs restart nothing.
+// values, the node marks and the lights are drawn at most once per display
+// interval (20 ms), as the last reply left them; a stop resets them at once.
+// While a handler of the window waits in its box, the watchdogs restart
+// nothing.
 class NetworkView : public QWidget, private orbisk::polling::Host {
     Q_OBJECT
 public:
@@ -223,7 +225,10 @@ private:
     void sendRequest(MSComm& port, int code);
     void sendModeRequest(int mode);
     void sendBiasRequest(MSComm& port);
-    void markNode(int position);
+    // The marks and lights as the last reply left them, put on screen by draw().
+    void drawMarks();
+    // A light changed at once, as it is to stay.
+    void setLED(int mode, bool lit);
     void addToRow(const orbisk::polling::Reply& reply);
     void captureClick(bool byUser);
     void startCapture();
@@ -245,6 +250,10 @@ private:
     std::string dataLine_;
     double prevDisplayedTicks_ = 0;
     orbisk::replies::Reply shown_[2];   // the selected node's last good reply, per mode
+    bool valuesDue_[2] = {false, false};  // shown_ not drawn yet
+    int markWanted_ = 0;                  // the address to be green, 0 none
+    int markShown_ = 0;                   // the address green now
+    bool ledWanted_[2] = {false, false};
     bool saving_ = false;
     QString dataFile_;
     std::unique_ptr<orbisk::views::LostRows> lostRows_;

@@ -93,8 +93,8 @@ TEST_F(NetworkParityE2E, PollsOfAViewAndOfGetTemperatureGoOutInMark)
     view->mnuSampleGyro_Click();
     ASSERT_TRUE(orbtest::waitUntil([&] { return answered("E3") >= 3 && answered("E1") >= 3; }))
         << answered("E1") << " " << answered("E3");
+    view->loop().flushDisplay();   // the light follows at the display's pace
     EXPECT_TRUE(view->LEDGyro->Value());
-    view->loop().flushDisplay();
     EXPECT_FALSE(view->txtGyroPitch->text().isEmpty());
     view->mnuSampleGyro_Click();
 

@@ -9,6 +9,7 @@
 #include "netdesk/views/network_sensor_bits.h"
 #include "netdesk/views/network_vectors.h"
 #include "netdesk/views/quat_vectors.h"
+#include "platform/controls/cwbutton.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
 #include "tests/netdesk/views/network_view_test.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPointer>
 #include <functional>
 
@@ -221,6 +223,44 @@ TEST_F(NetworkLoopTest, DisplayIsDrawnAtItsOwnPace)
     EXPECT_EQ(v->txtGyroPitch->text(), "22.5");
     v->mnuSampleGyro_Click();
     EXPECT_TRUE(v->txtGyroPitch->text().isEmpty());
+}
+
+// The node marks and the light move with the display, together, as the last
+// reply left them; a stop resets them at once, and what was waiting to be
+// drawn when it came is never drawn after it, not even by the next run.
+TEST_F(NetworkLoopTest, MarksAndLightFollowTheDisplayAndAStopLeavesNothingOfItsRun)
+{
+    NetworkAngles* v = open<NetworkAngles>();
+    v->setDisplayInterval(60000);
+    v->Option1[4]->click();
+    const QString path = save(v, "marks.csv");
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }, 5000));
+    v->flushDisplay();
+    EXPECT_TRUE(v->greenNode() == 1 || v->greenNode() == 4) << v->greenNode();
+    EXPECT_TRUE(v->LEDGyro->Value());
+    EXPECT_EQ(v->txtGyroPitch->text(), "22.5");
+
+    // Node 4's values wait to be drawn when the stop comes.
+    const int rows = dataRows(path).size();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() > rows; }, 5000));
+    v->mnuSampleGyro_Click();
+    v->flushDisplay();
+    EXPECT_EQ(v->greenNode(), 0);
+    EXPECT_FALSE(v->LEDGyro->Value());
+    EXPECT_TRUE(v->txtGyroPitch->text().isEmpty());
+
+    // The next run hears only node 1: node 1 is marked and lit, and node 4's
+    // boxes stay empty rather than showing the run before.
+    control("fault 4:none\n");
+    const int asked = requests("E4");
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(waitRequests("E4", asked, 1));
+    v->flushDisplay();
+    EXPECT_EQ(v->greenNode(), 1);
+    EXPECT_TRUE(v->LEDGyro->Value());
+    EXPECT_TRUE(v->txtGyroPitch->text().isEmpty()) << v->txtGyroPitch->text().toStdString();
+    v->mnuSampleGyro_Click();
 }
 
 } // namespace
