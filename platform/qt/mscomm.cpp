@@ -294,7 +294,10 @@ QByteArray MSComm::Input()
 {
     requireOpen();
     pull();
-    const QByteArray bytes = inputLen_ > 0 ? port_->read(inputLen_) : port_->readAll();
+    // Not readAll(): on a serial port it sizes its array to the port's 32 KB
+    // read chunk first, then shrinks it: a large allocation and copy for
+    // every reply of a few bytes.
+    const QByteArray bytes = port_->read(inputLen_ > 0 ? inputLen_ : port_->bytesAvailable());
     leftByReads_ = port_->bytesAvailable();
     armWakeUp(false);
     return bytes;
