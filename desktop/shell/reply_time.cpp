@@ -6,16 +6,27 @@
 
 namespace ReplyTime {
 
+namespace {
+
+qint64 secondOf(qint64 msecs)
+{
+    return msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+}
+
+} // namespace
+
 QDateTime NowToTheSecond()
 {
+    // Called for every reply: within the same second the stamp stands, and
+    // telling that needs no local time (zones differ from UTC by whole
+    // seconds).
     static QDateTime stamp;
-    const QDateTime now = orbisk::clock().now();
-    const QTime t = now.time();
-    if (stamp.isValid() && stamp.timeSpec() == now.timeSpec() && stamp.date() == now.date()) {
-        const QTime s = stamp.time();
-        if (s.hour() == t.hour() && s.minute() == t.minute() && s.second() == t.second()) return stamp;
-    }
-    stamp = now.addMSecs(-t.msec());
+    static qint64 stampSecond = 0;
+    const orbisk::Clock& clock = orbisk::clock();
+    if (stamp.isValid() && secondOf(clock.msecsSinceEpoch()) == stampSecond) return stamp;
+    const QDateTime now = clock.now();
+    stamp = now.addMSecs(-now.time().msec());
+    stampSecond = secondOf(now.toMSecsSinceEpoch());
     return stamp;
 }
 

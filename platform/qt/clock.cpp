@@ -7,13 +7,26 @@
 namespace orbisk {
 
 namespace {
-Clock systemClock;
+
+class SystemClock : public Clock {
+public:
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
+};
+
+SystemClock systemClock;
 Clock* current = &systemClock;
+
 } // namespace
 
 QDateTime Clock::now() const
 {
     return QDateTime::currentDateTime();
+}
+
+qint64 Clock::msecsSinceEpoch() const
+{
+    // A clock that sets its own now() keeps this in step with it.
+    return now().toMSecsSinceEpoch();
 }
 
 qint64 Clock::counterNow() const

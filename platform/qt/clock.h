@@ -16,6 +16,10 @@ public:
 
     // Local date and time of day (wall clock).
     virtual QDateTime now() const;
+    // The same moment as milliseconds since the epoch, without the local-time
+    // conversion now() pays for (several thousand instructions): enough to
+    // tell whether the second has changed.
+    virtual qint64 msecsSinceEpoch() const;
     // The high-resolution counter: a count and its counts per second.
     virtual qint64 counterNow() const;
     virtual qint64 counterFrequency() const;

@@ -5,6 +5,7 @@
 #include "desktop/shell/general.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/shared_state.h"
+#include "desktop/shell/reply_time.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,35 @@ TEST(GetAppVersion, JoinsTheThreeNumbers)
     orbisk::setProfile(p);
     General::GetAppVersion();
     EXPECT_EQ(shared().AppVersion, "2.0.10");
+}
+
+// The reply stamp is kept while the second lasts; any other second, later
+// or earlier (a wall clock set back), another day or a time just before the
+// epoch, gives its own whole second.
+TEST(ReplyTime, StampsTheCurrentWholeSecondWhicheverWayTheClockMoves)
+{
+    orbtest::FakeClock clock;
+    const QDate day(2026, 12, 14);
+    struct Case {
+        QDateTime now;
+        QDateTime stamp;
+    };
+    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0);
+    const Case cases[] = {
+        {QDateTime(day, QTime(10, 0, 5, 0)), QDateTime(day, QTime(10, 0, 5))},
+        {QDateTime(day, QTime(10, 0, 5, 999)), QDateTime(day, QTime(10, 0, 5))},
+        {QDateTime(day, QTime(10, 0, 6, 1)), QDateTime(day, QTime(10, 0, 6))},
+        {QDateTime(day, QTime(10, 0, 4, 500)), QDateTime(day, QTime(10, 0, 4))},
+        {QDateTime(day.addDays(1), QTime(10, 0, 4, 500)), QDateTime(day.addDays(1), QTime(10, 0, 4))},
+        {epoch.addMSecs(-1), epoch.addSecs(-1)},
+        {epoch.addMSecs(-1000), epoch.addSecs(-1)},
+        {epoch.addMSecs(-1001), epoch.addSecs(-2)},
+    };
+    for (const Case& c : cases) {
+        clock.wallTime = c.now;
+        EXPECT_EQ(ReplyTime::NowToTheSecond(), c.stamp) << c.now.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(ReplyTime::WholeSecondsSince(c.stamp), 0) << c.now.toString(Qt::ISODateWithMs).toStdString();
+    }
 }
 
 TEST(ElapsedSeconds, CountsFromTheSampleStartRoundedToHundredths)
