@@ -130,12 +130,14 @@ void Air::invalidate()
     m_cardRing = QRegion();
 }
 
-QPixmap Air::picture(QSize size, const std::function<void(QPainter&)>& draw) const
+QPixmap Air::picture(QSize size, const std::function<void(QPainter&)>& draw, const QColor& under) const
 {
     const qreal dpr = devicePixelRatioF();
     QPixmap pm(size * dpr);
     pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
+    // An opaque fill keeps the picture without alpha: drawn at every change,
+    // it is then copied, not blended pixel by pixel.
+    pm.fill(under);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -164,14 +166,17 @@ void Air::paintEvent(QPaintEvent*)
 void Air::buildPictures(QPointF c, double r)
 {
     const bool attitude = m_instrument == AttitudeInstrument;
-    m_under = picture(size(), [&](QPainter& p) {
-        m_backdrop.paint(p, this);
-        if (!attitude && r > 0) {
-            p.setPen(QPen(Qt::darkGray, std::max(3.0, r / 25)));
-            p.setBrush(Face);
-            p.drawEllipse(c, r, r);
-        }
-    });
+    m_under = picture(
+        size(),
+        [&](QPainter& p) {
+            m_backdrop.paint(p, this);
+            if (!attitude && r > 0) {
+                p.setPen(QPen(Qt::darkGray, std::max(3.0, r / 25)));
+                p.setBrush(Face);
+                p.drawEllipse(c, r, r);
+            }
+        },
+        palette().window().color());
     if (r <= 0)
         return;
     // The fixed symbols and the bezel lie within the dial's square (and

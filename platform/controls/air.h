@@ -61,7 +61,9 @@ private:
     void buildPictures(QPointF c, double r);
     static QRegion ring(QPointF c, double outer, double inner);
     // A transparent picture of the given size, drawn as the widget draws.
-    QPixmap picture(QSize size, const std::function<void(QPainter&)>& draw) const;
+    // A picture drawn once per size. `under` is opaque: what is behind the
+    // instrument, whose backdrop covers it whole.
+    QPixmap picture(QSize size, const std::function<void(QPainter&)>& draw, const QColor& under = Qt::transparent) const;
     const QPixmap& readout(const QString& text, const QRectF& box, double r, bool attitude);
     const QPixmap& ladderLabel(int degrees, bool right, double r);
     void paintAttitude(QPainter& p, QPointF c, double r);
