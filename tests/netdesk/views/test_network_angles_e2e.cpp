@@ -80,7 +80,16 @@ protected:
     }
 
     // The requests sent from index `from` of the log on, as hex first bytes.
-    static QStringList sentSince(int from) { return requestOrder().mid(from); }
+    // The requests logged since `from`. A stop leaves one request of the
+    // stopped mode outstanding, logged when the emulator reads it, which can
+    // be after `from` was taken: `staleCode`, the stopped mode's code digit,
+    // drops such leading requests.
+    static QStringList sentSince(int from, QChar staleCode = QChar())
+    {
+        QStringList sent = requestOrder().mid(from);
+        while (!staleCode.isNull() && !sent.isEmpty() && sent.front().startsWith(staleCode)) sent.removeFirst();
+        return sent;
+    }
 
     static bool wholeRows(const QStringList& rows)
     {
@@ -282,8 +291,8 @@ TEST_F(NetworkAnglesTest, SecondClickAbortsTheCaptureAtOnce)
     const int from = requestOrder().size();
     v->mnuCaptureBias_Click();
     EXPECT_EQ(v->networkMode(), "Poll");
-    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).size() >= 2; }));
-    EXPECT_EQ(sentSince(from).mid(0, 2), (QStringList{"E1", "E4"}));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from, '6').size() >= 2; }));
+    EXPECT_EQ(sentSince(from, '6').mid(0, 2), (QStringList{"E1", "E4"}));
     v->mnuSampleGyro_Click();
 }
 

@@ -30,7 +30,16 @@ namespace {
 
 class NetworkOrientationTest : public viewtest::NetworkViewTest {
 protected:
-    static QStringList sentSince(int from) { return requestOrder().mid(from); }
+    // The requests logged since `from`. A stop leaves one request of the
+    // stopped mode outstanding, logged when the emulator reads it, which can
+    // be after `from` was taken: `staleCode`, the stopped mode's code digit,
+    // drops such leading requests.
+    static QStringList sentSince(int from, QChar staleCode = QChar())
+    {
+        QStringList sent = requestOrder().mid(from);
+        while (!staleCode.isNull() && !sent.isEmpty() && sent.front().startsWith(staleCode)) sent.removeFirst();
+        return sent;
+    }
 
     // Each row's node parts (after the elapsed time), `fields` numbers each:
     // node 1's, then node 4's.
@@ -75,7 +84,7 @@ TEST_F(NetworkOrientationTest, QuaternionsShowTheSelectedNodeAndSaveBothNodesPar
     EXPECT_TRUE(v->txtGyroQuat0->text().isEmpty());
     EXPECT_EQ(v->txtInstantHeader->text(), "4");
     v->mnuSampleInstant_Click();
-    EXPECT_EQ(sentSince(from2).mid(0, 2), (QStringList{"41", "44"}));
+    EXPECT_EQ(sentSince(from2, '5').mid(0, 2), (QStringList{"41", "44"}));
 }
 
 TEST_F(NetworkOrientationTest, MatrixRowsHoldTheElementsInWireOrderAndASingularMatrixIsAskedAgain)
