@@ -12,7 +12,12 @@
 // orbk_send), measured in the same run against the same emulator, and the
 // view's rate as a share of it.
 //
-//   bench_views [Vectors|ACInstruments|SelfTest] [seconds per figure, default 5]
+// Each figure is taken in rounds: a round times the library for a slice,
+// then every case of the view for a slice, so that the machine's drift
+// between figures falls on both sides of a ratio; "of library" is the median
+// of the rounds' ratios, beside their range.
+//
+//   bench_views [Vectors|ACInstruments|SelfTest] [seconds per figure, default 5] [rounds, default 5]
 #include "platform/qt/clock.h"
 #include "desktop/shell/general.h"
 #include "tests/support/orbsim_process.h"
@@ -31,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,12 +104,15 @@ int main(int argc, char** argv)
         for (const BenchView& v : views)
             if (std::strcmp(argv[arg], v.name) == 0) chosen = &v;
         if (!chosen) {
-            std::fprintf(stderr, "usage: bench_views [Vectors|ACInstruments|SelfTest] [seconds]\n");
+            std::fprintf(stderr, "usage: bench_views [Vectors|ACInstruments|SelfTest] [seconds] [rounds]\n");
             return 2;
         }
         ++arg;
     }
     const double seconds = argc > arg && std::atof(argv[arg]) > 0 ? std::atof(argv[arg]) : 5.0;
+    ++arg;
+    const int rounds = argc > arg && std::atoi(argv[arg]) > 0 ? std::atoi(argv[arg]) : 5;
+    const double slice = seconds / rounds;
 
     orbbench::BenchSeam seam(orbisk::MsgBoxResult::Retry);
     orbisk::setSeam(&seam);
@@ -115,10 +124,10 @@ int main(int argc, char** argv)
     s.CurrentCommPort = 1;
     s.WriteIntervalTicks = 0;   // Maximum
 
-    std::printf("%s\n", chosen->name);
-    std::printf("%-8s %-7s %-7s %11s %11s %9s %11s %11s %14s %15s %7s %9s\n", "line", "saving", "window",
-                "per second", "wire limit", "of limit", "library/s", "of library", "CPU per second", "CPU per sample",
-                "rows", "drawn/s");
+    std::printf("%s, %d rounds of %.2f s a figure\n", chosen->name, rounds, slice);
+    std::printf("%-8s %-7s %-7s %11s %11s %9s %11s %11s %13s %14s %15s %7s %9s\n", "line", "saving", "window",
+                "per second", "wire limit", "of limit", "library/s", "of library", "rounds range", "CPU per second",
+                "CPU per sample", "rows", "drawn/s");
     for (int baud : {38400, 115200}) {
         orbtest::TempDir ports("orbbench-ports");
         setenv("ORBISK_PORTS", ports.path().c_str(), 1);
@@ -128,64 +137,84 @@ int main(int argc, char** argv)
             return 1;
         }
         s.CurrentCommSettings = QString("%1,n,8,1").arg(baud);
-        double library = 0;
-        {
-            std::unique_ptr<orbisk::views::SamplingView> probe(chosen->create());
-            const auto& mode = probe->params().modes[0];
-            library = orbbench::libraryRate(baud, quint8(mode.request.at(0)), mode.replyLength, seconds);
-        }
-        if (library <= 0) {
-            std::fprintf(stderr, "the library could not open the emulator's port\n");
-            return 1;
-        }
-        struct Run {
+
+        // One view per case, all open at once; each round times the library,
+        // then every case, one after the other, so that a ratio compares
+        // figures taken within a second or two of each other.
+        struct Case {
             bool saving;
             bool shown;
+            std::unique_ptr<orbisk::views::SamplingView> view;
+            long shown_ = 0, drawn = 0;
+            double cpu = 0, elapsed = 0;
+            std::vector<double> ofLibrary;
         };
-        for (const Run& run : {Run{false, true}, Run{true, true}, Run{false, false}}) {
-            const bool saving = run.saving;
-            orbisk::views::SamplingView* view = chosen->create();
-            auto* counts = dynamic_cast<Counts*>(view);
-            if (saving && !view->mnuSave) {
-                delete view;
-                continue;
-            }
-            if (run.shown) view->show();
-            long rows = 0;
-            const QString file = QString::fromStdString(home.path()) + QString("/Data Files/bench-%1.csv").arg(baud);
+        std::vector<Case> cases;
+        const QString file = QString::fromStdString(home.path()) + QString("/Data Files/bench-%1.csv").arg(baud);
+        for (auto [saving, shown] : {std::pair{false, true}, std::pair{true, true}, std::pair{false, false}}) {
+            std::unique_ptr<orbisk::views::SamplingView> view(chosen->create());
+            if (saving && !view->mnuSave) continue;
+            if (shown) view->show();
             if (saving) {
                 seam.path = file;
                 view->mnuSave_Click();
             }
-            view->sampleClick(0);
-            runFor(0.5);   // settle
-            const long shown0 = counts->shown;
-            const long drawn0 = counts->drawn;
-            const double cpu0 = cpuSeconds();
-            QElapsedTimer wall;
-            wall.start();
-            runFor(seconds);
-            const double cpu = cpuSeconds() - cpu0;
-            const double elapsed = wall.nsecsElapsed() / 1e9;
-            const long shown = counts->shown - shown0;
-            const long drawn = counts->drawn - drawn0;
-            view->sampleClick(0);
-            if (saving) {
+            Case c;
+            c.saving = saving;
+            c.shown = shown;
+            c.view = std::move(view);
+            cases.push_back(std::move(c));
+        }
+        const auto& mode = cases.front().view->params().modes[0];
+        const int exchangeBytes = mode.request.size() + mode.replyLength;
+        orbbench::Tally library;
+        for (int r = 0; r < rounds; ++r) {
+            const orbbench::Tally lib =
+                orbbench::libraryExchanges(baud, quint8(mode.request.at(0)), mode.replyLength, slice);
+            if (lib.seconds <= 0) {
+                std::fprintf(stderr, "the library could not open the emulator's port\n");
+                return 1;
+            }
+            library += lib;
+            for (Case& c : cases) {
+                auto* counts = dynamic_cast<Counts*>(c.view.get());
+                c.view->sampleClick(0);
+                runFor(0.25);   // settle
+                const long shown0 = counts->shown;
+                const long drawn0 = counts->drawn;
+                const double cpu0 = cpuSeconds();
+                QElapsedTimer wall;
+                wall.start();
+                runFor(slice);
+                const double cpu = cpuSeconds() - cpu0;
+                const double elapsed = wall.nsecsElapsed() / 1e9;
+                const long shown = counts->shown - shown0;
+                c.shown_ += shown;
+                c.drawn += counts->drawn - drawn0;
+                c.cpu += cpu;
+                c.elapsed += elapsed;
+                c.ofLibrary.push_back(shown / elapsed / lib.rate());
+                c.view->sampleClick(0);
+            }
+        }
+        for (Case& c : cases) {
+            long rows = 0;
+            if (c.saving) {
                 QFile f(file);
                 if (f.open(QIODevice::ReadOnly)) rows = f.readAll().count('\n') - 5;
             }
-            const auto& mode = view->params().modes[0];
-            const int exchangeBytes = mode.request.size() + mode.replyLength;
-            delete view;
-
-            const double rate = shown / elapsed;
+            const double rate = c.shown_ / c.elapsed;
             const double limit = baud / 10.0 / exchangeBytes;
-            std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %11.1f %10.1f%% %13.1f%% %12.0f us %7ld %9.1f\n",
-                        baud, saving ? "on" : "off", run.shown ? "shown" : "hidden", rate, limit,
-                        100.0 * rate / limit, library, 100.0 * rate / library, 100.0 * cpu / elapsed,
-                        shown > 0 ? 1e6 * cpu / shown : 0.0, rows, drawn / elapsed);
+            const auto [lo, hi] = std::minmax_element(c.ofLibrary.begin(), c.ofLibrary.end());
+            char range[32];
+            std::snprintf(range, sizeof range, "%.0f-%.0f%%", 100.0 * *lo, 100.0 * *hi);
+            std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %11.1f %10.1f%% %13s %13.1f%% %12.0f us %7ld %9.1f\n",
+                        baud, c.saving ? "on" : "off", c.shown ? "shown" : "hidden", rate, limit, 100.0 * rate / limit,
+                        library.rate(), 100.0 * orbbench::median(c.ofLibrary), range, 100.0 * c.cpu / c.elapsed,
+                        c.shown_ > 0 ? 1e6 * c.cpu / c.shown_ : 0.0, rows, c.drawn / c.elapsed);
             std::fflush(stdout);
         }
+        cases.clear();
         sim.stop();
     }
     if (seam.boxes) std::printf("(%d error boxes were shown: the figures are not clean)\n", seam.boxes);
