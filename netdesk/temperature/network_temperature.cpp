@@ -1,6 +1,7 @@
 #include "netdesk/temperature/network_temperature.h"
 
 #include "desktop/views/warning_label.h"
+#include "netdesk/views/node_marks.h"
 #include "netdesk/views/node_ring.h"
 #include "protocol/orbisk_protocol.h"
 
@@ -40,8 +41,6 @@ namespace {
 constexpr int kTemperatureCode = ORB_CMD_TEMPERATURE;
 const int kReplyLength = orb_reply_length(ORB_CMD_TEMPERATURE);
 constexpr int kWatchdogMs = 1000;
-const QColor kAnswered(0, 255, 0);   // 65280
-const QColor kBlack(0, 0, 0);
 
 } // namespace
 
@@ -80,11 +79,12 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
         slides->addWidget(SlideDegreesC[i], row, column);
         slides->addWidget(new QLabel(QString::number(a), fraTemp), row + 1, column, Qt::AlignHCenter);
     }
-    ResetNodeColours();
 
     fraCS = named(new QGroupBox(QStringLiteral("CheckSum"), this), "fraCS");
     LED = named(new CWButton(fraCS), "LED");
     (new QHBoxLayout(fraCS))->addWidget(LED);
+    marks_ = std::make_unique<orbnet::NodeMarks>(Check1, QVector<CWButton*>{LED});
+    ResetNodeColours();
     lblWarning = orbisk::views::makeWarningLabel(this);
 
     auto* bottom = new QHBoxLayout;
@@ -149,15 +149,7 @@ QColor NetworkGetTemperature::nodeColour(int address) const
     return Check1.at(std::size_t(address))->palette().color(QPalette::WindowText);
 }
 
-void NetworkGetTemperature::setNodeColour(int address, const QColor& colour)
-{
-    ::setNodeColour(Check1.at(std::size_t(address)), colour);
-}
-
-void NetworkGetTemperature::ResetNodeColours()
-{
-    for (int a = orbnet::FirstNodeAddress; a <= orbnet::LastNodeAddress; ++a) setNodeColour(a, kBlack);
-}
+void NetworkGetTemperature::ResetNodeColours() { marks_->reset(); }
 
 void NetworkGetTemperature::ClearTemperatures()
 {
@@ -177,20 +169,29 @@ bool NetworkGetTemperature::modeChecked(int) const { return mnuSample->isChecked
 void NetworkGetTemperature::modeStarts(int)
 {
     mnuSample->setChecked(true);
-    LED->setValue(false);
+    marks_->setLight(0, false);
 }
 
 void NetworkGetTemperature::modeStopped(int)
 {
     mnuSample->setChecked(false);
-    LED->setValue(false);
+    marks_->setLight(0, false);
     ClearTemperatures();
     ResetNodeColours();
 }
 
 void NetworkGetTemperature::showWarning(bool shown) { lblWarning->setVisible(shown); }
 
-void NetworkGetTemperature::setIndicator(int, bool lit) { LED->setValue(lit); }
+void NetworkGetTemperature::setIndicator(int, bool lit)
+{
+    // Out at once: a failing node is seen even while the display waits.
+    if (!lit) {
+        marks_->setLight(0, false);
+        return;
+    }
+    marks_->wantLight(0, true);
+    loop_->show(0);
+}
 
 bool NetworkGetTemperature::decode(int, const QByteArray&, orbisk::polling::Reply&)
 {
@@ -199,9 +200,8 @@ bool NetworkGetTemperature::decode(int, const QByteArray&, orbisk::polling::Repl
 
 void NetworkGetTemperature::accepted(const orbisk::polling::Reply& reply)
 {
-    const orbnet::NodeList& nodes = orbnet::network().ActiveNodes;
-    setNodeColour(nodes.at(reply.position == 1 ? nodes.count() : reply.position - 1), kBlack);
-    setNodeColour(reply.node, kAnswered);
+    // The node that answered last is marked green, the one before black.
+    marks_->want(reply.node);
     TemperatureValue = orbisk::replies::temperatureCelsius(TemperatureValue);
     shownDegrees_[std::size_t(reply.node)] = TemperatureValue;
     loop_->show(0);
@@ -209,6 +209,7 @@ void NetworkGetTemperature::accepted(const orbisk::polling::Reply& reply)
 
 void NetworkGetTemperature::draw(int)
 {
+    marks_->draw();
     for (int i = 1; i <= orbnet::network().ActiveNodes.count(); ++i) {
         const std::size_t a = std::size_t(orbnet::network().ActiveNodes.at(i));
         SlideDegreesC[a]->setValue(shownDegrees_[a]);

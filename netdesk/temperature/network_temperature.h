@@ -23,6 +23,7 @@ class Timer;
 }
 
 namespace orbnet {
+class NodeMarks;
 class NodeRing;
 }
 
@@ -32,6 +33,10 @@ class NodeRing;
 // the slide of its address. One request is outstanding at a time; a bad
 // reply asks the same node again; a one-second watchdog restarts from the
 // first node when replies stop.
+//
+// The node marks, the light and the slides are drawn at most once per
+// display interval, as the last reply left them; a checksum failure puts the
+// light out at once, and a stop resets all of them at once.
 //
 // The window keeps its own polling position (not the views' PollIndex), so
 // it never moves another window's polling, and it has no saving: Return
@@ -98,9 +103,8 @@ private:
     void accepted(const orbisk::polling::Reply& reply) override;
     void draw(int mode) override;
 
-    void setNodeColour(int address, const QColor& colour);
-
     std::unique_ptr<orbnet::NodeRing> ring_;
+    std::unique_ptr<orbnet::NodeMarks> marks_;
     orbisk::polling::Loop* loop_ = nullptr;
     std::array<double, 16> shownDegrees_{};   // by address, drawn at the display's pace
 };

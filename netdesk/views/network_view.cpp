@@ -1,5 +1,6 @@
 #include "netdesk/views/network_view.h"
 
+#include "netdesk/views/node_marks.h"
 #include "netdesk/views/node_ring.h"
 
 #include "desktop/shell/communication.h"
@@ -52,8 +53,6 @@ const int BiasReplyLength = orb_reply_length(ORB_CMD_CAPTURE_BIAS);
 constexpr int BiasWaitMs = 100;
 const QString Poll = QStringLiteral("Poll");
 const QString BiasBoth = QStringLiteral("BiasBoth");
-const QColor Green(0, 255, 0);   // ForeColor 65280
-const QColor Black(0, 0, 0);
 
 // The 5-byte bias reply: code 6, ticks word, checksum word (header + ticks).
 bool CheckBiasReply()
@@ -227,6 +226,9 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
         }
     }
     selectedIndex_ = nodes.count() > 0 ? 1 : 0;
+    QVector<CWButton*> lights;
+    for (int m = 0; m < modeCount(); ++m) lights << modes_[m].led;
+    marks_ = std::make_unique<NodeMarks>(Check1, lights);
     connect(&NodeTableSignals::instance(), &NodeTableSignals::activeNodesChanged, this, &NetworkView::refreshNodes);
 }
 
@@ -270,7 +272,7 @@ int NetworkView::samplingMode() const { return loop_->samplingMode(); }
 int NetworkView::greenNode() const
 {
     for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a)
-        if (Check1[a]->palette().color(QPalette::WindowText) == Green) return a;
+        if (Check1[a]->palette().color(QPalette::WindowText) == NodeMarks::Answered) return a;
     return 0;
 }
 
@@ -317,30 +319,7 @@ void NetworkView::SelectNode(int index)
         if (nodes.at(i) == index) selectedIndex_ = i;
 }
 
-void NetworkView::ResetNodeColours()
-{
-    for (int a = FirstNodeAddress; a <= LastNodeAddress; ++a) setNodeColour(Check1[a], Black);
-    markWanted_ = markShown_ = 0;
-}
-
-void NetworkView::setLED(int mode, bool lit)
-{
-    ledWanted_[mode] = lit;
-    modes_[mode].led->setValue(lit);
-}
-
-void NetworkView::drawMarks()
-{
-    // Moved at the display's pace: a mark changed every reply repainted two
-    // boxes and their frame, and woke the event loop once more, per reply.
-    if (markShown_ != markWanted_) {
-        if (markShown_) setNodeColour(Check1[markShown_], Black);
-        if (markWanted_) setNodeColour(Check1[markWanted_], Green);
-        markShown_ = markWanted_;
-    }
-    // The lights with the marks, so that the two always agree.
-    for (int m = 0; m < modeCount(); ++m) modes_[m].led->setValue(ledWanted_[m]);
-}
+void NetworkView::ResetNodeColours() { marks_->reset(); }
 
 QString NetworkView::valueText(double value)
 {
@@ -394,7 +373,7 @@ void NetworkView::modeStarts(int mode)
     const ModeControls& c = modes_[mode];
     c.item->setChecked(true);
     setOtherModes(mode, false);
-    setLED(mode, false);
+    marks_->setLight(mode, false);
     networkMode_ = Poll;
 }
 
@@ -403,7 +382,7 @@ void NetworkView::modeStopped(int mode)
     const ModeControls& c = modes_[mode];
     c.item->setChecked(false);
     setOtherModes(mode, true);
-    setLED(mode, false);
+    marks_->setLight(mode, false);
     // The stop drops a draw still waiting: the run's last values are not shown.
     valuesDue_[0] = valuesDue_[1] = false;
     for (int m = modeCount() - 1; m >= 0; --m) clearFields(m);
@@ -420,7 +399,7 @@ void NetworkView::showWarning(bool shown) { lblWarning->setVisible(shown); }
 
 void NetworkView::setIndicator(int mode, bool lit)
 {
-    ledWanted_[mode] = lit;
+    marks_->wantLight(mode, lit);
     loop_->show(mode);
 }
 
@@ -451,9 +430,9 @@ bool NetworkView::decodeReply(int mode, const QByteArray& bytes, orbisk::polling
 void NetworkView::accepted(const orbisk::polling::Reply& reply)
 {
     // A reply with values missing keeps the pass going, but its light tells.
-    if (reply.decoded.empty > 0) ledWanted_[reply.mode] = false;
+    if (reply.decoded.empty > 0) marks_->wantLight(reply.mode, false);
     // The node that answered last is marked green, the one before black.
-    markWanted_ = reply.node;
+    marks_->want(reply.node);
     if (reply.position == selectedIndex_) {
         shown_[reply.mode] = reply.decoded;
         valuesDue_[reply.mode] = true;
@@ -464,7 +443,7 @@ void NetworkView::accepted(const orbisk::polling::Reply& reply)
 
 void NetworkView::draw(int mode)
 {
-    drawMarks();
+    marks_->draw();
     if (!valuesDue_[mode]) return;
     valuesDue_[mode] = false;
     const orbisk::replies::Reply& r = shown_[mode];
@@ -544,7 +523,7 @@ void NetworkView::startCapture()
         for (int m = 0; m < modeCount(); ++m) {
             modes_[m].item->setEnabled(false);
             if (modes_[m].frame) modes_[m].frame->setEnabled(false);
-            setLED(m, false);
+            marks_->setLight(m, false);
         }
         fraBias->setEnabled(false);
         LEDBias->setValue(false);
@@ -596,7 +575,7 @@ void NetworkView::endIdleCapture()
     for (int m = 0; m < modeCount(); ++m) {
         modes_[m].item->setEnabled(true);
         if (modes_[m].frame) modes_[m].frame->setEnabled(true);
-        setLED(m, false);
+        marks_->setLight(m, false);
     }
     fraBias->setEnabled(true);
     clearBiasDisplay();

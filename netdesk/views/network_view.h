@@ -32,6 +32,7 @@ class LostRows;
 
 namespace orbnet {
 
+class NodeMarks;
 class NodeRing;
 
 // What a network view states about itself; the polling, node marks, rows,
@@ -225,10 +226,6 @@ private:
     void sendRequest(MSComm& port, int code);
     void sendModeRequest(int mode);
     void sendBiasRequest(MSComm& port);
-    // The marks and lights as the last reply left them, put on screen by draw().
-    void drawMarks();
-    // A light changed at once, as it is to stay.
-    void setLED(int mode, bool lit);
     void addToRow(const orbisk::polling::Reply& reply);
     void captureClick(bool byUser);
     void startCapture();
@@ -251,9 +248,7 @@ private:
     double prevDisplayedTicks_ = 0;
     orbisk::replies::Reply shown_[2];   // the selected node's last good reply, per mode
     bool valuesDue_[2] = {false, false};  // shown_ not drawn yet
-    int markWanted_ = 0;                  // the address to be green, 0 none
-    int markShown_ = 0;                   // the address green now
-    bool ledWanted_[2] = {false, false};
+    std::unique_ptr<NodeMarks> marks_;    // the node marks and mode lights, drawn with the values
     bool saving_ = false;
     QString dataFile_;
     std::unique_ptr<orbisk::views::LostRows> lostRows_;

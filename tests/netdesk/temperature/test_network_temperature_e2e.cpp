@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using orbisk::shared;
@@ -121,6 +122,9 @@ TEST_F(NetworkTemperatureE2E, BadChecksumTurnsTheLightOffAndAsksTheSameNodeAgain
     ASSERT_TRUE(link.start({"--network", "2,5,9", "--words", "7=0x4000", "--fault", "5:checksum@7"}))
         << link.sim.error();
     open();
+    // Every reply drawn at once: node 2's answer lights the light before
+    // node 5's first one fails.
+    window->loop().setDisplayInterval(0);
     bool lightWentOff = false;
     QObject::connect(window->LED, &CWButton::ValueChanged, window, [&](bool lit) {
         if (!lit && window->mnuSample->isChecked()) lightWentOff = true;
@@ -139,6 +143,95 @@ TEST_F(NetworkTemperatureE2E, BadChecksumTurnsTheLightOffAndAsksTheSameNodeAgain
     const QByteArray requests = asked();
     EXPECT_TRUE(requests.startsWith(QByteArray("\x72\x75\x75\x75\x75", 5))) << requests.toHex().toStdString();
     EXPECT_FALSE(requests.contains('\x79'));
+    EXPECT_TRUE(link.errorLog().isEmpty()) << link.errorLog().toStdString();
+}
+
+// Replies come faster than the eye (the display waits a minute unless the test
+// draws it): the node marks and the light move with the display, not with
+// every reply; a checksum failure puts the light out at once; a stop resets
+// them at once and leaves nothing of its run to a later draw or run.
+TEST_F(NetworkTemperatureE2E, MarksAndLightFollowTheDisplayAndAStopLeavesNothingOfItsRun)
+{
+    // Every second answer of node 5 fails its checksum.
+    ASSERT_TRUE(link.start({"--network", "2,5,9", "--fault", "5:checksum:2"})) << link.sim.error();
+    open();
+    window->loop().setDisplayInterval(60000);
+    bool drawing = false, litByReply = false, outByReply = false;
+    QObject::connect(window->LED, &CWButton::ValueChanged, window, [&](bool lit) {
+        if (drawing || !window->mnuSample->isChecked()) return;
+        (lit ? litByReply : outByReply) = true;
+    });
+    const auto draw = [&] {
+        drawing = true;
+        window->loop().flushDisplay();
+        drawing = false;
+    };
+    const auto greens = [&] {
+        QList<int> g;
+        for (int a = 1; a <= 15; ++a)
+            if (window->nodeColour(a) == kGreen) g << a;
+        return g;
+    };
+    const auto show = [](const QList<int>& g) {
+        QStringList t;
+        for (int a : g) t << QString::number(a);
+        return ("green: " + t.join(' ')).toStdString();
+    };
+    // The node before the one asked now: the last good answer.
+    const auto lastAnswered = [&] {
+        const orbnet::NodeList& n = network().ActiveNodes;
+        const int p = window->pollIndex();
+        return int(n.at(p == 1 ? n.count() : p - 1));
+    };
+
+    window->mnuSample->trigger();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return asked().count('\x79') >= 3; })) << asked().toHex().toStdString();
+    EXPECT_TRUE(greens().isEmpty()) << "marked before the display: " << show(greens());
+    EXPECT_FALSE(window->LED->Value());
+    EXPECT_EQ(slide(9), 0.0);
+
+    draw();
+    const int first = lastAnswered();
+    EXPECT_EQ(greens(), QList<int>{first}) << show(greens());
+    EXPECT_EQ(slide(9), 29.0);
+    // The mark moves to the next node that answered; the one before goes black.
+    ASSERT_TRUE(orbtest::waitUntil([&] { return lastAnswered() != first; }));
+    draw();
+    EXPECT_EQ(greens(), QList<int>{lastAnswered()}) << show(greens()) << " first " << first;
+
+    // Lit only by a draw, put out by node 5's bad answer without one.
+    EXPECT_TRUE(orbtest::waitUntil(
+        [&] {
+            draw();
+            return outByReply;
+        },
+        5000));
+    EXPECT_FALSE(litByReply);
+
+    // A reply waits to be drawn when the stop comes.
+    const int drawn = lastAnswered();
+    draw();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return lastAnswered() != drawn; }));
+    window->mnuSample->trigger();
+    draw();
+    EXPECT_TRUE(greens().isEmpty()) << "after the stop: " << show(greens());
+    EXPECT_FALSE(window->LED->Value());
+    EXPECT_EQ(slide(9), 0.0);
+
+    // The node green before the stop, alone in a new detection, is marked
+    // green again by the next run's first draw.
+    network().ActiveNodes = orbnet::NodeList({std::int16_t(drawn)});
+    orbnet::NodeTableSignals::instance().announceNewNodes();
+    // One request of the run before may be logged late; two answers of the
+    // new run hold a good one.
+    const int before = asked().count(char(0x70 + drawn));
+    window->mnuSample->trigger();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return asked().count(char(0x70 + drawn)) >= before + 4; }))
+        << asked().toHex().toStdString();
+    draw();
+    EXPECT_EQ(greens(), QList<int>{drawn}) << show(greens());
+    window->mnuSample->trigger();
+    EXPECT_TRUE(greens().isEmpty()) << show(greens());
     EXPECT_TRUE(link.errorLog().isEmpty()) << link.errorLog().toStdString();
 }
 
