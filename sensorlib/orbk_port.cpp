@@ -262,7 +262,16 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return ORBK_ERR_GENERAL;
-    if (tcsetattr(fd, TCSANOW, &t) != 0) return ORBK_ERR_GENERAL;
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+        // A pty keeps no parity-enable bit, and glibc takes its absence for
+        // a refusal when nothing else changed: the line is as asked when all
+        // but that bit read back so (asking mark parity twice, say).
+        termios now;
+        const tcflag_t kept = ~tcflag_t(PARENB);
+        if (errno != EINVAL || tcgetattr(fd, &now) != 0 || (now.c_cflag & kept) != (t.c_cflag & kept) ||
+            cfgetospeed(&now) != speed)
+            return ORBK_ERR_GENERAL;
+    }
     // A start bit, the data bits, the parity bit and the stop bits.
     int bits = 1 + dataBits + (par ? 1 : 0) + (stop ? 2 : 1);
     portTrailing[port] = std::chrono::microseconds(orb_trailing_us(baud, bits));

@@ -109,10 +109,13 @@ TEST_F(PortLayer, LineSettings)
     struct Case { int baud, bits, parity, stop, rc; speed_t speed; tcflag_t par, cstop; };
     const Case cases[] = {
         {38400, 8, 0, 1, 0, B38400, 0, 0},
+        // Even parity alone changes nothing a pty keeps.
+        {38400, 8, 2, 1, 0, B38400, PARENB, 0},
         {19200, 7, 1, 1, 0, B19200, PARENB | PARODD, 0},
         {115200, 8, 2, 2, 0, B115200, PARENB, CSTOPB},
         {9600, 8, 3, 0, 0, B9600, PARENB | PARODD | CMSPAR, 0},
         {38400, 8, 4, 1, 0, B38400, PARENB | CMSPAR, 0},
+        {38400, 8, 4, 1, 0, B38400, PARENB | CMSPAR, 0},   // the same again
         {12345, 8, 0, 1, -1, 0, 0, 0},
         {0, 8, 0, 1, -1, 0, 0, 0},
         {38400, 9, 0, 1, -1, 0, 0, 0},
