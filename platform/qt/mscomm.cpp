@@ -108,6 +108,17 @@ void MSComm::setSettings(const QString& settings)
 
 void MSComm::applySettings(const LineSettings& ls)
 {
+    // A pty keeps the mark and odd bits of a parity, not its enable bit, and
+    // tcsetattr then refuses the same parity again ("Invalid argument"): a
+    // line left in mark or space parity (by another program, or by this one
+    // a moment ago) could not be set at all. Start from none; QSerialPort's
+    // close puts back what it found at the open.
+    termios line;
+    const int fd = int(port_->handle());
+    if (::tcgetattr(fd, &line) == 0 && (line.c_cflag & (PARENB | PARODD | CMSPAR))) {
+        line.c_cflag &= ~tcflag_t(PARENB | PARODD | CMSPAR);
+        ::tcsetattr(fd, TCSANOW, &line);
+    }
     const bool ok = port_->setBaudRate(ls.baud) && port_->setDataBits(ls.dataBits) &&
                     port_->setParity(ls.parity) && port_->setStopBits(ls.stopBits) &&
                     port_->setFlowControl(QSerialPort::NoFlowControl);

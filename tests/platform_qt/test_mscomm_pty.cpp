@@ -494,6 +494,53 @@ TEST_F(MSCommPty, SettingsReachTheLine)
     EXPECT_TRUE(comm.PortOpen());
 }
 
+// Another program may leave the line in any parity (a pty keeps the mark
+// and odd bits, not the enable bit): every setting still opens, reaches the
+// line and can be set again while open.
+TEST_F(MSCommPty, OpensOverAParityLeftOnTheLine)
+{
+    struct Left {
+        const char* name;
+        tcflag_t bits;
+    };
+    // (Even leaves nothing a pty keeps: as none.)
+    const Left left[] = {
+        {"none", 0}, {"odd", PARENB | PARODD}, {"mark", PARENB | PARODD | CMSPAR}, {"space", PARENB | CMSPAR}};
+    struct Asked {
+        const char* settings;
+        bool cmspar;
+        bool odd;
+    };
+    const Asked asked[] = {{"38400,m,8,1", true, true}, {"38400,s,8,1", true, false}, {"38400,n,8,1", false, false}};
+    for (const Left& l : left) {
+        for (const Asked& a : asked) {
+            const int fd = ::open(pty.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            ASSERT_GE(fd, 0);
+            termios t;
+            ASSERT_EQ(::tcgetattr(fd, &t), 0);
+            // From none: the same parity twice is refused on a pty.
+            t.c_cflag &= ~tcflag_t(PARENB | PARODD | CMSPAR);
+            ASSERT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
+            t.c_cflag |= l.bits;
+            if (l.bits) {
+                ASSERT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
+            }
+            ::close(fd);
+
+            comm.setSettings(a.settings);
+            EXPECT_EQ(errorOf([&] { comm.setPortOpen(true); }), 0) << l.name << " left, " << a.settings;
+            t = pty.lineSettings();
+            EXPECT_EQ(bool(t.c_cflag & CMSPAR), a.cmspar) << l.name << " left, " << a.settings;
+            EXPECT_EQ(bool(t.c_cflag & PARODD), a.odd) << l.name << " left, " << a.settings;
+            // The same settings again while open.
+            EXPECT_EQ(errorOf([&] { comm.setSettings(a.settings); }), 0) << l.name << " left, " << a.settings;
+            t = pty.lineSettings();
+            EXPECT_EQ(bool(t.c_cflag & CMSPAR), a.cmspar) << l.name << " left, " << a.settings << ", again";
+            comm.setPortOpen(false);
+        }
+    }
+}
+
 TEST_F(MSCommPty, PortThatVanishesRaisesAnError)
 {
     auto gone = std::make_unique<orbtest::PtyPort>(env.portsDir(), 2);
