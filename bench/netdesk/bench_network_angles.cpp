@@ -1,9 +1,13 @@
 // Passes per second of NetworkAngles (gyro-stabilized, saving on: one row a
 // pass) over 1, 4 and 15 nodes of the paced emulator at 38400 and 115200,
 // beside the wire-time limit: per node one request byte and an 11-byte
-// reply, 11 bits a byte.
+// reply, 11 bits a byte. Beside it, the library's own passes over the same
+// nodes (the address byte in mark parity and the reply, node by node,
+// through its port layer), taken in rounds with the view's: a round times
+// the library for a slice, then the view; "of library" is the median of the
+// rounds' ratios.
 //
-//   bench_network_angles [seconds per figure, default 5]
+//   bench_network_angles [seconds per figure, default 5] [rounds, default 5]
 #include "desktop/shell/general.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/nodes/network_state.h"
@@ -18,12 +22,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/library_rate.h"
 
 using orbbench::cpuSeconds;
 using orbbench::runFor;
@@ -46,6 +52,8 @@ int main(int argc, char** argv)
     orbisk::cacheLocalZone();
     QApplication app(argc, argv);
     const double seconds = argc > 1 && std::atof(argv[1]) > 0 ? std::atof(argv[1]) : 5.0;
+    const int rounds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 5;
+    const double slice = seconds / rounds;
 
     orbbench::BenchSeam seam(orbisk::MsgBoxResult::OK);
     orbisk::setSeam(&seam);
@@ -55,7 +63,9 @@ int main(int argc, char** argv)
     s.CounterFrequency = orbisk::clock().counterFrequency();
     s.CurrentCommPort = 1;
 
-    std::printf("%-8s %-6s %12s %11s %9s\n", "line", "nodes", "passes/s", "wire limit", "of limit");
+    std::printf("%d rounds of %.2f s a figure\n", rounds, slice);
+    std::printf("%-8s %-6s %12s %11s %9s %11s %10s %13s\n", "line", "nodes", "passes/s", "wire limit", "of limit",
+                "library/s", "of library", "rounds range");
     for (int baud : {38400, 115200}) {
         for (int k : {1, 4, 15}) {
             std::vector<std::int16_t> addresses;
@@ -82,22 +92,41 @@ int main(int argc, char** argv)
                 QString::fromStdString(home.path()) + QString("/Data Files/bench-%1-%2.csv").arg(baud).arg(k);
             seam.path = file;
             view->mnuSave_Click();
-            view->mnuSampleGyro_Click();
-            runFor(0.5);   // settle
-            const long rows0 = rowsIn(file);
-            QElapsedTimer wall;
-            wall.start();
-            runFor(seconds);
-            const long rows = rowsIn(file) - rows0;
-            const double elapsed = wall.nsecsElapsed() / 1e9;
-            view->mnuSampleGyro_Click();
+            const auto& mode = view->params().modes[0];
+            // Each round: the library's passes for a slice, then the view's,
+            // so that the ratio compares figures taken a second apart.
+            orbbench::Tally library, passes;
+            std::vector<double> ofLibrary;
+            for (int r = 0; r < rounds; ++r) {
+                const orbbench::Tally lib = orbbench::libraryNetworkPasses(baud, mode.code, mode.replyLength, k, slice);
+                if (lib.seconds <= 0) {
+                    std::fprintf(stderr, "the library could not open the emulator's port\n");
+                    return 1;
+                }
+                library += lib;
+                view->mnuSampleGyro_Click();
+                runFor(0.25);   // settle
+                const long rows0 = rowsIn(file);
+                QElapsedTimer wall;
+                wall.start();
+                runFor(slice);
+                orbbench::Tally run;
+                run.count = rowsIn(file) - rows0;
+                run.seconds = wall.nsecsElapsed() / 1e9;
+                view->mnuSampleGyro_Click();
+                passes += run;
+                ofLibrary.push_back(run.rate() / lib.rate());
+            }
             view->close();
             delete view;
             sim.stop();
 
-            const double rate = rows / elapsed;
-            const double limit = baud / (11.0 * 12.0 * k);
-            std::printf("%-8d %-6d %12.1f %11.1f %8.1f%%\n", baud, k, rate, limit, 100.0 * rate / limit);
+            const double limit = baud / (11.0 * (1 + mode.replyLength) * k);
+            const auto [lo, hi] = std::minmax_element(ofLibrary.begin(), ofLibrary.end());
+            char range[32];
+            std::snprintf(range, sizeof range, "%.0f-%.0f%%", 100.0 * *lo, 100.0 * *hi);
+            std::printf("%-8d %-6d %12.1f %11.1f %8.1f%% %11.1f %9.1f%% %13s\n", baud, k, passes.rate(), limit,
+                        100.0 * passes.rate() / limit, library.rate(), 100.0 * orbbench::median(ofLibrary), range);
             std::fflush(stdout);
         }
     }
