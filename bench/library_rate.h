@@ -98,6 +98,8 @@ inline Tally libraryNetworkPasses(int baud, int code, int replyLength, int nodes
     };
     pass();   // settle
     const Tally t = timedExchanges(seconds, pass);
+    // The line as the view found it before: no parity.
+    orbk_com_settings(1, baud, 8, 0, 1);
     orbk_com_close(1);
     return t;
 }
