@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +103,16 @@ inline Tally libraryNetworkPasses(int baud, int code, int replyLength, int nodes
     orbk_com_settings(1, baud, 8, 0, 1);
     orbk_com_close(1);
     return t;
+}
+
+// "lo-hi%" of a few ratios; "-" for none.
+inline std::string rangeText(const std::vector<double>& v)
+{
+    if (v.empty()) return "-";
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f-%.0f%%", 100.0 * *lo, 100.0 * *hi);
+    return text;
 }
 
 // The median of a few values (the middle two averaged for an even count).

@@ -168,12 +168,19 @@ int main(int argc, char** argv)
         const auto& mode = cases.front().view->params().modes[0];
         const int exchangeBytes = mode.request.size() + mode.replyLength;
         orbbench::Tally library;
+        int leftOut = 0;
         for (int r = 0; r < rounds; ++r) {
             const orbbench::Tally lib =
                 orbbench::libraryExchanges(baud, quint8(mode.request.at(0)), mode.replyLength, slice);
             if (lib.seconds <= 0) {
                 std::fprintf(stderr, "the library could not open the emulator's port\n");
                 return 1;
+            }
+            if (lib.count == 0) {
+                // No ratio to take: the round is left out, and said so.
+                std::fprintf(stderr, "round %d at %d: no reply through the library; round left out\n", r + 1, baud);
+                ++leftOut;
+                continue;
             }
             library += lib;
             for (Case& c : cases) {
@@ -205,15 +212,14 @@ int main(int argc, char** argv)
             }
             const double rate = c.shown_ / c.elapsed;
             const double limit = baud / 10.0 / exchangeBytes;
-            const auto [lo, hi] = std::minmax_element(c.ofLibrary.begin(), c.ofLibrary.end());
-            char range[32];
-            std::snprintf(range, sizeof range, "%.0f-%.0f%%", 100.0 * *lo, 100.0 * *hi);
+            const std::string range = orbbench::rangeText(c.ofLibrary);
             std::printf("%-8d %-7s %-7s %11.1f %11.1f %8.1f%% %11.1f %10.1f%% %13s %13.1f%% %12.0f us %7ld %9.1f\n",
                         baud, c.saving ? "on" : "off", c.shown ? "shown" : "hidden", rate, limit, 100.0 * rate / limit,
-                        library.rate(), 100.0 * orbbench::median(c.ofLibrary), range, 100.0 * c.cpu / c.elapsed,
+                        library.rate(), 100.0 * orbbench::median(c.ofLibrary), range.c_str(), 100.0 * c.cpu / c.elapsed,
                         c.shown_ > 0 ? 1e6 * c.cpu / c.shown_ : 0.0, rows, c.drawn / c.elapsed);
             std::fflush(stdout);
         }
+        if (leftOut) std::printf("(%d of %d rounds at %d left out: no reply through the library)\n", leftOut, rounds, baud);
         cases.clear();
         sim.stop();
     }

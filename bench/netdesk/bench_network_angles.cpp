@@ -103,6 +103,11 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "the library could not open the emulator's port\n");
                     return 1;
                 }
+                if (lib.count == 0) {
+                    std::fprintf(stderr, "round %d at %d, %d nodes: no pass through the library; round left out\n",
+                                 r + 1, baud, k);
+                    continue;
+                }
                 library += lib;
                 view->mnuSampleGyro_Click();
                 runFor(0.25);   // settle
@@ -122,11 +127,9 @@ int main(int argc, char** argv)
             sim.stop();
 
             const double limit = baud / (11.0 * (1 + mode.replyLength) * k);
-            const auto [lo, hi] = std::minmax_element(ofLibrary.begin(), ofLibrary.end());
-            char range[32];
-            std::snprintf(range, sizeof range, "%.0f-%.0f%%", 100.0 * *lo, 100.0 * *hi);
+            const std::string range = orbbench::rangeText(ofLibrary);
             std::printf("%-8d %-6d %12.1f %11.1f %8.1f%% %11.1f %9.1f%% %13s\n", baud, k, passes.rate(), limit,
-                        100.0 * passes.rate() / limit, library.rate(), 100.0 * orbbench::median(ofLibrary), range);
+                        100.0 * passes.rate() / limit, library.rate(), 100.0 * orbbench::median(ofLibrary), range.c_str());
             std::fflush(stdout);
         }
     }
