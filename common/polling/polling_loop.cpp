@@ -16,10 +16,6 @@
 
 namespace orbisk::polling {
 
-namespace {
-
-} // namespace
-
 ModeSpec samplingMode(int mode, int modeCount, int replyLength, quint8 echo, int watchdogMs)
 {
     const bool twoModes = modeCount == 2;

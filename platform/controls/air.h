@@ -60,9 +60,8 @@ private:
     void invalidate();
     void buildPictures(QPointF c, double r);
     static QRegion ring(QPointF c, double outer, double inner);
-    // A transparent picture of the given size, drawn as the widget draws.
-    // A picture drawn once per size. `under` is opaque: what is behind the
-    // instrument, whose backdrop covers it whole.
+    // A picture of the given size, drawn as the widget draws, on `under`:
+    // transparent, or opaque for what lies behind the whole instrument.
     QPixmap picture(QSize size, const std::function<void(QPainter&)>& draw, const QColor& under = Qt::transparent) const;
     const QPixmap& readout(const QString& text, const QRectF& box, double r, bool attitude);
     const QPixmap& ladderLabel(int degrees, bool right, double r);

@@ -147,8 +147,9 @@ void MSComm::open()
     if (path.empty()) throw AppError(EN::InvalidPortNumber, QStringLiteral("Invalid port number"));
     // An absolute path: QSerialPort takes a bare name for a /dev entry.
     port_->setPortName(QString::fromStdString(path));
-    // QSerialPort keeps the parity of the last open and fails to set mark or
-    // space again on a reopen ("Invalid argument"): open as a fresh port does.
+    // QSerialPort sets the parity of its last open again while opening, where
+    // applySettings cannot clear the line first, and a line that shows that
+    // parity already refuses it (see applySettings): open as a fresh port does.
     port_->setParity(QSerialPort::NoParity);
     if (!port_->open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError err = port_->error();
