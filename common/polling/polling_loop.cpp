@@ -11,10 +11,18 @@
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <stdexcept>
 
 namespace orbisk::polling {
+
+namespace {
+// Silence that ends a rejected reply, and the longest wait for it.
+constexpr int SettleQuietMs = 10;
+constexpr int SettleLimitMs = 100;
+} // namespace
 
 ModeSpec samplingMode(int mode, int modeCount, int replyLength, quint8 echo, int watchdogMs)
 {
@@ -193,9 +201,7 @@ void Loop::receive(int mode)
         host_.replyRead(mode, read);
         if (read.size() != m.setup.replyLength || quint8(read.at(0)) != m.setup.echo) {
             if (options_.rejectedUnlights) host_.setIndicator(mode, false);
-            if (options_.drainRejected) {
-                while (m.port->InBufferCount() != 0) s.ReplyBytes = m.port->Input();
-            }
+            settleRejected(*m.port);
             target_.send(*m.port, mode);
             return;
         }
@@ -228,6 +234,26 @@ void Loop::receive(int mode)
     // The request is on its way: a draw now costs the loop nothing, as long
     // as it ends before the reply does.
     drawIfDue();
+}
+
+// A rejected read may hold part of a reply, or the end of one and the start
+// of the next: the rest is still coming. Asked again at once, that rest
+// would sit ahead of the new reply, and every later read would take the end
+// of one reply and the start of the next: each rejected in turn, and each a
+// sign of life to the watchdog, so sampling would stop without a warning.
+// The rest is let in and thrown away, until the line has been quiet for a
+// few characters' time (a sensor sends a reply without gaps).
+void Loop::settleRejected(MSComm& port)
+{
+    MSComm::LineSettings line;
+    const int baud = MSComm::parseSettings(port.Settings(), &line) ? line.baud : 9600;
+    const int quietMs = std::max(SettleQuietMs, (4 * 10 * 1000 + baud - 1) / baud);
+    QElapsedTimer spent;
+    spent.start();
+    do {
+        while (port.InBufferCount() != 0) shared().ReplyBytes = port.Input();
+        // A line that never goes quiet (a sensor left streaming) is asked anyway.
+    } while (spent.elapsed() < SettleLimitMs && port.waitForInput(quietMs));
 }
 
 // ---- Watchdog ----

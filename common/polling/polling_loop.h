@@ -111,7 +111,6 @@ struct Options {
     QString screen;                     // the window's name for the port helpers
     bool elapsedTime = true;            // false: runs leave the elapsed time alone
     bool passOverPortNotOpen = false;   // an event after the stop ends silently
-    bool drainRejected = false;         // a rejected read drains the input first
     bool dataReceivedOnly = false;      // other port events are not replies
     bool emptyIsRejected = false;       // an event with nothing waiting is a rejected reply, not a failure
     bool rejectedUnlights = false;      // a rejected reply turns the indicator off
@@ -189,6 +188,7 @@ private:
 
     void toggle(int mode);
     void drawIfDue();
+    void settleRejected(MSComm& port);
     void displayTimerFired();
     void start(int mode);
     void stop(int mode);

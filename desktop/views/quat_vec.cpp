@@ -18,9 +18,7 @@ constexpr int NudgeWaitMs = 100;
 
 SamplingViewParams quatVecParams()
 {
-    SamplingViewParams p = SamplingViewParams::fromTable(DataType::QuatVec);
-    p.drainRejected = true;
-    return p;
+    return SamplingViewParams::fromTable(DataType::QuatVec);
 }
 
 // Moves the frame window 50 twips to the right and, 100 ms later (no event

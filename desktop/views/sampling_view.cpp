@@ -88,7 +88,6 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
     options.screen = params_.name;
     options.elapsedTime = params_.elapsedTime;
     options.passOverPortNotOpen = params_.passOverPortNotOpen;
-    options.drainRejected = params_.drainRejected;
     target_ = std::make_unique<polling::OneSensor>(requests);
     loop_ = new polling::Loop(this, *this, *target_, specs, options);
     MSComm1 = loop_->port(0);

@@ -70,7 +70,6 @@ struct SamplingViewParams {
                                        // replies set no ElapsedTimeText
     bool saveGate = true;              // false: every valid reply is shown at once, no rows
     bool passOverPortNotOpen = false;  // the receive step ends silently on a closed port
-    bool drainRejected = false;        // a rejected read drains the input before the resend
 
     // Name, caption, modes (request = echo = the command), reply length,
     // decoders, data-file type and Capture Bias from DataTypeTable.

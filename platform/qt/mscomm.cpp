@@ -315,6 +315,18 @@ QByteArray MSComm::Input()
     return bytes;
 }
 
+bool MSComm::waitForInput(int msecs)
+{
+    requireOpen();
+    if (port_->bytesAvailable() > 0) return true;
+    // A read outside the notifier (see armWakeUp).
+    setWakeCount(0);
+    pulling_ = true;
+    port_->waitForReadyRead(msecs);
+    pulling_ = false;
+    return port_->bytesAvailable() > 0;
+}
+
 void MSComm::Output(const QByteArray& bytes)
 {
     requireOpen();

@@ -85,6 +85,10 @@ public:
     // Sends the bytes at once; does not wait for a reply.
     void Output(const QByteArray& bytes);
 
+    // Waits up to `msecs` for a byte to come in; runs no event. True when
+    // bytes wait.
+    bool waitForInput(int msecs);
+
     // Whether at least RThreshold bytes wait (taken in or still in the
     // system): a receive event is about to come. Reads nothing.
     bool thresholdWaiting() const;

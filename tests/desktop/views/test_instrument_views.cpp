@@ -352,9 +352,8 @@ TEST_F(InstrumentViews, SelfTestChartsEachGoodReplyOnce)
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
-// Bytes that arrive while a rejected read is handled stay in the input and
-// go with the next read: the self-test view does not drain (the Vectors
-// view's skeleton default; a view that drains would take the next reply whole).
+// Bytes that arrive while a rejected read is handled go with it: kept, they
+// would sit ahead of the next reply and spoil it too.
 class SelfTestWithLine : public SelfTest {
 public:
     orbtest::PtyPort* far = nullptr;
@@ -374,7 +373,7 @@ protected:
     }
 };
 
-TEST_F(InstrumentViews, SelfTestKeepsWhatArrivesWhileARejectedReadIsHandled)
+TEST_F(InstrumentViews, SelfTestThrowsAwayWhatArrivesWhileARejectedReadIsHandled)
 {
     auto* v = open<SelfTestWithLine>();
     v->far = &pty;
@@ -382,9 +381,8 @@ TEST_F(InstrumentViews, SelfTestKeepsWhatArrivesWhileARejectedReadIsHandled)
     ASSERT_EQ(pty.receive(1000), RawBits);
     v->sendOnRejectedRead = reply(0x01, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1);
     EXPECT_EQ(exchange(reply(0x02, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 1)), RawBits);
-    // The next reply comes after the kept one: 46 bytes, rejected.
-    EXPECT_EQ(exchange(reply(0x01, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 2)), RawBits);
     EXPECT_EQ(v->CWGraph1->PointCount(1), 0);
+    // The next reply is taken whole.
     EXPECT_EQ(exchange(reply(0x01, {3, 3, 3, 3, 3, 3, 3, 3, 3}, 3)), RawBits);
     EXPECT_EQ(v->CWGraph1->Points(9), (QVector<QPointF>{{0, 3}}));
     EXPECT_TRUE(seam.boxes().isEmpty());

@@ -1,7 +1,8 @@
 // The skeleton's departures, through a bare single-mode view that takes them
 // all: a request byte other than the echo (as on the RS-485 line), no
-// indicator, no elapsed time, no save gate, a closed port passed over, a
-// rejected read drained; and the hooks around start and receive.
+// indicator, no elapsed time, no save gate, a closed port passed over; and
+// the hooks around start and receive. Also what every view does with the
+// rest of a rejected reply.
 #include "desktop/shell/shared_state.h"
 #include "desktop/views/decoders.h"
 #include "desktop/views/sampling_view.h"
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using orbisk::shared;
 using namespace orbisk::views;
@@ -45,7 +48,6 @@ public:
         p.elapsedTime = false;
         p.saveGate = false;
         p.passOverPortNotOpen = true;
-        p.drainRejected = true;
         return p;
     }
     Bare() : SamplingView(bareParams()) { setDisplayInterval(0); }
@@ -53,7 +55,9 @@ public:
     QStringList calls;
     QList<double> shownRoll;
     orbtest::PtyPort* far = nullptr;
-    QByteArray sendOnRejectedRead;   // what the far end adds while a rejected read is handled
+    QByteArray sendOnRejectedRead;   // what the far end adds once a read is rejected
+    int sendDelayMs = 0;             // after this long (0: while the read is handled)
+    std::thread sender;
 
 protected:
     void updateDisplay(int) override { shownRoll << shared().EulerAngles.Roll; }
@@ -64,6 +68,14 @@ protected:
     {
         calls << QString("read %1").arg(read.size());
         if (read.size() != 11 && far && !sendOnRejectedRead.isEmpty()) {
+            if (sendDelayMs > 0) {
+                // Still on its way as the read is handled.
+                sender = std::thread([f = far, bytes = sendOnRejectedRead, ms = sendDelayMs] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                    f->send(bytes);
+                });
+                return;
+            }
             far->send(sendOnRejectedRead);
             orbtest::waitUntil([this] { return MSComm1->InBufferCount() >= sendOnRejectedRead.size(); }, 2000);
         }
@@ -82,7 +94,11 @@ protected:
         view = new Bare;
         view->far = &pty;
     }
-    void TearDown() override { delete view.data(); }
+    void TearDown() override
+    {
+        if (view && view->sender.joinable()) view->sender.join();
+        delete view.data();
+    }
     QByteArray exchange(const QByteArray& r) { return viewtest::exchange(pty, r); }
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
@@ -126,17 +142,28 @@ TEST_F(Departures, SingleModeWithoutIndicatorElapsedTimeOrSaveGate)
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
-TEST_F(Departures, RejectedReadIsDrainedBeforeTheRequestGoesAgain)
+// The rest of a rejected reply goes with it, whether it waits as the read is
+// handled or comes in a moment later: the request goes again only once the
+// line is quiet, so the next reply is taken whole.
+TEST_F(Departures, TheRestOfARejectedReplyGoesBeforeTheRequestGoesAgain)
 {
     view->mnuSample_Click();
     ASSERT_EQ(pty.receive(1000), QByteArray(1, char(Request)));
-    // Bytes that arrive while the rejected read is handled go with it.
-    view->sendOnRejectedRead = QByteArray("\x0E\x01\x02", 3);
-    EXPECT_EQ(exchange(reply(Echo, {1, 2, 3}, 4) + QByteArray(1, '\0')), QByteArray(1, char(Request)));
-    view->sendOnRejectedRead.clear();
-    // So the next reply is taken whole.
-    EXPECT_EQ(exchange(reply(Echo, {0x8000, 0, 0}, 5)), QByteArray(1, char(Request)));
-    EXPECT_EQ(view->shownRoll, QList<double>{-180});
+    for (int delayMs : {0, 4}) {
+        SCOPED_TRACE(delayMs);
+        view->sendOnRejectedRead = QByteArray("\x0E\x01\x02", 3);
+        view->sendDelayMs = delayMs;
+        // Part of a reply: 8 bytes raise no event of their own.
+        pty.send(reply(Echo, {1, 2, 3}, 4).left(8));
+        ASSERT_TRUE(orbtest::waitUntil([&] { return view->MSComm1->InBufferCount() == 8; }));
+        view->MSComm1_OnComm();
+        EXPECT_EQ(pty.receive(1000), QByteArray(1, char(Request)));
+        if (view->sender.joinable()) view->sender.join();
+        view->sendOnRejectedRead.clear();
+        EXPECT_EQ(exchange(reply(Echo, {0x8000, 0, 0}, 5)), QByteArray(1, char(Request)));
+        EXPECT_EQ(view->shownRoll.size(), 1);
+        view->shownRoll.clear();
+    }
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 

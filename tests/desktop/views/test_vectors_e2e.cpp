@@ -7,6 +7,7 @@
 #include "tests/platform_qt/emulator_clock.h"
 #include "desktop/shell/general.h"
 #include "platform/qt/mscomm.h"
+#include "platform/qt/timer.h"
 #include "tests/desktop/support/sim_sensor.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/writerate/set_write_rate.h"
@@ -175,6 +176,47 @@ TEST_F(VectorsE2E, RejectedRepliesAreAskedForAgain)
         ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtStabMagFieldX->text() == "0.0001"; }));
         EXPECT_TRUE(v->LED->Value());
     }
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
+// A read that takes part of a reply: the rest comes in after the command is
+// asked again, ahead of the new reply. If the command went at once, every
+// later read would take the end of one reply and the start of the next, and be
+// rejected in turn, without a warning, as each rejected read counts as a sign
+// of life. The rest is let in and thrown away first: a reply or two later the
+// view reads in step again.
+TEST_F(VectorsE2E, APartReadDoesNotLeaveTheRepliesOutOfStep)
+{
+    startSim({"--gap-ms", "500"});
+    Vectors* v = newView();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(sampleGyro(v, 2));
+
+    // Half a reply waits, its other half half a second away.
+    control("fault split\n");
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->MSComm1->InBufferCount() == 11; }));
+    control("");
+    // No restart by the watchdog on a slow machine: a new start would begin in step.
+    v->loop().timer(0)->setEnabled(false);
+    v->MSComm1_OnComm();
+
+    // The replies sent from the split one on, by their ticks.
+    const auto repliesSinceSplit = [&] {
+        QStringList ticks;
+        bool split = false;
+        for (const QString& line : sim.log().split('\n')) {
+            if (!line.contains(" tx 02 ")) continue;
+            split = split || line.contains("# fault split");
+            const QStringList bytes = line.section(" tx ", 1).section(" #", 0, 0).split(' ');
+            if (split && bytes.size() == 23) ticks << QString::number((bytes[19] + bytes[20]).toInt(nullptr, 16));
+        }
+        return ticks;
+    };
+    // Few went by before one was shown again (the display lags a few behind).
+    ASSERT_TRUE(orbtest::waitUntil([&] { return repliesSinceSplit().mid(1).contains(v->txtTimerTicks->text()); }));
+    EXPECT_LE(repliesSinceSplit().indexOf(v->txtTimerTicks->text()), 5);
+    EXPECT_TRUE(sampleGyro(v, 5));
+    EXPECT_TRUE(v->lblWarning->isHidden());
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
