@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
+#include <sched.h>
 #include <QStringList>
 #include <cerrno>
 #include <sys/file.h>
@@ -342,7 +343,14 @@ void MSComm::Output(const QByteArray& bytes)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             throw AppError(EN::CommWriteFailed, QStringLiteral("Error writing comm device"));
         sent = std::max<qint64>(n, 0);
-        if (sent == bytes.size()) return;
+        if (sent == bytes.size()) {
+            // On a pseudo-terminal the bytes cross to the other side in a
+            // kernel worker woken on this CPU, which waits while this thread
+            // goes on (decoding, drawing): give it the CPU now, so the request
+            // reaches the sensor at once. Costs nothing when nothing waits.
+            ::sched_yield();
+            return;
+        }
     }
     const QByteArray rest = bytes.mid(int(sent));
     if (port_->write(rest) != rest.size())
