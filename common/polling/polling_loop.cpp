@@ -243,7 +243,7 @@ void Loop::receive(int mode)
 // sign of life to the watchdog, so sampling would stop without a warning.
 // The rest is let in and thrown away, until the line has been quiet for a
 // few characters' time (a sensor sends a reply without gaps).
-void Loop::settleRejected(MSComm& port)
+void settleRejected(MSComm& port)
 {
     MSComm::LineSettings line;
     const int baud = MSComm::parseSettings(port.Settings(), &line) ? line.baud : 9600;

@@ -107,6 +107,11 @@ struct ModeSpec {
 // programs: MSComm1/2, TimerSampling or TimerSamplingGyro/Instant, ...
 ModeSpec samplingMode(int mode, int modeCount, int replyLength, quint8 echo, int watchdogMs);
 
+// After a rejected read: lets the rest of a reply still on its way come in
+// and throws it away, until the line is quiet, so that the next request's
+// reply is read in step. Runs no event.
+void settleRejected(MSComm& port);
+
 struct Options {
     QString screen;                     // the window's name for the port helpers
     bool elapsedTime = true;            // false: runs leave the elapsed time alone
@@ -188,7 +193,6 @@ private:
 
     void toggle(int mode);
     void drawIfDue();
-    void settleRejected(MSComm& port);
     void displayTimerFired();
     void start(int mode);
     void stop(int mode);

@@ -614,6 +614,7 @@ void NetworkView::biasStep(MSComm& port, int mode)
             s.ReplyBytes = port.Input();
             loop_->endOutage();
             if (s.ReplyBytes.size() != BiasReplyLength || quint8(s.ReplyBytes.at(0)) != BiasCode) {
+                orbisk::polling::settleRejected(port);
                 sendBiasRequest(port);
                 return;
             }

@@ -257,18 +257,23 @@ TEST_F(NetworkAnglesTest, CaptureBiasDuringSamplingResumesPollingWithTheViewsOwn
     v->mnuSampleGyro_Click();
 }
 
+// A bias reply with a bad checksum, or a byte too many (its rest thrown away
+// with it), is asked again of the same node; the pass then goes on.
 TEST_F(NetworkAnglesTest, BadBiasReplyIsAskedAgainOfTheSameNode)
 {
-    control("fault 1:checksum:2@6\n");
     NetworkAngles* v = open();
-    const int from = requestOrder().size();
-    for (int i = 0; i < 2; ++i) {
-        v->mnuCaptureBias_Click();
-        ASSERT_TRUE(orbtest::waitUntil([&] { return !v->mnuCaptureBias->isChecked(); }))
-            << sentSince(from).join(' ').toStdString() << " " << v->txtBiasTicks->text().toStdString();
+    for (const char* fault : {"checksum", "extra"}) {
+        SCOPED_TRACE(fault);
+        control(std::string("fault 1:") + fault + ":2@6\n");
+        const int from = requestOrder().size();
+        for (int i = 0; i < 2; ++i) {
+            v->mnuCaptureBias_Click();
+            ASSERT_TRUE(orbtest::waitUntil([&] { return !v->mnuCaptureBias->isChecked(); }))
+                << sentSince(from).join(' ').toStdString() << " " << v->txtBiasTicks->text().toStdString();
+        }
+        const QString sent = sentSince(from).join(' ');
+        EXPECT_TRUE(sent.contains("61 61 64")) << sent.toStdString();
     }
-    const QString sent = sentSince(from).join(' ');
-    EXPECT_TRUE(sent.contains("61 61 64")) << sent.toStdString();
 }
 
 TEST_F(NetworkAnglesTest, SecondClickAbortsTheCaptureAtOnce)
