@@ -33,6 +33,23 @@ using orbtest::waitUntil;
 
 namespace {
 
+// A stop leaves the last collect request outstanding. Its reply, on its way
+// while a Compute opens the port right after (quicker than any hand), would
+// be read as the Compute's: wait until the emulator has dealt with it (a
+// reply, or none on purpose).
+bool lastRequestAnswered(const SensorLink& link)
+{
+    return waitUntil([&] {
+        bool open = false;
+        for (const QString& line : link.sim.log().split(QLatin1Char('\n'))) {
+            const QString kind = line.section(QLatin1Char(' '), 1, 1);
+            if (kind == QLatin1String("rx")) open = true;
+            else if (kind == QLatin1String("tx") || line.contains(QLatin1String(" no reply"))) open = false;
+        }
+        return !open;
+    });
+}
+
 const QString kGateMessage = QStringLiteral(
     "Orbisk firmware version 3.1.01 has been detected! Hard Iron Calibration requires firmware version 3.1.01 "
     "or higher. Please contact Talvane to upggrade.");
@@ -107,6 +124,7 @@ protected:
         w->mnuCollect->trigger();
         EXPECT_FALSE(w->mnuCollect->isChecked());
         EXPECT_FALSE(w->MSComm2->PortOpen());
+        EXPECT_TRUE(lastRequestAnswered(link));
     }
     void compute()
     {
@@ -304,6 +322,7 @@ TEST(HardIronScaling, CollectedAndComputedWordsShowTheirGaussWorkedByHand)
         w.mnuCollect->trigger();
         ASSERT_TRUE(waitUntil([&] { return w.LED->Value() && !w.txtMagFieldMaxZ->text().isEmpty(); }));
         w.mnuCollect->trigger();
+        ASSERT_TRUE(lastRequestAnswered(link));
         QStringList collected;
         for (QLineEdit* t : {w.txtMagFieldX, w.txtMagFieldY, w.txtMagFieldZ, w.txtMagFieldMinX, w.txtMagFieldMinY,
                              w.txtMagFieldMinZ, w.txtMagFieldMaxX, w.txtMagFieldMaxY, w.txtMagFieldMaxZ})
