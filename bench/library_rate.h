@@ -72,13 +72,6 @@ inline Tally libraryExchanges(int baud, unsigned char command, int replyLength, 
     return t;
 }
 
-// The rate of libraryExchanges; -1 when the port does not open.
-inline double libraryRate(int baud, unsigned char command, int replyLength, double seconds)
-{
-    const Tally t = libraryExchanges(baud, command, replyLength, seconds);
-    return t.seconds > 0 ? t.rate() : -1;
-}
-
 // A network pass through the library's port layer: the address byte
 // (code * 16 + node, mark parity) and the reply of each node in turn, as
 // orbnet polls; passes counted. A tally of nothing when the port does not open.

@@ -65,6 +65,13 @@ QStringList SimViewTest::requestOrder()
     return order;
 }
 
+QStringList SimViewTest::sentSince(int from, QChar staleCode)
+{
+    QStringList sent = requestOrder().mid(from);
+    while (!staleCode.isNull() && !sent.isEmpty() && sent.front().startsWith(staleCode)) sent.removeFirst();
+    return sent;
+}
+
 QString SimViewTest::dataPath(const QString& name)
 {
     return env().homePath("Data Files/" + name);

@@ -51,6 +51,11 @@ protected:
     static int requests(const char* hex) { return sim_->requests(hex); }
     // The first bytes of every request the emulator received, in order.
     static QStringList requestOrder();
+    // The first bytes of the requests logged since index `from`. A stop leaves
+    // one request of the stopped mode outstanding, logged when the emulator
+    // reads it, which can be after `from` was taken: `staleCode`, the stopped
+    // mode's code digit, drops such leading requests.
+    static QStringList sentSince(int from, QChar staleCode = QChar());
     // Waits until `hex` has been requested `more` more times than `before`.
     static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 3000)
     {

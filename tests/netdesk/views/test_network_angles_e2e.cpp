@@ -79,18 +79,6 @@ protected:
         return path;
     }
 
-    // The requests sent from index `from` of the log on, as hex first bytes.
-    // The requests logged since `from`. A stop leaves one request of the
-    // stopped mode outstanding, logged when the emulator reads it, which can
-    // be after `from` was taken: `staleCode`, the stopped mode's code digit,
-    // drops such leading requests.
-    static QStringList sentSince(int from, QChar staleCode = QChar())
-    {
-        QStringList sent = requestOrder().mid(from);
-        while (!staleCode.isNull() && !sent.isEmpty() && sent.front().startsWith(staleCode)) sent.removeFirst();
-        return sent;
-    }
-
     static bool wholeRows(const QStringList& rows)
     {
         for (const QString& r : rows)

@@ -30,17 +30,6 @@ namespace {
 
 class NetworkOrientationTest : public viewtest::NetworkViewTest {
 protected:
-    // The requests logged since `from`. A stop leaves one request of the
-    // stopped mode outstanding, logged when the emulator reads it, which can
-    // be after `from` was taken: `staleCode`, the stopped mode's code digit,
-    // drops such leading requests.
-    static QStringList sentSince(int from, QChar staleCode = QChar())
-    {
-        QStringList sent = requestOrder().mid(from);
-        while (!staleCode.isNull() && !sent.isEmpty() && sent.front().startsWith(staleCode)) sent.removeFirst();
-        return sent;
-    }
-
     // Each row's node parts (after the elapsed time), `fields` numbers each:
     // node 1's, then node 4's.
     static void expectNodeParts(const QStringList& rows, const QString& node1, const QString& node4, int fields)

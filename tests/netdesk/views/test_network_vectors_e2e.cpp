@@ -48,8 +48,6 @@ protected:
         control(words);
     }
 
-    static QStringList sentSince(int from) { return requestOrder().mid(from); }
-
     std::string words;
 
     // Waits for `count` rows, then checks each has `fields` fields and each
@@ -176,11 +174,13 @@ TEST_F(NetworkVectorsTest, CaptureOnASamplingPortResumesWithTheViewsOwnRequest)
         EXPECT_EQ(v->networkMode(), "Poll");
         EXPECT_EQ(port->RThreshold(), c.length);
         EXPECT_TRUE(v->modeTimer(c.mode)->Enabled());
-        ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).contains(second); }));
+        // The sampling request outstanding at the capture may be logged late.
+        const QChar polled = QLatin1Char(c.poll[0]);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from, polled).contains(second); }));
         // A late sampling reply read as a bias reply asks the same node
         // again: repeats of a bias request are folded.
         QStringList sent;
-        for (const QString& b : sentSince(from))
+        for (const QString& b : sentSince(from, polled))
             if (sent.isEmpty() || b != sent.last() || !b.startsWith('6')) sent << b;
         const int bias = sent.indexOf("61");
         ASSERT_GE(bias, 0) << sentSince(from).join(' ').toStdString();
@@ -195,8 +195,8 @@ TEST_F(NetworkVectorsTest, CaptureOnASamplingPortResumesWithTheViewsOwnRequest)
         EXPECT_EQ(v->networkMode(), "Poll");
         EXPECT_EQ(port->RThreshold(), c.length);
         EXPECT_TRUE(v->modeTimer(c.mode)->Enabled());
-        ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).size() >= 2; }));
-        EXPECT_EQ(sentSince(from).mid(0, 2), (QStringList{first, second})) << sentSince(from).join(' ').toStdString();
+        ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from, '6').size() >= 2; }));
+        EXPECT_EQ(sentSince(from, '6').mid(0, 2), (QStringList{first, second})) << sentSince(from).join(' ').toStdString();
         control(words);
         v->sampleClick(c.mode);
         v->mnuReturn_Click();
