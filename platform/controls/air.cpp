@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -61,7 +62,11 @@ void Air::set(double& value, double degrees)
     if (value == degrees)
         return;
     value = degrees;
-    update();
+    // Only the dial moves; its fixed pictures are ready once it was drawn.
+    if (m_dial.isValid())
+        update(m_dial);
+    else
+        update();
 }
 
 void Air::setPitch(double degrees)
@@ -125,7 +130,8 @@ void Air::invalidate()
 {
     m_backdrop.invalidate();
     m_under = m_over = m_card = QPixmap();
-    m_labels.clear();
+    m_dial = QRect();
+    m_ladder = QPixmap();
     m_readouts.clear();
     m_cardRing = QRegion();
 }
@@ -146,13 +152,15 @@ QPixmap Air::picture(QSize size, const std::function<void(QPainter&)>& draw, con
     return pm;
 }
 
-void Air::paintEvent(QPaintEvent*)
+void Air::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     const double side = std::min(width(), height()) - 4.0;
     const QPointF c(width() / 2.0, height() / 2.0);
     if (m_under.isNull()) buildPictures(c, side / 2.0);
-    p.drawPixmap(0, 0, m_under);
+    // Within the dial every pixel is drawn by what moves or comes with m_over.
+    if (!m_dial.contains(event->rect()))
+        p.drawPixmap(0, 0, m_under);
     if (side <= 0)
         return;
     p.setRenderHint(QPainter::Antialiasing);
@@ -184,8 +192,19 @@ void Air::buildPictures(QPointF c, double r)
     const double reach = r + std::max(3.0, r / 25) + 2;
     m_overAt = QPoint(int(std::floor(c.x() - reach)), int(std::floor(c.y() - reach)));
     const QSize overSize(int(std::ceil(2 * reach)) + 2, int(std::ceil(2 * reach)) + 2);
+    // m_over starts as m_under wherever nothing moves: a value's repaint of
+    // the dial then copies nothing of m_under.
+    const auto fixedPart = [&](QPainter& p, const QRegion& moving) {
+        p.setClipRegion(QRegion(QRect(QPoint(), overSize)).subtracted(moving.translated(-m_overAt)));
+        p.drawPixmap(-m_overAt, m_under);
+        p.setClipping(false);
+    };
     if (attitude) {
+        // The pixels whose centres lie inside the case: the sky and ground
+        // cover them all. The bezel, drawn over them, hides their stepped edge.
+        m_face = ring(c, r, 0);
         m_over = picture(overSize, [&](QPainter& p) {
+            fixedPart(p, m_face);
             p.translate(c - m_overAt);
             // The bank scale is fixed to the case: 10, 20, 30, 45 and 60 degrees each side.
             p.setPen(QPen(Qt::white, std::max(1.5, r / 70)));
@@ -221,21 +240,22 @@ void Air::buildPictures(QPointF c, double r)
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(c, r, r);
         });
-        // The pixels whose centres lie inside the case. The bezel, drawn
-        // over them, hides their stepped edge.
-        m_face = ring(c, r, 0);
     } else {
-        // The card at heading 0, its centre at the same fraction of a pixel
+        // The card's ticks reach 0.92 r (and half the pen, and a pixel of
+        // smoothing); its numbers lie outside 0.57 r. The turned card is drawn
+        // in that ring only, inside the bezel.
+        const double tick = std::max(1.2, r / 80);
+        const double outer = r * 0.92 + tick / 2 + 1.5;
+        m_cardRing = ring(c, outer, r * 0.5);
+        // The card at heading 0 on the face's colour, opaque, so that turned
+        // it covers the ring whole; its centre at the same fraction of a pixel
         // as the dial's, so that it lands on whole pixels when not turned.
-        const int half = int(std::ceil(r * 0.93)) + 2;
+        const int half = int(std::ceil(outer)) + 3;
         const QPointF frac(c.x() - std::floor(c.x()), c.y() - std::floor(c.y()));
         m_cardCentre = QPointF(half, half) + frac;
-        // Its ticks and numbers lie in a ring outside 0.57 r: the turned
-        // picture is drawn there only (a pixel's margin for the smoothing).
-        m_cardRing = ring(c, half + 1, r * 0.5);
         m_card = picture(QSize(2 * half + 2, 2 * half + 2), [&](QPainter& p) {
             p.translate(m_cardCentre);
-            p.setPen(QPen(Qt::white, std::max(1.2, r / 80)));
+            p.setPen(QPen(Qt::white, tick));
             for (int d = 0; d < 360; d += 5) {
                 const double inner = d % 10 == 0 ? r * 0.78 : r * 0.85;
                 p.drawLine(polar(inner, d), polar(r * 0.92, d));
@@ -250,9 +270,10 @@ void Air::buildPictures(QPointF c, double r)
                 p.drawText(QRectF(-r * 0.2, -r * 0.77, r * 0.4, r * 0.2), Qt::AlignCenter, QLatin1String(labels[i]));
                 p.restore();
             }
-        });
+        }, Face);
 
         m_over = picture(overSize, [&](QPainter& p) {
+            fixedPart(p, m_cardRing);
             p.translate(c - m_overAt);
             // Lubber line at the top, fixed.
             QPolygonF lubber;
@@ -294,6 +315,7 @@ void Air::buildPictures(QPointF c, double r)
         m_over.setDevicePixelRatio(dpr);
         m_overAt += used.topLeft();
     }
+    m_dial = QRect(m_overAt, m_over.size() / dpr);
 }
 
 // The pixels whose centres lie within `outer` of c and not within `inner`.
@@ -349,21 +371,46 @@ const QPixmap& Air::readout(const QString& text, const QRectF& box, double r, bo
     }));
 }
 
-// A number of the pitch ladder in its box beside the line: turned with the
-// horizon, it is cheaper as a picture than as text laid out again.
-const QPixmap& Air::ladderLabel(int degrees, bool right, double r)
+// Ladder geometry: a line every 5 degrees, numbered every 10 in a box
+// beside it; how far each one reaches above and below its line.
+namespace {
+double ladderHalf(int d, double r)
 {
-    const int key = right ? degrees : -degrees;
-    auto it = m_labels.find(key);
-    if (it != m_labels.end())
-        return *it;
-    const QRectF box(0, 0, r * 0.2, r * 0.12);
-    const QSize size(int(std::ceil(box.width())) + 1, int(std::ceil(box.height())) + 1);
-    return *m_labels.insert(key, picture(size, [&](QPainter& p) {
+    return d % 10 == 0 ? r * 0.26 : r * 0.1;
+}
+double ladderReach(int d, double r)
+{
+    return d % 10 == 0 ? r * 0.06 + 1 : 1.5;
+}
+} // namespace
+
+// The pitch ladder, lines and numbers, drawn once per size: turned with the
+// horizon, one picture is cheaper than each line and number drawn again.
+void Air::buildLadder(QPointF c, double r)
+{
+    const double pxPerDeg = r / 40.0;
+    const int halfWidth = int(std::ceil(r * 0.46)) + 4;
+    const int halfHeight = int(std::ceil(85 * pxPerDeg + r * 0.06)) + 4;
+    const QPointF frac(c.x() - std::floor(c.x()), c.y() - std::floor(c.y()));
+    m_ladderCentre = QPointF(halfWidth, halfHeight) + frac;
+    m_ladder = picture(QSize(2 * halfWidth + 2, 2 * halfHeight + 2), [&](QPainter& p) {
+        p.translate(m_ladderCentre);
+        // A shade heavier than drawn directly: the turned picture is smoothed.
+        p.setPen(QPen(Qt::white, 1.5));
         setPixelFont(p, r * 0.09);
-        p.setPen(QPen(Qt::white, 1.2));
-        p.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, QString::number(degrees));
-    }));
+        for (int d = -85; d <= 85; d += 5) {
+            if (d == 0)
+                continue;
+            const double y = -d * pxPerDeg;
+            const double half = ladderHalf(d, r);
+            p.drawLine(QPointF(-half, y), QPointF(half, y));
+            if (d % 10 == 0) {
+                const QString n = QString::number(std::abs(d));
+                p.drawText(QRectF(half + 2, y - r * 0.06, r * 0.2, r * 0.12), Qt::AlignLeft | Qt::AlignVCenter, n);
+                p.drawText(QRectF(-half - 2 - r * 0.2, y - r * 0.06, r * 0.2, r * 0.12), Qt::AlignRight | Qt::AlignVCenter, n);
+            }
+        }
+    });
 }
 
 void Air::paintAttitude(QPainter& p, QPointF c, double r)
@@ -392,21 +439,23 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
     // of its centre): drawn without the case's clip, which is dear to
     // apply to each turned number.
     p.setClipping(false);
-    // Pitch ladder: a line every 5 degrees, numbered every 10.
-    p.setPen(QPen(Qt::white, 1.2));
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The ladder's lines near the middle only, clear of the bank scale: the
+    // part of its picture from the first of them to the last.
+    double top = std::numeric_limits<double>::max(), bottom = std::numeric_limits<double>::lowest();
     for (int d = -85; d <= 85; d += 5) {
         const double y = -d * pxPerDeg;
-        // Only the lines near the middle, clear of the bank scale.
         if (d == 0 || std::abs(y + pitch * pxPerDeg) > r * 0.62)
             continue;
-        const bool ten = d % 10 == 0;
-        const double half = ten ? r * 0.26 : r * 0.1;
-        p.drawLine(QPointF(-half, y), QPointF(half, y));
-        if (ten) {
-            p.drawPixmap(QPointF(half + 2, y - r * 0.06), ladderLabel(std::abs(d), true, r));
-            p.drawPixmap(QPointF(-half - 2 - r * 0.2, y - r * 0.06), ladderLabel(std::abs(d), false, r));
-        }
+        top = std::min(top, y - ladderReach(d, r));
+        bottom = std::max(bottom, y + ladderReach(d, r));
+    }
+    if (bottom > top) {
+        if (m_ladder.isNull()) buildLadder(c, r);
+        const qreal dpr = m_ladder.devicePixelRatio();
+        const double width = m_ladder.width() / dpr;
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(QRectF(-m_ladderCentre.x(), top, width, bottom - top), m_ladder,
+                     QRectF(0, (m_ladderCentre.y() + top) * dpr, width * dpr, (bottom - top) * dpr));
     }
     p.restore();
     // The sky pointer turns with the horizon and always points at the sky.

@@ -23,10 +23,10 @@ class QPainter;
 // as set (a heading of -90 stays -90); only the drawing wraps a heading
 // into 0..360 and holds the pitch within ±90.
 //
-// A change of value repaints only what moves: the case, the scales, the
-// compass card and the fixed symbols are drawn once per size into pictures
-// (the card turned by the painter), and the widget is opaque, so its parent
-// is not repainted behind it.
+// A change of value repaints only the dial's square, and there only what
+// moves: the case, the scales, the compass card and the fixed symbols are
+// drawn once per size into pictures (the card turned by the painter), and
+// the widget is opaque, so its parent is not repainted behind it.
 class Air : public QWidget {
     Q_OBJECT
 public:
@@ -64,7 +64,7 @@ private:
     // transparent, or opaque for what lies behind the whole instrument.
     QPixmap picture(QSize size, const std::function<void(QPainter&)>& draw, const QColor& under = Qt::transparent) const;
     const QPixmap& readout(const QString& text, const QRectF& box, double r, bool attitude);
-    const QPixmap& ladderLabel(int degrees, bool right, double r);
+    void buildLadder(QPointF c, double r);
     void paintAttitude(QPainter& p, QPointF c, double r);
     void paintHeading(QPainter& p, QPointF c, double r);
 
@@ -75,13 +75,17 @@ private:
 
     // Pictures for the present size; empty when stale.
     Backdrop m_backdrop;
-    QPixmap m_under;     // under what moves: the backdrop and (heading) the dial face
-    QPixmap m_over;      // over what moves: scales, symbols, bezel; at m_overAt
+    QPixmap m_under;     // the backdrop and (heading) the dial face: the whole widget
+    // Over what moves: scales, symbols, bezel, and m_under wherever nothing
+    // moves, so that a paint within m_dial needs nothing of m_under.
+    QPixmap m_over;
     QPoint m_overAt;
-    QPixmap m_card;      // the compass card at heading 0, centred on m_cardCentre
+    QRect m_dial;        // what m_over covers
+    QPixmap m_card;      // the compass card at heading 0 on the face, centred on m_cardCentre
     QPointF m_cardCentre;
     QRegion m_face;      // the horizon's clip: the pixels inside the bezel
-    QHash<int, QPixmap> m_labels;   // ladder numbers by degrees (negative: left side)
+    QPixmap m_ladder;    // the whole pitch ladder at level, centred on m_ladderCentre
+    QPointF m_ladderCentre;
     QHash<QString, QPixmap> m_readouts;   // heading read-outs by text
     QPointF m_readoutAt;
     QRegion m_cardRing;   // the pixels the turned card can cover

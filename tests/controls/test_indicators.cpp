@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -193,6 +194,53 @@ TEST(Air, PicturesFollowResizeAndMoveAndShowTheParentAround)
         // A corner of the dial's square, outside the case.
         const QColor corner = img.pixelColor(c.geometry.x() + 1, c.geometry.bottom() - 1);
         EXPECT_EQ(corner, inside) << corner.name().toStdString() << " against " << inside.name().toStdString();
+    }
+}
+
+// A change of value repaints only the dial, from its pictures: what the
+// window then shows must be what a dial drawn whole with the last values
+// shows, at sizes whose centre falls on a whole and on a half pixel, the
+// smallest dial among them.
+TEST(Air, ARepaintOfTheDialLeavesNothingOfTheLastValues)
+{
+    const struct {
+        Air::Instrument kind;
+        QSize size;
+    } cases[] = {{Air::AttitudeInstrument, {200, 200}}, {Air::AttitudeInstrument, {257, 181}},
+                 {Air::AttitudeInstrument, {120, 120}}, {Air::HeadingInstrument, {200, 200}},
+                 {Air::HeadingInstrument, {257, 181}}, {Air::HeadingInstrument, {120, 120}}};
+    const struct {
+        double pitch, roll, heading;
+    } steps[] = {{0, 0, 0}, {35, -20, 93.5}, {-62, 170, 271}, {12.5, 33.3, 359.6}};
+    for (const auto& c : cases) {
+        const auto shown = [&](int last) {
+            QWidget frame;
+            frame.resize(c.size + QSize(40, 40));
+            auto* air = new Air(c.kind, &frame);
+            air->setGeometry(QRect(QPoint(20, 20), c.size));
+            frame.show();
+            for (int i = 0; i <= last; ++i) {
+                air->setPitch(steps[i].pitch);
+                air->setRoll(steps[i].roll);
+                air->setHeading(steps[i].heading);
+                onScreen(frame);
+            }
+            return onScreen(frame);
+        };
+        const int last = int(std::size(steps)) - 1;
+        const QImage fresh = [&] {
+            QWidget frame;
+            frame.resize(c.size + QSize(40, 40));
+            auto* air = new Air(c.kind, &frame);
+            air->setGeometry(QRect(QPoint(20, 20), c.size));
+            air->setPitch(steps[last].pitch);
+            air->setRoll(steps[last].roll);
+            air->setHeading(steps[last].heading);
+            frame.show();
+            return onScreen(frame);
+        }();
+        EXPECT_EQ(shown(last), fresh) << (c.kind == Air::AttitudeInstrument ? "attitude " : "heading ")
+                                      << c.size.width() << "x" << c.size.height();
     }
 }
 
