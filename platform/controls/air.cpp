@@ -49,6 +49,25 @@ QString headingText(double shown)
     return QStringLiteral("%1").arg(int(std::lround(shown)) % 360, 3, 10, QLatin1Char('0'));
 }
 
+// A picture turned about its centre lands on whole pixels when not turned
+// if its centre has the dial centre's fraction of a pixel.
+QPointF pixelFraction(QPointF c)
+{
+    return {c.x() - std::floor(c.x()), c.y() - std::floor(c.y())};
+}
+
+// Ladder geometry: a line every 5 degrees, numbered every 10 in a box
+// beside it; how far each one reaches above and below its line.
+double ladderHalf(int d, double r)
+{
+    return d % 10 == 0 ? r * 0.26 : r * 0.1;
+}
+
+double ladderReach(int d, double r)
+{
+    return d % 10 == 0 ? r * 0.06 + 1 : 1.5;
+}
+
 } // namespace
 
 Air::Air(Instrument instrument, QWidget* parent) : QWidget(parent), m_instrument(instrument)
@@ -203,6 +222,7 @@ void Air::buildPictures(QPointF c, double r)
         // The pixels whose centres lie inside the case: the sky and ground
         // cover them all. The bezel, drawn over them, hides their stepped edge.
         m_face = ring(c, r, 0);
+        buildLadder(c, r);
         m_over = picture(overSize, [&](QPainter& p) {
             fixedPart(p, m_face);
             p.translate(c - m_overAt);
@@ -248,11 +268,9 @@ void Air::buildPictures(QPointF c, double r)
         const double outer = r * 0.92 + tick / 2 + 1.5;
         m_cardRing = ring(c, outer, r * 0.5);
         // The card at heading 0 on the face's colour, opaque, so that turned
-        // it covers the ring whole; its centre at the same fraction of a pixel
-        // as the dial's, so that it lands on whole pixels when not turned.
+        // it covers the ring whole.
         const int half = int(std::ceil(outer)) + 3;
-        const QPointF frac(c.x() - std::floor(c.x()), c.y() - std::floor(c.y()));
-        m_cardCentre = QPointF(half, half) + frac;
+        m_cardCentre = QPointF(half, half) + pixelFraction(c);
         m_card = picture(QSize(2 * half + 2, 2 * half + 2), [&](QPainter& p) {
             p.translate(m_cardCentre);
             p.setPen(QPen(Qt::white, tick));
@@ -371,19 +389,6 @@ const QPixmap& Air::readout(const QString& text, const QRectF& box, double r, bo
     }));
 }
 
-// Ladder geometry: a line every 5 degrees, numbered every 10 in a box
-// beside it; how far each one reaches above and below its line.
-namespace {
-double ladderHalf(int d, double r)
-{
-    return d % 10 == 0 ? r * 0.26 : r * 0.1;
-}
-double ladderReach(int d, double r)
-{
-    return d % 10 == 0 ? r * 0.06 + 1 : 1.5;
-}
-} // namespace
-
 // The pitch ladder, lines and numbers, drawn once per size: turned with the
 // horizon, one picture is cheaper than each line and number drawn again.
 void Air::buildLadder(QPointF c, double r)
@@ -391,8 +396,7 @@ void Air::buildLadder(QPointF c, double r)
     const double pxPerDeg = r / 40.0;
     const int halfWidth = int(std::ceil(r * 0.46)) + 4;
     const int halfHeight = int(std::ceil(85 * pxPerDeg + r * 0.06)) + 4;
-    const QPointF frac(c.x() - std::floor(c.x()), c.y() - std::floor(c.y()));
-    m_ladderCentre = QPointF(halfWidth, halfHeight) + frac;
+    m_ladderCentre = QPointF(halfWidth, halfHeight) + pixelFraction(c);
     m_ladder = picture(QSize(2 * halfWidth + 2, 2 * halfHeight + 2), [&](QPainter& p) {
         p.translate(m_ladderCentre);
         // A shade heavier than drawn directly: the turned picture is smoothed.
@@ -450,7 +454,6 @@ void Air::paintAttitude(QPainter& p, QPointF c, double r)
         bottom = std::max(bottom, y + ladderReach(d, r));
     }
     if (bottom > top) {
-        if (m_ladder.isNull()) buildLadder(c, r);
         const qreal dpr = m_ladder.devicePixelRatio();
         const double width = m_ladder.width() / dpr;
         p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QScreen>
 #include <gtest/gtest.h>
-#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -201,6 +201,29 @@ TEST(Air, PicturesFollowResizeAndMoveAndShowTheParentAround)
 // window then shows must be what a dial drawn whole with the last values
 // shows, at sizes whose centre falls on a whole and on a half pixel, the
 // smallest dial among them.
+struct DialValues {
+    double pitch, roll, heading;
+};
+
+// A dial in a frame, shown with the first values, then given each of the
+// next ones and drawn after each; what the window shows at the end.
+QImage dialAfter(Air::Instrument kind, QSize size, const std::vector<DialValues>& values)
+{
+    QWidget frame;
+    frame.resize(size + QSize(40, 40));
+    auto* air = new Air(kind, &frame);
+    air->setGeometry(QRect(QPoint(20, 20), size));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        air->setPitch(values[i].pitch);
+        air->setRoll(values[i].roll);
+        air->setHeading(values[i].heading);
+        if (i == 0)
+            frame.show();
+        onScreen(frame);
+    }
+    return onScreen(frame);
+}
+
 TEST(Air, ARepaintOfTheDialLeavesNothingOfTheLastValues)
 {
     const struct {
@@ -209,39 +232,11 @@ TEST(Air, ARepaintOfTheDialLeavesNothingOfTheLastValues)
     } cases[] = {{Air::AttitudeInstrument, {200, 200}}, {Air::AttitudeInstrument, {257, 181}},
                  {Air::AttitudeInstrument, {120, 120}}, {Air::HeadingInstrument, {200, 200}},
                  {Air::HeadingInstrument, {257, 181}}, {Air::HeadingInstrument, {120, 120}}};
-    const struct {
-        double pitch, roll, heading;
-    } steps[] = {{0, 0, 0}, {35, -20, 93.5}, {-62, 170, 271}, {12.5, 33.3, 359.6}};
-    for (const auto& c : cases) {
-        const auto shown = [&](int last) {
-            QWidget frame;
-            frame.resize(c.size + QSize(40, 40));
-            auto* air = new Air(c.kind, &frame);
-            air->setGeometry(QRect(QPoint(20, 20), c.size));
-            frame.show();
-            for (int i = 0; i <= last; ++i) {
-                air->setPitch(steps[i].pitch);
-                air->setRoll(steps[i].roll);
-                air->setHeading(steps[i].heading);
-                onScreen(frame);
-            }
-            return onScreen(frame);
-        };
-        const int last = int(std::size(steps)) - 1;
-        const QImage fresh = [&] {
-            QWidget frame;
-            frame.resize(c.size + QSize(40, 40));
-            auto* air = new Air(c.kind, &frame);
-            air->setGeometry(QRect(QPoint(20, 20), c.size));
-            air->setPitch(steps[last].pitch);
-            air->setRoll(steps[last].roll);
-            air->setHeading(steps[last].heading);
-            frame.show();
-            return onScreen(frame);
-        }();
-        EXPECT_EQ(shown(last), fresh) << (c.kind == Air::AttitudeInstrument ? "attitude " : "heading ")
-                                      << c.size.width() << "x" << c.size.height();
-    }
+    const std::vector<DialValues> steps = {{0, 0, 0}, {35, -20, 93.5}, {-62, 170, 271}, {12.5, 33.3, 359.6}};
+    for (const auto& c : cases)
+        EXPECT_EQ(dialAfter(c.kind, c.size, steps), dialAfter(c.kind, c.size, {steps.back()}))
+            << (c.kind == Air::AttitudeInstrument ? "attitude " : "heading ") << c.size.width() << "x"
+            << c.size.height();
 }
 
 } // namespace
