@@ -44,6 +44,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/library_rate.h"
+#include "bench/placement.h"
 
 using orbbench::cpuSeconds;
 using orbbench::runFor;
@@ -89,6 +90,7 @@ BenchView benchView(const char* name)
 
 int main(int argc, char** argv)
 {
+    const orbbench::Placement placement = orbbench::placeSensorApart();
     orbbench::BenchFolders folders;
     const orbtest::TempDir& home = folders.home;
     // As the programs start: a local time without TZ looks at the zone file
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
     s.CurrentCommPort = 1;
     s.WriteIntervalTicks = 0;   // Maximum
 
-    std::printf("%s, %d rounds of %.2f s a figure\n", chosen->name, rounds, slice);
+    std::printf("%s, %d rounds of %.2f s a figure\nplacement: %s\n", chosen->name, rounds, slice, placement.text.c_str());
     std::printf("%-8s %-7s %-7s %11s %11s %9s %11s %11s %13s %14s %15s %7s %9s\n", "line", "saving", "window",
                 "per second", "wire limit", "of limit", "library/s", "of library", "rounds range", "CPU per second",
                 "CPU per sample", "rows", "drawn/s");
@@ -132,6 +134,7 @@ int main(int argc, char** argv)
         orbtest::TempDir ports("orbbench-ports");
         setenv("ORBISK_PORTS", ports.path().c_str(), 1);
         orbtest::OrbsimProcess sim;
+        sim.setCpu(placement.sensorCpu);
         if (!sim.start(ports.path(), 1, {"--baud", std::to_string(baud)})) {
             std::fprintf(stderr, "orbsim did not start: %s\n", sim.error().c_str());
             return 1;

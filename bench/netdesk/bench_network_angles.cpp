@@ -30,6 +30,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/library_rate.h"
+#include "bench/placement.h"
 
 using orbbench::cpuSeconds;
 using orbbench::runFor;
@@ -46,6 +47,7 @@ long rowsIn(const QString& path)
 
 int main(int argc, char** argv)
 {
+    const orbbench::Placement placement = orbbench::placeSensorApart();
     orbbench::BenchFolders folders;
     const orbtest::TempDir& home = folders.home;
     // As the programs start.
@@ -63,7 +65,7 @@ int main(int argc, char** argv)
     s.CounterFrequency = orbisk::clock().counterFrequency();
     s.CurrentCommPort = 1;
 
-    std::printf("%d rounds of %.2f s a figure\n", rounds, slice);
+    std::printf("%d rounds of %.2f s a figure\nplacement: %s\n", rounds, slice, placement.text.c_str());
     std::printf("%-8s %-6s %12s %11s %9s %11s %10s %13s\n", "line", "nodes", "passes/s", "wire limit", "of limit",
                 "library/s", "of library", "rounds range");
     for (int baud : {38400, 115200}) {
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
             orbtest::TempDir ports("orbbench-ports");
             setenv("ORBISK_PORTS", ports.path().c_str(), 1);
             orbtest::OrbsimProcess sim;
+            sim.setCpu(placement.sensorCpu);
             if (!sim.start(ports.path(), 1, {"--network", list, "--baud", std::to_string(baud)})) {
                 std::fprintf(stderr, "orbsim did not start: %s\n", sim.error().c_str());
                 return 1;

@@ -4,6 +4,7 @@
 //
 //   bench_orbk [seconds per figure, default 3]
 #include "bench/library_rate.h"
+#include "bench/placement.h"
 #include "sensorlib/orbk.h"
 #include "tests/support/orbsim_process.h"
 #include "tests/support/tempdir.h"
@@ -49,6 +50,7 @@ int vectors()
 
 int main(int argc, char **argv)
 {
+    const orbbench::Placement placement = orbbench::placeSensorApart();
     double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     if (seconds <= 0) seconds = 3.0;
     const Setting settings[] = {{"paced 38400", 38400, true}, {"paced 115200", 115200, true}, {"unpaced", 38400, false}};
@@ -56,12 +58,14 @@ int main(int argc, char **argv)
 
     // Throughput over the whole run, and the median exchange beside the wire
     // time of one exchange: on a busy machine the two part ways.
+    std::printf("placement: %s\n", placement.text.c_str());
     std::printf("%-18s %-14s %11s %11s %9s %12s %10s %9s\n", "exchange", "line", "per second", "wire limit",
                 "of limit", "median (us)", "wire (us)", "failures");
     for (const Setting &s : settings) {
         orbtest::TempDir dir("orbkbench");
         setenv("ORBISK_PORTS", dir.path().c_str(), 1);
         orbtest::OrbsimProcess sim;
+        sim.setCpu(placement.sensorCpu);
         std::vector<std::string> args = {"--baud", std::to_string(s.baud), "--still"};
         if (!s.paced) args.push_back("--no-pacing");
         if (!sim.start(dir.path(), 1, args)) {

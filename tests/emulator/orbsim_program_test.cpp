@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -436,4 +437,28 @@ TEST(ProgramLifetime, EndsWithTheProcessThatStartedItHoweverThatEnds)
         EXPECT_FALSE(exists(dir.path() + "/COM1")) << "its port link is left behind";
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// The benchmarks give the emulator a processor of its own, as a sensor has.
+TEST_F(Program, RunsOnTheProcessorItIsGiven)
+{
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    int last = -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &mine)) last = c;
+    sim.setCpu(last);
+    ASSERT_TRUE(start());
+    cpu_set_t its;
+    CPU_ZERO(&its);
+    ASSERT_EQ(sched_getaffinity(sim.pid(), sizeof its, &its), 0);
+    EXPECT_EQ(CPU_COUNT(&its), 1);
+    EXPECT_TRUE(CPU_ISSET(last, &its));
+    EXPECT_EQ(client.exchange({0x0D}, 11).size(), 11u);
+    // Only the emulator moved.
+    cpu_set_t after;
+    CPU_ZERO(&after);
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&mine, &after));
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,12 @@ bool OrbsimProcess::start(const std::string &portDir, int com, const std::vector
         dup2(err[1], 2);
         close(out[0]); close(out[1]); close(err[0]); close(err[1]);
         fcntl(life[0], F_SETFD, 0);
+        if (cpu_ >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu_, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        }
         std::vector<char *> argv;
         for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);

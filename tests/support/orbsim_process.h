@@ -25,6 +25,9 @@ public:
     // SIGTERM and wait; returns the exit status (or -1).
     int stop();
     void signal(int sig) const;
+    // The processor the emulator is to run on, from the next start; -1 (the
+    // default) leaves it to the scheduler.
+    void setCpu(int cpu) { cpu_ = cpu; }
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
     const std::string &error() const { return error_; }
@@ -35,6 +38,7 @@ private:
     int outFd_ = -1;
     int lifeFd_ = -1;   // write end of the pipe the emulator watches
     int com_ = 0;
+    int cpu_ = -1;
     std::string portDir_;
     std::string error_;
 };
