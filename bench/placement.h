@@ -9,7 +9,8 @@
 // emulator's processor more often than an event loop), not the program.
 // So the emulator gets the last processor this process may use, and this
 // process, with every thread and program it starts later, keeps the rest.
-// ORBISK_BENCH_SHARED=1 leaves both to the scheduler, as before.
+// ORBISK_BENCH_SHARED=1 leaves both to the scheduler, as before. (With
+// hyperthreads the last processor may share a core with one of the rest.)
 //
 // Call first in main, before any thread is started: the processors a
 // thread may use pass only to what it starts afterwards.

@@ -445,6 +445,8 @@ TEST_F(Program, RunsOnTheProcessorItIsGiven)
     cpu_set_t mine;
     CPU_ZERO(&mine);
     ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    if (CPU_COUNT(&mine) < 2)
+        GTEST_SKIP() << "one processor: nothing to tell apart";
     int last = -1;
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &mine)) last = c;
@@ -461,4 +463,12 @@ TEST_F(Program, RunsOnTheProcessorItIsGiven)
     CPU_ZERO(&after);
     ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
     EXPECT_TRUE(CPU_EQUAL(&mine, &after));
+}
+
+TEST_F(Program, AProcessorItCannotRunOnFailsTheStart)
+{
+    sim.setCpu(CPU_SETSIZE - 1);
+    EXPECT_FALSE(sim.start(dir.path(), 1, {"--no-pacing"}));
+    EXPECT_NE(sim.error().find("cannot run on the processor"), std::string::npos) << sim.error();
+    EXPECT_FALSE(sim.running());
 }

@@ -51,7 +51,13 @@ bool OrbsimProcess::start(const std::string &portDir, int com, const std::vector
             cpu_set_t one;
             CPU_ZERO(&one);
             CPU_SET(cpu_, &one);
-            sched_setaffinity(0, sizeof one, &one);
+            // A benchmark that asked for a processor of its own must not run
+            // on a shared one unknowingly.
+            if (sched_setaffinity(0, sizeof one, &one) != 0) {
+                const char why[] = "orbsim: cannot run on the processor asked for\n";
+                (void)!write(2, why, sizeof why - 1);
+                _exit(126);
+            }
         }
         std::vector<char *> argv;
         for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
