@@ -14,7 +14,6 @@
 //
 // Call first in main, before any thread is started: the processors a
 // thread may use pass only to what it starts afterwards.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sched.h>
@@ -29,24 +28,20 @@ struct Placement {
 
 inline Placement placeSensorApart()
 {
-    Placement p;
+    Placement p{-1, "emulator and benchmark placed by the scheduler"};
     const char* shared = std::getenv("ORBISK_BENCH_SHARED");
     cpu_set_t mine;
     CPU_ZERO(&mine);
     if ((shared && std::strcmp(shared, "1") == 0) || sched_getaffinity(0, sizeof mine, &mine) != 0 ||
-        CPU_COUNT(&mine) < 2) {
-        p.text = "emulator and benchmark placed by the scheduler";
+        CPU_COUNT(&mine) < 2)
         return p;
-    }
     int last = -1;
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &mine)) last = c;
     cpu_set_t rest = mine;
     CPU_CLR(last, &rest);
-    if (sched_setaffinity(0, sizeof rest, &rest) != 0) {
-        p.text = "emulator and benchmark placed by the scheduler";
+    if (sched_setaffinity(0, sizeof rest, &rest) != 0)
         return p;
-    }
     p.sensorCpu = last;
     p.text = "emulator on processor " + std::to_string(last) + ", benchmark on the other " +
              std::to_string(CPU_COUNT(&rest));
