@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <utility>
 
 using namespace orbisk;
 
@@ -77,6 +78,13 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(th
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // The client area has its size once it is shown: the windows opened
+    // before are placed in it now.
+    if (watched == area_ && event->type() == QEvent::Show) {
+        const QList<QPointer<QMdiSubWindow>> waiting = std::exchange(awaitingPlace_, {});
+        for (QMdiSubWindow* sub : waiting)
+            if (sub && sub->isVisibleTo(area_)) placeInArea(sub);
+    }
     // A window whose controls were all disabled when it opened (a read in
     // progress) holds the focus on its child window itself; its first
     // control takes it as soon as one can, so the keyboard works in it.
@@ -216,7 +224,12 @@ QMdiSubWindow* MDIForm1::showForm(QWidget* form)
     const bool opening = !sub->isVisible();
     form->show();
     sub->show();
-    if (opening) placeInArea(sub);
+    if (opening) {
+        // Before the frame is first shown the client area has no size of its
+        // own yet: bounded by it, the window would open as a stub.
+        if (area_->isVisible()) placeInArea(sub);
+        else awaitingPlace_ << sub;
+    }
     sub->raise();
     area_->setActiveSubWindow(sub);
     showMenusOf(sub);

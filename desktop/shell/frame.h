@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -77,6 +78,8 @@ private:
     QMdiSubWindow* subWindowOf(const QWidget* form) const;
 
     QMdiArea* area_;
+    // Child windows shown before the client area was: placed when it shows.
+    QList<QPointer<QMdiSubWindow>> awaitingPlace_;
     std::unique_ptr<orbisk::SingleInstance> instanceLock_;
 };
 

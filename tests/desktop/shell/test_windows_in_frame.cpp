@@ -1,8 +1,9 @@
-// Every window behind the main window's menus of orbdesk and of orbnet,
-// opened in the frame at its opening size against the emulator (orbnet's
-// playing fifteen nodes): whole in the client area, clean when maximised,
-// focused on its first control with Tab kept inside, and still the active
-// window with its menus after a box.
+// The main window and every window behind its menus, of orbdesk and of
+// orbnet, opened in the frame at its opening size against the emulator
+// (orbnet's playing fifteen nodes): whole in the client area at no less than
+// its layout's minimum, clean when maximised, focused on its first control
+// with Tab kept inside, and still the active window with its menus after a
+// box.
 #include "desktop/config/eeprommap/eeprom_map.h"
 #include "desktop/config/fieldtable/eeprom_field_table.h"
 #include "desktop/shell/app_profile.h"
@@ -106,6 +107,7 @@ protected:
         Program::prepare();
         ASSERT_TRUE(link.start(Program::simArgs())) << link.sim.error();
         main = Program::makeMain();
+        // As the program starts: the main window goes in before the frame shows.
         frame.showForm(main);
         frame.show();
         frame.activateWindow();
@@ -214,10 +216,7 @@ TEST_F(OrbnetMap, TheMapFromDevicesFitsTheFrame)
     auto* map = frame.findForm<NetworkEEPROMmap>();
     ASSERT_TRUE(map);
     orbtest::runEventLoop(20);
-    auto* sub = qobject_cast<QMdiSubWindow*>(map->parentWidget());
-    ASSERT_TRUE(sub);
-    const QStringList faults = orbtest::fitFaults(frame, map) + orbtest::captionFaults(sub) + orbtest::overlapFaults(map);
-    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    windows().checkWindow(map);
 }
 
 } // namespace

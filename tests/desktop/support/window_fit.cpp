@@ -79,6 +79,19 @@ QSize neededSize(const QWidget* w)
     return need.expandedTo(QSize(0, 0)).boundedTo(w->maximumSize());
 }
 
+// The labels, controls and frames the window's layout places.
+QList<QWidget*> laidOut(QWidget* window)
+{
+    QList<QWidget*> items;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow()) continue;
+        if (!isControl(w) && !qobject_cast<QGroupBox*>(w)) continue;
+        if (isPartOfControl(w, window)) continue;
+        items << w;
+    }
+    return items;
+}
+
 } // namespace
 
 QWidget* firstTabControl(QWidget* window)
@@ -124,16 +137,26 @@ QStringList captionFaults(QMdiSubWindow* sub)
     return {};
 }
 
+QStringList sizeFaults(MDIForm1& frame, QMdiSubWindow* sub)
+{
+    QStringList faults;
+    for (QWidget* w : {static_cast<QWidget*>(sub), sub->widget()}) {
+        const QSize minimum = w->minimumSizeHint().expandedTo(w->minimumSize());
+        if (w->width() < minimum.width() || w->height() < minimum.height())
+            faults << QStringLiteral("%1 is %2x%3, its layout's minimum is %4x%5")
+                          .arg(name(w)).arg(w->width()).arg(w->height()).arg(minimum.width()).arg(minimum.height());
+    }
+    const QSize wanted = sub->sizeHint().boundedTo(frame.mdiArea()->viewport()->size());
+    if (sub->width() < wanted.width() || sub->height() < wanted.height())
+        faults << QStringLiteral("the window is %1x%2, its content needs %3x%4")
+                      .arg(sub->width()).arg(sub->height()).arg(wanted.width()).arg(wanted.height());
+    return faults;
+}
+
 QStringList overlapFaults(QWidget* window)
 {
     QStringList faults;
-    QList<QWidget*> items;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->isWindow()) continue;
-        if (!isControl(w) && !qobject_cast<QGroupBox*>(w)) continue;
-        if (isPartOfControl(w, window)) continue;
-        items << w;
-    }
+    const QList<QWidget*> items = laidOut(window);
     for (QWidget* w : items) {
         if (qobject_cast<QGroupBox*>(w)) continue;
         const QSize need = neededSize(w);
@@ -193,6 +216,8 @@ void WindowsInFrame::close(QWidget* form)
 
 void WindowsInFrame::checkEveryWindowFits()
 {
+    // The main window opened with the program, before the frame was shown.
+    checkWindow(main_);
     const QRect client = frame_.mdiArea()->viewport()->rect();
     for (const QString& item : items_) {
         SCOPED_TRACE(item.toStdString());
@@ -206,18 +231,26 @@ void WindowsInFrame::checkEveryWindowFits()
         });
         EXPECT_TRUE(dialogFaults.isEmpty()) << lines(dialogFaults);
         if (!form) continue;
-        auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
-        ASSERT_TRUE(sub) << nameOf(form);
-        EXPECT_TRUE(fitFaults(frame_, form).isEmpty()) << lines(fitFaults(frame_, form));
-        EXPECT_TRUE(captionFaults(sub).isEmpty()) << lines(captionFaults(sub));
-        EXPECT_TRUE(overlapFaults(form).isEmpty()) << lines(overlapFaults(form));
-
-        sub->showMaximized();
-        runEventLoop(20);
-        EXPECT_TRUE(overlapFaults(form).isEmpty()) << "maximised:\n" << lines(overlapFaults(form));
-        sub->showNormal();
+        checkWindow(form);
         close(form);
     }
+}
+
+void WindowsInFrame::checkWindow(QWidget* form)
+{
+    SCOPED_TRACE(nameOf(form));
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_TRUE(sub) << nameOf(form);
+    EXPECT_TRUE(fitFaults(frame_, form).isEmpty()) << lines(fitFaults(frame_, form));
+    EXPECT_TRUE(sizeFaults(frame_, sub).isEmpty()) << lines(sizeFaults(frame_, sub));
+    EXPECT_TRUE(captionFaults(sub).isEmpty()) << lines(captionFaults(sub));
+    EXPECT_TRUE(overlapFaults(form).isEmpty()) << lines(overlapFaults(form));
+
+    sub->showMaximized();
+    runEventLoop(20);
+    EXPECT_TRUE(overlapFaults(form).isEmpty()) << "maximised:\n" << lines(overlapFaults(form));
+    sub->showNormal();
+    runEventLoop(20);
 }
 
 void WindowsInFrame::checkFocusAndTab()

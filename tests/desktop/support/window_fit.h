@@ -3,6 +3,7 @@
 // How a window sits in the frame, as a user at the frame's opening size sees
 // it. Each check returns what is wrong, one line a fault, so a failing test
 // prints what was seen.
+#include <QList>
 #include <QStringList>
 
 class MDIForm1;
@@ -16,6 +17,10 @@ namespace orbtest {
 QStringList fitFaults(MDIForm1& frame, QWidget* form);
 // The child window is wide enough to show its caption unshortened.
 QStringList captionFaults(QMdiSubWindow* sub);
+// The child window and its form are no smaller than their layouts' minimum,
+// and the window has the size its content asks for where the client area
+// has the room.
+QStringList sizeFaults(MDIForm1& frame, QMdiSubWindow* sub);
 // No two labels, fields, buttons, displays or frames of the window overlap,
 // and none is squeezed below the size its contents need.
 QStringList overlapFaults(QWidget* window);
@@ -43,10 +48,14 @@ public:
     using Open = std::function<QWidget*(const QString& item, const std::function<void(QDialog*)>& onDialog)>;
     WindowsInFrame(MDIForm1& frame, QWidget* main, QStringList items, Open open);
 
-    // Fits the client area with its caption whole and its first control in
-    // view; no labels and fields overlap, at the opening size and
-    // maximised. Modal dialogs: no larger than the client area, no overlap.
+    // The main window and every item's window: each as checkWindow does.
+    // Modal dialogs: no larger than the client area, no overlap.
     void checkEveryWindowFits();
+    // A child window as it opened: in the client area at its content's size
+    // (never below its layout's minimum) with its caption whole and its first
+    // control in view, no labels and fields overlapping; maximised, still no
+    // overlap. It is left at its opening size.
+    void checkWindow(QWidget* form);
     // Opens with its first control focused; Tab goes round its controls and
     // never leaves it.
     void checkFocusAndTab();
