@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +44,15 @@ inline QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
     row->addStretch();
     for (QPushButton* b : buttons) row->addWidget(b);
     return row;
+}
+
+// A grid whose cells keep together when the window grows: the room gained
+// goes past its last column or row, so each caption stays beside or above
+// what it captions instead of drifting off with its share of the room.
+inline void keepCellsTogether(QGridLayout* grid, Qt::Orientations directions)
+{
+    if (directions & Qt::Horizontal) grid->setColumnStretch(grid->columnCount(), 1);
+    if (directions & Qt::Vertical) grid->setRowStretch(grid->rowCount(), 1);
 }
 
 // A menu item of a form's menu. A checkable item is checked and unchecked by

@@ -1,5 +1,6 @@
 #include "desktop/views/text_box_frame.h"
 
+#include "desktop/shell/form_parts.h"
 #include "desktop/shell/number_text.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/panel_cache_style.h"
@@ -40,9 +41,10 @@ TextBoxFrame::TextBoxFrame(QWidget* parent, const Layout& form, CWButton* indica
         ++row;
     }
     layout->setColumnStretch(1, 1);
+    FormParts::keepCellsTogether(layout, Qt::Vertical);
     if (indicator) {
         indicator->setParent(frame_);
-        layout->addWidget(indicator, row, 1, Qt::AlignRight);
+        layout->addWidget(indicator, layout->rowCount(), 1, Qt::AlignRight);
     }
 }
 

@@ -61,6 +61,7 @@ Devices::Devices(std::function<void()> openEEPROMMap, QWidget* parent)
         grid->addWidget(txtMGS[i], a, 5);
         connect(Option1[i], &QRadioButton::clicked, this, [this, a] { Option1_Click(a); });
     }
+    FormParts::keepCellsTogether(grid, Qt::Vertical);
     (new QVBoxLayout(this))->addWidget(fraDevices);
 
     mnuFile = formMenuBar(this)->addMenu(QStringLiteral("&File"));

@@ -130,6 +130,7 @@ Analog::Analog(QWidget* parent) : QWidget(parent)
         grid->addWidget(new QLabel(QLatin1String(w.name)), row, 3);
         ++row;
     }
+    FormParts::keepCellsTogether(grid, Qt::Horizontal);
 
     fraPB = named(new QGroupBox(QStringLiteral("Progress"), this), "fraPB");
     PBar = named(new QProgressBar(fraPB), "PBar");

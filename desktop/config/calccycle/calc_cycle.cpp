@@ -122,6 +122,7 @@ CalcCycle::CalcCycle(QWidget* parent) : QWidget(parent)
         grid->addWidget(new QLabel(QLatin1String(r.range)), row, 2);
         ++row;
     }
+    FormParts::keepCellsTogether(grid, Qt::Horizontal);
     for (CWNumEdit* e : {NumEdit240, NumEdit242, NumEdit246})
         connect(e, &CWNumEdit::ValueChanged, this, [this] { ComputeCalcCycle(); });
     connect(CWSlide1, &CWSlide::ValueChanged, this, &CalcCycle::CWSlide1_ValueChange);

@@ -72,6 +72,7 @@ Gains::Gains(QWidget* parent) : QWidget(parent)
         grid->addWidget(std::get<2>(rows[i]), i, 1);
         grid->addWidget(new QLabel(QLatin1String(std::get<1>(rows[i]))), i, 2);
     }
+    FormParts::keepCellsTogether(grid, Qt::Horizontal);
 
     fraPB = named(new QGroupBox(QStringLiteral("Progress"), this), "fraPB");
     PBar = named(new QProgressBar(fraPB), "PBar");

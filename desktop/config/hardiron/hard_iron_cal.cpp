@@ -103,6 +103,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     row(settings, 0, "Calibration Type", cmbType);
     row(settings, 1, "Magnitude Z", NumEditMagZ);
     settings->addWidget(new QLabel(QStringLiteral("gauss")), 1, 2);
+    FormParts::keepCellsTogether(settings, Qt::Horizontal);
 
     // A frame of labelled text boxes, one a row.
     struct BoxRow {

@@ -1,9 +1,9 @@
 // The main window and every window behind its menus, of orbdesk and of
 // orbnet, opened in the frame at its opening size against the emulator
 // (orbnet's playing fifteen nodes): whole in the client area at no less than
-// its layout's minimum, clean when maximised, focused on its first control
-// with Tab kept inside, and still the active window with its menus after a
-// box.
+// its layout's minimum, clean when maximised with captions kept beside what
+// they caption, focused on its first control with Tab kept inside, and still
+// the active window with its menus after a box.
 #include "desktop/config/eeprommap/eeprom_map.h"
 #include "desktop/config/fieldtable/eeprom_field_table.h"
 #include "desktop/shell/app_profile.h"

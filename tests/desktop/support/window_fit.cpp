@@ -22,9 +22,15 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <utility>
 
 namespace orbtest {
 
@@ -92,7 +98,114 @@ QList<QWidget*> laidOut(QWidget* window)
     return items;
 }
 
+QRect rectIn(const QWidget* w, const QWidget* window)
+{
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+// Where a label's text is drawn: a label stretched by its layout keeps its
+// text where its alignment puts it, which is what a user sees.
+QRect textRect(const QLabel* l, const QWidget* window)
+{
+    const int m = l->margin();
+    const QRect room = l->contentsRect().adjusted(m, m, -m, -m);
+    QString text = l->text();
+    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    const int flags = int(QStyle::visualAlignment(l->layoutDirection(), l->alignment())) | Qt::TextShowMnemonic |
+                      (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    return QFontMetrics(l->font()).boundingRect(room, flags, text).translated(l->mapTo(window, QPoint(0, 0)));
+}
+
+// The empty space between two rectangles, 0 when they touch or overlap.
+int gapBetween(const QRect& a, const QRect& b)
+{
+    const int dx = qMax(0, qMax(a.left() - b.right() - 1, b.left() - a.right() - 1));
+    const int dy = qMax(0, qMax(a.top() - b.bottom() - 1, b.top() - a.bottom() - 1));
+    return int(std::lround(std::hypot(dx, dy)));
+}
+
+// The frame a widget sits in: its nearest group box, or the window.
+QWidget* frameOf(const QWidget* w, QWidget* window)
+{
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QGroupBox*>(p)) return p;
+    return window;
+}
+
+// What a caption can caption: the controls of its own frame, not labels.
+QList<QWidget*> controlsBeside(const QLabel* label, QWidget* window)
+{
+    QList<QWidget*> out;
+    QWidget* frame = frameOf(label, window);
+    for (QWidget* w : laidOut(window))
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) && frameOf(w, window) == frame) out << w;
+    return out;
+}
+
+bool inRowOrColumn(const QRect& a, const QRect& b)
+{
+    const bool row = a.top() <= b.bottom() && b.top() <= a.bottom();
+    const bool column = a.left() <= b.right() && b.left() <= a.right();
+    return row || column;
+}
+
+// The control nearest a rectangle, but `except`, and its distance; with
+// `aligned`, only those in its row or column.
+std::pair<QWidget*, int> nearest(const QRect& r, const QList<QWidget*>& controls, const QWidget* window,
+                                 const QWidget* except = nullptr, bool aligned = false)
+{
+    std::pair<QWidget*, int> best{nullptr, std::numeric_limits<int>::max()};
+    for (QWidget* c : controls) {
+        if (c == except) continue;
+        const QRect at = rectIn(c, window);
+        if (aligned && !inRowOrColumn(r, at)) continue;
+        const int gap = gapBetween(r, at);
+        if (gap < best.second) best = {c, gap};
+    }
+    return best;
+}
+
 } // namespace
+
+QList<Caption> captionsOf(QWidget* window)
+{
+    QList<Caption> out;
+    for (QWidget* w : laidOut(window)) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label || label->text().trimmed().isEmpty()) continue;
+        const auto own = nearest(textRect(label, window), controlsBeside(label, window), window, nullptr, true);
+        if (own.first) out << Caption{label, own.first, own.second};
+    }
+    return out;
+}
+
+QStringList captionGapFaults(QWidget* window, const QList<Caption>& opened)
+{
+    // Layouts round their shares of the extra space.
+    const int slack = 4;
+    QStringList faults;
+    for (const Caption& c : opened) {
+        if (!c.label->isVisibleTo(window) || !c.own->isVisibleTo(window)) continue;
+        const QList<QWidget*> controls = controlsBeside(c.label, window);
+        const QRect text = textRect(c.label, window);
+        const QRect own = rectIn(c.own, window);
+        const int gap = gapBetween(text, own);
+        if (gap <= c.gap + slack) continue;
+        const auto other = nearest(text, controls, window, c.own);
+        const auto neighbour = nearest(own, controls, window, c.own);
+        if (other.first && other.second <= gap)
+            faults << QStringLiteral("%1 at %2 is %3 px from %4, no farther than from its own %5 (%6 px)")
+                          .arg(name(c.label), rectText(text)).arg(other.second)
+                          .arg(name(other.first), name(c.own)).arg(gap);
+        else if (gap > (neighbour.first ? neighbour.second : 0) + slack)
+            faults << QStringLiteral("%1 at %2 is %3 px from its %4 %5 (%6 px where the window opened, "
+                                     "%7 px between that and its next control)")
+                          .arg(name(c.label), rectText(text)).arg(gap).arg(name(c.own), rectText(own))
+                          .arg(c.gap).arg(neighbour.first ? neighbour.second : 0);
+    }
+    return faults;
+}
 
 QWidget* firstTabControl(QWidget* window)
 {
@@ -246,9 +359,11 @@ void WindowsInFrame::checkWindow(QWidget* form)
     EXPECT_TRUE(captionFaults(sub).isEmpty()) << lines(captionFaults(sub));
     EXPECT_TRUE(overlapFaults(form).isEmpty()) << lines(overlapFaults(form));
 
+    const QList<Caption> captions = captionsOf(form);
     sub->showMaximized();
     runEventLoop(20);
     EXPECT_TRUE(overlapFaults(form).isEmpty()) << "maximised:\n" << lines(overlapFaults(form));
+    EXPECT_TRUE(captionGapFaults(form, captions).isEmpty()) << "maximised:\n" << lines(captionGapFaults(form, captions));
     sub->showNormal();
     runEventLoop(20);
 }

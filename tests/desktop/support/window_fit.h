@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class MDIForm1;
+class QLabel;
 class QMdiSubWindow;
 class QWidget;
 
@@ -24,6 +25,20 @@ QStringList sizeFaults(MDIForm1& frame, QMdiSubWindow* sub);
 // No two labels, fields, buttons, displays or frames of the window overlap,
 // and none is squeezed below the size its contents need.
 QStringList overlapFaults(QWidget* window);
+
+// A label's text and the control it captions: the control of its own frame
+// nearest the text in its row or column, where the window opened.
+struct Caption {
+    QLabel* label;
+    QWidget* own;
+    int gap;   // px between the text and its control
+};
+QList<Caption> captionsOf(QWidget* window);
+// After the window grew, a caption that moved away from its control is
+// still nearer it than any other control of its frame, and no farther from
+// it than that control is from its own next control (the spacing of the
+// rows or columns it captions).
+QStringList captionGapFaults(QWidget* window, const QList<Caption>& opened);
 
 // The first control of the window that takes focus by Tab, or nullptr.
 QWidget* firstTabControl(QWidget* window);
@@ -54,7 +69,8 @@ public:
     // A child window as it opened: in the client area at its content's size
     // (never below its layout's minimum) with its caption whole and its first
     // control in view, no labels and fields overlapping; maximised, still no
-    // overlap. It is left at its opening size.
+    // overlap and every caption beside what it captions. It is left at its
+    // opening size.
     void checkWindow(QWidget* form);
     // Opens with its first control focused; Tab goes round its controls and
     // never leaves it.
