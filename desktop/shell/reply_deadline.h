@@ -37,8 +37,9 @@ public:
     bool armed() const { return port_ != nullptr; }
 
     // The text that tells the user the sensor did not answer `what` (the
-    // exchange's name, such as "Set Calc Cycle").
-    static QString NoAnswerMessage(const QString& what);
+    // exchange's name, such as "Set Calc Cycle"); a node address above 0
+    // names the network node that did not.
+    static QString NoAnswerMessage(const QString& what, int node = 0);
 
 private:
     void check();
