@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace orbtest {
 
@@ -45,6 +46,15 @@ inline WriteFailure parseWriteFailure(const QString& text)
     f.total = m.captured(2).toInt();
     f.unconfirmed = m.captured(3).toInt();
     return f;
+}
+
+// The port's own report of a lost line: one record in the error log, with
+// the source of the handler that started the walk.
+inline ::testing::AssertionResult reportedOnce(const QString& errorLog, const char* source)
+{
+    if (errorLog.count(QStringLiteral("Source: ")) == 1 && errorLog.contains(QStringLiteral("Source: ") + source))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not one report from " << source << ":\n" << errorLog.toStdString();
 }
 
 // How many of the requests start with the command byte.

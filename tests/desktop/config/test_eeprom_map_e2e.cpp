@@ -254,11 +254,9 @@ TEST(EEPROMmapE2E, ASensorLostDuringAReadGivesOneBoxAndTheWindowBack)
     ASSERT_TRUE(waitForWalk(*map, 10000));
     // Ticks that would have come meanwhile ask nothing more.
     orbtest::runEventLoop(500);
-    const QString log = link.errorLog();
     EXPECT_EQ(orbtest::boxesBeyondAWaitingWord(link.seam).size(), 1)
         << link.seam.prompts().join("\n").toStdString();
-    EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains("Source: mnuRead_Click")) << log.toStdString();
+    EXPECT_TRUE(orbtest::reportedOnce(link.errorLog(), "mnuRead_Click"));
     EXPECT_TRUE(map->mnuRead->isEnabled());
     EXPECT_TRUE(map->fraEEPROMAddresses->isEnabled());
     EXPECT_EQ(map->fraPB->title(), "Progress");
@@ -323,9 +321,7 @@ TEST(EEPROMmapE2E, AWriteCutOffByALostLineSaysHowFarItCame)
         // The port's own report once, then how far the write came.
         const QStringList shown = link.seam.prompts();
         ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
-        const QString log = link.errorLog();
-        EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
-        EXPECT_TRUE(log.contains("Source: mnuWrite_Click")) << log.toStdString();
+        EXPECT_TRUE(orbtest::reportedOnce(link.errorLog(), "mnuWrite_Click"));
         const orbtest::WriteFailure told = orbtest::parseWriteFailure(shown[1]);
         ASSERT_EQ(told.total, c.total) << shown[1].toStdString();
         // Every word said written reached the sensor, and every word the

@@ -84,6 +84,27 @@ bool waitForWalk(NetworkEEPROMmap& map, int timeoutMs = 90000)
     return orbtest::waitUntil([&] { return !map.walk()->running(); }, timeoutMs);
 }
 
+// The map of the selected node once its first read ended; null when it did
+// not open or the read did not end.
+QPointer<NetworkEEPROMmap> readMap()
+{
+    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    if (!map || !waitForWalk(*map)) return nullptr;
+    return map;
+}
+
+// The map is back after a walk that did not complete: Read offered, Write
+// as given, the port closed, the pointer and the line settings as before.
+void expectBack(const NetworkEEPROMmap& map, bool writeOffered)
+{
+    EXPECT_TRUE(map.mnuRead->isEnabled());
+    EXPECT_EQ(map.mnuWrite->isEnabled(), writeOffered);
+    EXPECT_TRUE(map.fraEEPROMAddresses->isEnabled());
+    EXPECT_EQ(map.fraPB->title(), "Progress");
+    EXPECT_FALSE(map.MSComm1->PortOpen());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 QByteArray bytes(std::initializer_list<int> b)
 {
     QByteArray out;
@@ -240,9 +261,8 @@ TEST(NetworkEEPROMmapE2E, AWritingMapSurvivesDevicesOpeningAnotherNodesMapAndRet
 {
     NetworkLink net;
     ASSERT_TRUE(net.started) << net.link.sim.error();
-    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    QPointer<NetworkEEPROMmap> map = readMap();
     ASSERT_TRUE(map);
-    ASSERT_TRUE(waitForWalk(*map));
     const int total = map->WriteAddresses().size();
     ASSERT_GT(total, 100);
 
@@ -344,15 +364,9 @@ TEST(NetworkEEPROMmapE2E, AFailingWalkGivesOneBoxLoggedWithTheHandlerThatStarted
         ASSERT_TRUE(waitForWalk(*map, 10000));
         // Ticks that would have come meanwhile ask nothing more.
         orbtest::runEventLoop(500);
-        const QString log = net.link.errorLog();
         EXPECT_EQ(net.link.seam.boxes().size(), 1) << net.link.seam.prompts().join("\n").toStdString();
-        EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
-        EXPECT_TRUE(log.contains("Source: mnuRead_Click")) << log.toStdString();
-        EXPECT_TRUE(map->mnuRead->isEnabled());
-        EXPECT_FALSE(map->mnuWrite->isEnabled());
-        EXPECT_EQ(map->fraPB->title(), "Progress");
-        EXPECT_FALSE(map->MSComm1->PortOpen());
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(orbtest::reportedOnce(net.link.errorLog(), "mnuRead_Click"));
+        expectBack(*map, false);
         if (!c.settingsWithoutMark) { EXPECT_EQ(shared().CurrentCommSettings, kMark); }
         EXPECT_FALSE(net.link.seam.endRequested());
         map->mnuReturn_Click();
@@ -363,9 +377,8 @@ TEST(NetworkEEPROMmapE2E, AWriteCutOffByALostLineSaysHowFarItCame)
 {
     NetworkLink net;
     ASSERT_TRUE(net.started) << net.link.sim.error();
-    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    QPointer<NetworkEEPROMmap> map = readMap();
     ASSERT_TRUE(map);
-    ASSERT_TRUE(waitForWalk(*map));
     const int total = map->WriteAddresses().size();
     net.link.seam.clear();
     const int before = net.link.requests().size();
@@ -379,9 +392,7 @@ TEST(NetworkEEPROMmapE2E, AWriteCutOffByALostLineSaysHowFarItCame)
     // The port's own report once, then how far the write came.
     const QStringList shown = net.link.seam.prompts();
     ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
-    const QString log = net.link.errorLog();
-    EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains("Source: mnuWrite_Click")) << log.toStdString();
+    EXPECT_TRUE(orbtest::reportedOnce(net.link.errorLog(), "mnuWrite_Click"));
     const orbtest::WriteFailure told = orbtest::parseWriteFailure(shown[1]);
     ASSERT_EQ(told.total, total) << shown[1].toStdString();
     EXPECT_EQ(told.unconfirmed, 0);   // a short write has no echo: a packet sent counts
@@ -393,11 +404,7 @@ TEST(NetworkEEPROMmapE2E, AWriteCutOffByALostLineSaysHowFarItCame)
     EXPECT_LE(told.written(), received + 2) << shown[1].toStdString();
 
     // The map is back, and its settings mark again.
-    EXPECT_TRUE(map->mnuRead->isEnabled());
-    EXPECT_TRUE(map->mnuWrite->isEnabled());
-    EXPECT_EQ(map->fraPB->title(), "Progress");
-    EXPECT_FALSE(map->MSComm1->PortOpen());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    expectBack(*map, true);
     EXPECT_EQ(shared().CurrentCommSettings, kMark);
     EXPECT_FALSE(net.link.seam.endRequested());
     map->mnuReturn_Click();
@@ -422,12 +429,7 @@ TEST(NetworkEEPROMmapE2E, ANodeThatFallsSilentEndsTheReadWithOneBoxAndReadTriesA
     EXPECT_EQ(quint8(stuck[0]), 0x83);
     EXPECT_GE(quint8(stuck[1]), 40);
     EXPECT_LT(asked.count(stuck), 100);
-    EXPECT_TRUE(map->mnuRead->isEnabled());
-    EXPECT_FALSE(map->mnuWrite->isEnabled());
-    EXPECT_TRUE(map->fraEEPROMAddresses->isEnabled());
-    EXPECT_EQ(map->fraPB->title(), "Progress");
-    EXPECT_FALSE(map->MSComm1->PortOpen());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    expectBack(*map, false);
     EXPECT_EQ(shared().CurrentCommSettings, kMark);
     EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
 
