@@ -36,9 +36,10 @@ void ReplyDeadline::disarm()
     poll_->setEnabled(false);
 }
 
-QString ReplyDeadline::NoAnswerMessage(const QString& what)
+QString ReplyDeadline::NoAnswerMessage(const QString& what, int node)
 {
-    return what + QStringLiteral(" failed: the Orbisk did not answer!");
+    const QString who = node > 0 ? QStringLiteral("the Orbisk at address %1").arg(node) : QStringLiteral("the Orbisk");
+    return what + QStringLiteral(" failed: ") + who + QStringLiteral(" did not answer!");
 }
 
 void ReplyDeadline::check()

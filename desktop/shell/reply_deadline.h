@@ -16,7 +16,8 @@ class Timer;
 // How long a window's one-off exchange (a command, or a block of EEPROM
 // writes read back on the receive threshold) waits for its reply. A sensor
 // that never answers raises no receive event: without a deadline the
-// exchange would wait for ever with its item checked.
+// exchange would wait for ever with its item checked. orbnet's EEPROM read
+// arms it too, while its node has sent nothing since its last answer.
 //
 // The time is read from the program's clock (orbisk::clock()), so tests can
 // move it instead of waiting.
@@ -37,8 +38,9 @@ public:
     bool armed() const { return port_ != nullptr; }
 
     // The text that tells the user the sensor did not answer `what` (the
-    // exchange's name, such as "Set Calc Cycle").
-    static QString NoAnswerMessage(const QString& what);
+    // exchange's name, such as "Set Calc Cycle"); a node address above 0
+    // names the network node that did not.
+    static QString NoAnswerMessage(const QString& what, int node = 0);
 
 private:
     void check();

@@ -4,6 +4,7 @@
 #include "desktop/shell/communication.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
+#include "desktop/shell/reply_deadline.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/communications.h"
 #include "netdesk/nodes/network_state.h"
@@ -32,7 +33,7 @@ const char kNodeAddressMessage[] = "NODE ADDRESS changes require you to exit sof
 // --- The walk ---
 
 NetworkEEPROMWalk::NetworkEEPROMWalk(MSComm& port, QWidget* window, int node)
-    : EEPROMWalk(port, window), node_(node)
+    : EEPROMWalk(port, window), node_(node), silence_(new ReplyDeadline(window))
 {
     setObjectName(QStringLiteral("NetworkEEPROMWalk"));
 }
@@ -41,6 +42,7 @@ NetworkEEPROMWalk::~NetworkEEPROMWalk()
 {
     // Here, while release() is still this class's: the settings go back to mark.
     stop();
+    delete silence_.data();
 }
 
 void NetworkEEPROMWalk::openPort()
@@ -65,6 +67,17 @@ void NetworkEEPROMWalk::sendRead()
     Communications::SetSpaceParity();
     space_ = true;
     Communications::StartShortRead(port, node_, address(), shared().CurrentCommSettings);
+    // Bytes that come by the deadline are taken by the next tick, whose
+    // request arms it again.
+    if (silence_ && !silence_->armed()) silence_->arm(port, [] {}, [this] { silent(); });
+}
+
+void NetworkEEPROMWalk::silent()
+{
+    // The deadline closed the port.
+    endTold(Outcome::Silent, [this](Kind) {
+        orbisk::MsgBox(ReplyDeadline::NoAnswerMessage(QStringLiteral("Read process"), node_));
+    });
 }
 
 void NetworkEEPROMWalk::readTick()
@@ -75,6 +88,8 @@ void NetworkEEPROMWalk::readTick()
     }
     QByteArray input;
     try {
+        // Any byte is an answer: the node is there, whatever it said.
+        if (silence_ && port()->InBufferCount() > 0) silence_->disarm();
         input = Communications::ShortReadReply(*port());
     } catch (const AppError& e) {
         lineFailed(e);
@@ -125,6 +140,7 @@ void NetworkEEPROMWalk::writeTick()
 
 void NetworkEEPROMWalk::release()
 {
+    if (silence_) silence_->disarm();
     EEPROMWalk::release();
     try {
         toMark(nullptr);

@@ -3,15 +3,20 @@
 #include "desktop/config/eeprommap/eeprom_map.h"
 #include "desktop/config/walk/eeprom_walk.h"
 
+#include <QPointer>
+
+class ReplyDeadline;
+
 // The walk of orbnet's EEPROM map on one node: the short read (0x80 + node
 // with mark parity, the byte address with space parity, a two-byte reply)
 // and the short write (six bytes, mark parity, no reply read), one word per
 // 100 ms tick.
 //
 // A read tick takes what waits: exactly two bytes are the word, anything else
-// (nothing included) asks for the same word again, without a message and
-// without a limit; the user leaves with Return. Every request switches the
-// line back to mark first. The line settings (CurrentCommSettings) carry
+// (nothing included) asks for the same word again, without a message. A node
+// that sends nothing at all for orbdesk's reply deadline (2 s) ends the read:
+// the port closes, one box names the node that did not answer, and `ended`
+// gets Silent. Every request switches the line back to mark first. The line settings (CurrentCommSettings) carry
 // space parity only between a request's address byte and its reply: when
 // the walk ends or is stopped, the port closes and they are mark again.
 class NetworkEEPROMWalk : public EEPROMWalk {
@@ -32,9 +37,13 @@ protected:
 private:
     // Back to mark parity on the settings and, when given, on the open port.
     void toMark(MSComm* open);
+    // The reply deadline passed with nothing from the node.
+    void silent();
 
     int node_;
     bool space_ = false;   // CurrentCommSettings carry space parity
+    // Armed by a request while nothing has come since the last answer.
+    QPointer<ReplyDeadline> silence_;
 };
 
 // orbnet's EEPROM map ("EEPROM Map for Address: n") of node n, the node

@@ -262,7 +262,7 @@ void Analog::readEnded(int stored, EEPROMWordWalk::Outcome outcome)
     // A port that did not open leaves the controls off until the next
     // activation reads again; one that failed during the walk was reported
     // there and gives the window back.
-    if (outcome == EEPROMWordWalk::Outcome::LineFailed) {
+    if (outcome != EEPROMWordWalk::Outcome::Completed && outcome != EEPROMWordWalk::Outcome::PortFailed) {
         setExchangeEnabled(true);
         idleProgress();
     }
@@ -281,41 +281,45 @@ void Analog::mnuWrite_Click()
         setExchangeEnabled(false);
         PBar->setValue(kFirstAddress);
         fraPB->setTitle(QStringLiteral("Writing"));
-        auto notWritten = std::make_shared<int>(0);
+        auto count = std::make_shared<WriteCount>();
         EEPROMWordWalk::WriteSteps steps;
         steps.value = [this](int address) {
             PBar->setValue(address);
             return NumEdit.value(address)->Value();
         };
-        steps.done = [notWritten](int, bool written) {
-            if (!written) ++*notWritten;
+        steps.done = [count](int, bool written) {
+            if (written) ++count->written;
         };
-        steps.ended = [this, notWritten](EEPROMWordWalk::Outcome outcome) {
-            writeEnded(outcome == EEPROMWordWalk::Outcome::Completed ? *notWritten : -1);
-        };
+        steps.unconfirmed = [count](int) { ++count->unconfirmed; };
+        steps.ended = [this, count](EEPROMWordWalk::Outcome outcome) { writeEnded(outcome, *count); };
         walk_->startWrite(allAddresses(), steps);
     } catch (const orbisk::AppError& e) {
         report(e, "mnuWrite_Click");
     }
 }
 
-void Analog::writeEnded(int notWritten)
+void Analog::writeEnded(EEPROMWordWalk::Outcome outcome, WriteCount count)
 {
-    // A port that failed was reported by the port helper or the walk.
-    if (notWritten < 0) {
+    // A port that did not open was reported by the port helper, and nothing
+    // went out; a line that failed during the write was reported by the walk,
+    // and the user learns how far it came.
+    if (outcome != EEPROMWordWalk::Outcome::Completed && outcome != EEPROMWordWalk::Outcome::LineFailed) {
         setExchangeEnabled(true);
         idleProgress();
         return;
     }
+    const int total = int(std::size(kWords));
+    const int notWritten = total - count.written - count.unconfirmed;
     const QPointer<Analog> self(this);
-    orbisk::MsgBox(notWritten == 0 ? QStringLiteral("Write process has completed!")
-                                   : EEPROMWordWalk::NotWrittenMessage(notWritten, int(std::size(kWords))));
+    orbisk::MsgBox(notWritten == 0 && count.unconfirmed == 0
+                       ? QStringLiteral("Write process has completed!")
+                       : EEPROMWordWalk::NotWrittenMessage(notWritten, total, count.unconfirmed));
     if (!self) return;
     setExchangeEnabled(true);
     idleProgress();
     // Show what the sensor now holds; after a failed write the fields keep
     // the values still to write.
-    if (notWritten == 0) mnuRead_Click();
+    if (notWritten == 0 && count.unconfirmed == 0) mnuRead_Click();
 }
 
 void Analog::mnuReturn_Click()

@@ -24,7 +24,8 @@ class QProgressBar;
 // through the EEPROM walk whenever the window becomes active from another
 // window of the program, and written all eleven on Write, which reads them
 // back at once when the sensor echoed every word (else it says how many it
-// did not, and the fields keep the values still to write).
+// did not, also after the port's own report of a line that failed during the
+// write, and the fields keep the values still to write).
 //
 // Write stays disabled until a read has stored all eleven words: after a
 // cancelled or failed read the fields hold zeros or stale values that a
@@ -77,8 +78,13 @@ private:
     void setExchangeEnabled(bool on);
     void idleProgress();
     void readEnded(int stored, EEPROMWordWalk::Outcome outcome);
-    // notWritten: the words the sensor did not echo; -1 when the port failed.
-    void writeEnded(int notWritten);
+    // How far a write came: the words the sensor echoed, and those sent whose
+    // echo was lost with the line.
+    struct WriteCount {
+        int written = 0;
+        int unconfirmed = 0;
+    };
+    void writeEnded(EEPROMWordWalk::Outcome outcome, WriteCount count);
     // The list's entry for a stored command byte, with its selection step.
     void showCommandByte(unsigned word);
 

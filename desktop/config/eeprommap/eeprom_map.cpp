@@ -355,7 +355,8 @@ void EEPROMmap::stopWalk()
     writing_ = false;
     walk_->stop();
     // A half-written EEPROM is never left in silence.
-    if (wasWriting) orbisk::MsgBox(EEPROMWordWalk::StoppedMessage(written_.size(), WriteList.size()));
+    if (wasWriting)
+        orbisk::MsgBox(EEPROMWordWalk::StoppedMessage(written_.size(), WriteList.size(), unconfirmed_.size()));
 }
 
 void EEPROMmap::setExchangeEnabled(bool on)
@@ -471,12 +472,14 @@ void EEPROMmap::mnuWrite_Click()
         }
         written_.clear();
         notWritten_.clear();
+        unconfirmed_.clear();
         EEPROMWordWalk::WriteSteps steps;
         steps.value = [this](int address) { return NumEdit[address / 2]->Value(); };
         steps.done = [this](int address, bool written) {
             (written ? written_ : notWritten_) << address;
             if (written && address == ORB_ADDR_BAUD) BaudChanged = true;
         };
+        steps.unconfirmed = [this](int address) { unconfirmed_ << address; };
         steps.progress = [this](int address) { PBar->setValue(address); };
         steps.ended = [this](EEPROMWordWalk::Outcome outcome) { writeEnded(outcome); };
         writing_ = true;
@@ -489,14 +492,17 @@ void EEPROMmap::mnuWrite_Click()
 void EEPROMmap::writeEnded(EEPROMWordWalk::Outcome outcome)
 {
     writing_ = false;
-    // Completed only when every word was written; a port that failed was
-    // reported by the walk or the port helper.
+    // Completed only when every word was written. A port that did not open
+    // was reported by the port helper and nothing went out; a line that
+    // failed during the write was reported by the walk, and the user learns
+    // how far it came.
     const bool everyWord = outcome == EEPROMWordWalk::Outcome::Completed && notWritten_.isEmpty();
+    const bool partly = outcome == EEPROMWordWalk::Outcome::Completed || outcome == EEPROMWordWalk::Outcome::LineFailed;
     if (everyWord) {
         if (params_.afterWrite) params_.afterWrite(*this);
         else desktopAfterWrite(true);
-    } else if (outcome == EEPROMWordWalk::Outcome::Completed) {
-        if (params_.afterWrite) orbisk::MsgBox(EEPROMWordWalk::NotWrittenMessage(notWritten_.size(), WriteList.size()));
+    } else if (partly) {
+        if (params_.afterWrite) orbisk::MsgBox(notWrittenMessage());
         else desktopAfterWrite(false);
     }
     BaudChanged = false;
@@ -508,16 +514,23 @@ void EEPROMmap::writeEnded(EEPROMWordWalk::Outcome outcome)
         for (int address : qAsConst(written_)) setMark(address / 2, false);
 }
 
+QString EEPROMmap::notWrittenMessage() const
+{
+    const int total = WriteList.size();
+    return EEPROMWordWalk::NotWrittenMessage(total - written_.size() - unconfirmed_.size(), total,
+                                             unconfirmed_.size());
+}
+
 void EEPROMmap::desktopAfterWrite(bool everyWord)
 {
-    orbisk::MsgBox(everyWord ? QStringLiteral("Write process has completed!")
-                             : EEPROMWordWalk::NotWrittenMessage(notWritten_.size(), WriteList.size()));
+    orbisk::MsgBox(everyWord ? QStringLiteral("Write process has completed!") : notWrittenMessage());
     if (BaudChanged) {
         orbisk::MsgBox(QString::fromLatin1(kBaudMessage));
         BaudChanged = false;
     }
-    // A word the sensor did not take changes nothing here either.
-    const auto kept = [this](int index) { return !notWritten_.contains(2 * index); };
+    // A word the sensor did not take, or was never sent, changes nothing here
+    // either.
+    const auto kept = [this](int index) { return !WriteList.contains(2 * index) || written_.contains(2 * index); };
     if (kept(ORB_ADDR_BAUD / 2)) SaveCommSettings();
     // Only values that were read or entered: a field never read holds no
     // gain scale of this sensor.

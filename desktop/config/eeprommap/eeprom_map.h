@@ -26,8 +26,9 @@ class QProgressBar;
 // matrices in the matrix viewer.
 //
 // A write says it completed only when every word was written; otherwise it
-// says how many were not, and their marks stay. Return during a write says
-// how many words were written.
+// says how many were not (a line that failed during the write too, after the
+// port's own report), and their marks stay. Return during a write says how
+// many words were written, the one whose echo was on its way included.
 //
 // orbnet's map is the same window with its own walk, activation rule,
 // maxima and end of a write, given as Params.
@@ -156,6 +157,8 @@ private:
     void readEnded(EEPROMWordWalk::Outcome outcome);
     void writeEnded(EEPROMWordWalk::Outcome outcome);
     void desktopAfterWrite(bool everyWord);
+    // "Write process failed: ..." for the running write as it stands.
+    QString notWrittenMessage() const;
     void idleProgress();
     // Stops a running walk; a write stopped so says how far it came.
     void stopWalk();
@@ -168,4 +171,5 @@ private:
     bool writing_ = false;
     QVector<int> written_;      // byte addresses of the running write known written
     QVector<int> notWritten_;   // and known not written
+    QVector<int> unconfirmed_;  // and sent, their echo lost with the line
 };

@@ -5,6 +5,7 @@
 #include "desktop/shell/main/desktop_eeprom.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/qt/app_error.h"
+#include "platform/qt/clock.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/seam.h"
 #include "platform/qt/timer.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 using orbisk::AppError;
@@ -19,25 +21,30 @@ using orbisk::shared;
 
 namespace {
 
-QString ofWords(int count, int total, const char* what)
+QString wasOrWere(int count)
 {
-    return QStringLiteral("%1 of %2 words %3 %4!")
-        .arg(count)
-        .arg(total)
-        .arg(count == 1 ? QStringLiteral("was") : QStringLiteral("were"))
-        .arg(QLatin1String(what));
+    return count == 1 ? QStringLiteral("was") : QStringLiteral("were");
+}
+
+QString ofWords(int count, int total, const char* what, int unconfirmed)
+{
+    QString text =
+        QStringLiteral("%1 of %2 words %3 %4!").arg(count).arg(total).arg(wasOrWere(count), QLatin1String(what));
+    if (unconfirmed > 0)
+        text += QStringLiteral(" %1 more %2 sent but not confirmed.").arg(unconfirmed).arg(wasOrWere(unconfirmed));
+    return text;
 }
 
 } // namespace
 
-QString EEPROMWordWalk::NotWrittenMessage(int notWritten, int total)
+QString EEPROMWordWalk::NotWrittenMessage(int notWritten, int total, int unconfirmed)
 {
-    return QStringLiteral("Write process failed: ") + ofWords(notWritten, total, "not written");
+    return QStringLiteral("Write process failed: ") + ofWords(notWritten, total, "not written", unconfirmed);
 }
 
-QString EEPROMWordWalk::StoppedMessage(int written, int total)
+QString EEPROMWordWalk::StoppedMessage(int written, int total, int unconfirmed)
 {
-    return QStringLiteral("Write process stopped: ") + ofWords(written, total, "written");
+    return QStringLiteral("Write process stopped: ") + ofWords(written, total, "written", unconfirmed);
 }
 
 EEPROMWalk::EEPROMWalk(MSComm& port, QWidget* window) : EEPROMWalk(port, window, Sources()) {}
@@ -55,6 +62,8 @@ EEPROMWalk::EEPROMWalk(MSComm& port, QWidget* window, Sources sources)
 
 EEPROMWalk::~EEPROMWalk()
 {
+    // The window that gave the steps may be going too: nothing is handed on.
+    write_ = WriteSteps();
     stop();
 }
 
@@ -109,6 +118,7 @@ bool EEPROMWalk::startWrite(const QVector<int>& byteAddresses, WriteSteps steps)
     write_ = std::move(steps);
     read_ = ReadSteps();
     pendingWord_ = -1;
+    unheard_ = -1;
     if (!begin(Kind::Write, byteAddresses)) return true;
     if (!addresses_.isEmpty()) shared().EEPROMAddress = qint16(addresses_[0]);
     // The first packet goes out on the first tick.
@@ -134,8 +144,45 @@ void EEPROMWalk::openPort()
 void EEPROMWalk::stop()
 {
     if (!running()) return;
+    if (kind_ == Kind::Write) {
+        if (pendingWord_ >= 0) settlePending();
+        judgeUnheard(false);
+    }
     kind_ = Kind::Idle;
     release();
+}
+
+int EEPROMWalk::replyTimeMs() const
+{
+    return (answering_ ? 1 + kReplyWaitTicks : 1) * timer_->Interval();
+}
+
+void EEPROMWalk::settlePending()
+{
+    const int address = addresses_[position_];
+    const int word = pendingWord_;
+    pendingWord_ = -1;
+    const orbisk::Clock& c = orbisk::clock();
+    const qint64 deadline = sentAt_ + qint64(replyTimeMs()) * c.counterFrequency() / 1000;
+    bool lost = !port_;
+    try {
+        while (!lost) {
+            reply_ += DesktopEEPROM::ReadInput(*port_);
+            const qint64 leftMs = (deadline - c.counterNow()) * 1000 / c.counterFrequency();
+            if (reply_.size() >= kReplyBytes || leftMs <= 0) break;
+            port_->waitForInput(int(std::min<qint64>(leftMs, kIntervalMs)));
+        }
+    } catch (const AppError&) {
+        lost = true;
+    }
+    const QByteArray reply = reply_;
+    reply_.clear();
+    replyWaits_ = 0;
+    if (lost) {
+        if (write_.unconfirmed) write_.unconfirmed(address);
+    } else if (write_.done) {
+        write_.done(address, WriteEchoes(reply, word));
+    }
 }
 
 void EEPROMWalk::release()
@@ -150,6 +197,7 @@ void EEPROMWalk::release()
 
 void EEPROMWalk::finish(Outcome outcome)
 {
+    if (kind_ == Kind::Write) judgeUnheard(false);
     const Kind kind = kind_;
     kind_ = Kind::Idle;
     release();
@@ -157,19 +205,29 @@ void EEPROMWalk::finish(Outcome outcome)
     if (ended) ended(outcome);
 }
 
-void EEPROMWalk::lineFailed(const AppError& error)
+void EEPROMWalk::endTold(Outcome outcome, const std::function<void(Kind)>& tell)
 {
-    // Reported once: the walk is over before the box opens, so no tick asks
-    // again underneath it.
     const Kind kind = kind_;
     kind_ = Kind::Idle;
     release();
     const QPointer<EEPROMWalk> self(this);
-    General::SimpleErrorHandler(error, kind == Kind::Read ? sources_.readStart : sources_.writeStart,
-                                Screen::ActiveFormCaption());
+    tell(kind);
     if (!self) return;
     const auto ended = kind == Kind::Read ? read_.ended : write_.ended;
-    if (ended) ended(Outcome::LineFailed);
+    if (ended) ended(outcome);
+}
+
+void EEPROMWalk::lineFailed(const AppError& error)
+{
+    // A packet whose echo could not be read may have been taken.
+    const int unconfirmed = kind_ == Kind::Write && pendingWord_ >= 0 ? addresses_[position_] : -1;
+    pendingWord_ = -1;
+    endTold(Outcome::LineFailed, [&](Kind kind) {
+        judgeUnheard(true);
+        if (unconfirmed >= 0 && write_.unconfirmed) write_.unconfirmed(unconfirmed);
+        General::SimpleErrorHandler(error, kind == Kind::Read ? sources_.readStart : sources_.writeStart,
+                                    Screen::ActiveFormCaption());
+    });
 }
 
 bool EEPROMWalk::takeInput(QByteArray* input)
@@ -294,9 +352,16 @@ void EEPROMWalk::writeTick()
         // The reply to the packet sent before.
         QByteArray reply;
         if (!takeReply(&reply)) return;
-        const bool written = WriteEchoes(reply, pendingWord_);
+        const int word = pendingWord_;
         pendingWord_ = -1;
-        if (write_.done) write_.done(addresses_[position_], written);
+        if (reply.isEmpty()) {
+            // Nothing at all: a silent sensor, or a line already gone (a
+            // hung-up port reads as silence), whose echo may have been lost
+            // on the way. The next send tells the two apart.
+            unheard_ = addresses_[position_];
+        } else if (write_.done) {
+            write_.done(addresses_[position_], WriteEchoes(reply, word));
+        }
         if (!running() || !advance()) return;
     }
     if (position_ >= addresses_.size()) {
@@ -323,5 +388,19 @@ void EEPROMWalk::writeTick()
         return;
     }
     pendingWord_ = int(word);
+    sentAt_ = orbisk::clock().counterNow();
     if (write_.sent) write_.sent(address);
+    if (running()) judgeUnheard(false);
+}
+
+void EEPROMWalk::judgeUnheard(bool lineLost)
+{
+    if (unheard_ < 0) return;
+    const int address = unheard_;
+    unheard_ = -1;
+    if (lineLost) {
+        if (write_.unconfirmed) write_.unconfirmed(address);
+    } else if (write_.done) {
+        write_.done(address, false);
+    }
 }

@@ -34,6 +34,8 @@ public:
         Completed,   // every address handled (read: stored or skipped with Cancel)
         PortFailed,  // the port did not open; reported once by the port helper
         LineFailed,  // the port failed after it opened; reported once by the walk
+        Silent,      // nothing came for the walk's silence limit (orbnet's read);
+                     // the port closed, told once by the walk
     };
 
     struct ReadSteps {
@@ -56,6 +58,10 @@ public:
         // orbdesk's walk when the sensor's reply echoes the word, orbnet's
         // (which reads no reply) when the packet went out.
         std::function<void(int byteAddress, bool written)> done;
+        // Instead of `done`, for a packet that left but whose echo could not
+        // be read, the port having failed: whether the sensor took the word
+        // is not known.
+        std::function<void(int byteAddress)> unconfirmed;
         // After a packet that is not the last: the address just written.
         std::function<void(int byteAddress)> progress;
         std::function<void(Outcome)> ended;
@@ -66,14 +72,18 @@ public:
     virtual bool startRead(const QVector<int>& byteAddresses, ReadSteps steps) = 0;
     virtual bool startWrite(const QVector<int>& byteAddresses, WriteSteps steps) = 0;
     // Ends a running walk where it is, without its end step: the timer stops,
-    // the port closes, the pointer comes back. A window that closes calls it.
+    // the port closes, the pointer comes back. A write packet whose echo is
+    // awaited is waited for first, no longer than its reply time, and handed
+    // to `done` (or `unconfirmed`), so a stopped write counts it truly. A
+    // window that closes calls it.
     virtual void stop() = 0;
     virtual bool running() const = 0;
 
     // What a window says after a write walk that did not write every word,
-    // and after a write walk the user stopped.
-    static QString NotWrittenMessage(int notWritten, int total);
-    static QString StoppedMessage(int written, int total);
+    // and after a write walk the user stopped; `unconfirmed` words were sent
+    // but their echo was lost with the line.
+    static QString NotWrittenMessage(int notWritten, int total, int unconfirmed = 0);
+    static QString StoppedMessage(int written, int total, int unconfirmed = 0);
 };
 
 // orbdesk's walk: the checked 0x28 read and the 0x29 write on one port
@@ -88,7 +98,9 @@ public:
 // then the walk advances and sends the next request.
 // Write tick: first takes the reply to the packet sent before (a word counts
 // as written only when the reply is whole and echoes it), then sends the
-// next packet; the port closes once the last reply is judged. An empty list
+// next packet; the port closes once the last reply is judged. A word that
+// got no answer at all is judged once the next packet left: a line lost
+// meanwhile may have taken its echo with it. An empty list
 // ends on the first tick.
 // Both wait a few ticks more for a reply that has not come whole while the
 // sensor has been answering, so a late one on a busy computer is no failure.
@@ -96,7 +108,8 @@ public:
 // A port that fails once the walk runs (a send or read that throws: the
 // adapter pulled, the line settings refused) ends the walk: the timer stops,
 // the port closes, the failure goes to the error logger once with the source
-// of the handler that started the walk, and `ended` gets LineFailed. Any
+// of the handler that started the walk, and `ended` gets LineFailed; a
+// write packet whose echo was awaited then goes to `unconfirmed`. Any
 // other failure of a tick (a store that throws) goes to the error logger
 // with the tick's source and ends that tick only.
 class EEPROMWalk : public EEPROMWordWalk {
@@ -156,6 +169,10 @@ protected:
     // Moves on after an address; false when the walk ended.
     bool advance();
     void finish(Outcome outcome);
+    // Ends the walk, then tells the user once (the walk is over before the
+    // box opens, so no tick asks again underneath it) and runs the end step
+    // with `outcome`.
+    void endTold(Outcome outcome, const std::function<void(Kind)>& tell);
     // Ends the walk on a failure of the port, reported once.
     void lineFailed(const orbisk::AppError& error);
     // Sends the read request of the current address; false when the port
@@ -178,6 +195,16 @@ protected:
     const WriteSteps& writeSteps() const { return write_; }
 
 private:
+    // How long a write packet's echo is waited for from its send: as long as
+    // the ticks wait for it.
+    int replyTimeMs() const;
+    // Takes the echo of the packet awaited, waiting for it no longer than its
+    // reply time, and hands the word to `done` or `unconfirmed`.
+    void settlePending();
+    // Hands on the word that got no answer at all: not written, or, when the
+    // line turned out lost, unconfirmed.
+    void judgeUnheard(bool lineLost);
+
     QPointer<MSComm> port_;
     QPointer<QWidget> window_;
     Sources sources_;
@@ -186,6 +213,9 @@ private:
     QVector<int> addresses_;
     int position_ = 0;
     int pendingWord_ = -1;   // the word whose reply the next write tick takes
+    qint64 sentAt_ = 0;      // clock counter when its packet left
+    int unheard_ = -1;       // address of a word that got no answer at all,
+                             // judged at the next send or the end
     QByteArray reply_;       // what came of the reply awaited so far
     int replyWaits_ = 0;     // ticks it has been waited for beyond the first
     bool answering_ = true;  // the last request got an answer of any kind

@@ -1,4 +1,7 @@
-// The EEPROM map, its log, the matrix viewer and the walk against orbsim.
+// The EEPROM map, its log, the matrix viewer and the walk against orbsim;
+// a write cut off by a lost line (the map and Analog Output) and one stopped
+// by Return say how far they came.
+#include "desktop/config/analog/analog.h"
 #include "desktop/config/eeprommap/eeprom_map.h"
 #include "desktop/config/eeprommap/register_config.h"
 #include "desktop/config/eeprommap/view_matrix.h"
@@ -18,6 +21,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using orbisk::MsgBoxResult;
@@ -237,39 +241,131 @@ TEST(EEPROMmapE2E, AWriteTheSensorDidNotTakeIsNeverCalledCompleted)
     }
 }
 
-TEST(EEPROMmapE2E, ASensorLostDuringAWalkGivesOneBoxAndTheWindowBack)
+TEST(EEPROMmapE2E, ASensorLostDuringAReadGivesOneBoxAndTheWindowBack)
 {
-    for (bool read : {true, false}) {
-        SCOPED_TRACE(read ? "read" : "write");
+    SensorLink link;
+    ASSERT_TRUE(link.start()) << link.sim.error();
+    auto map = openMap();
+    map->mnuRead_Click();
+    ASSERT_TRUE(map->walk()->running());
+    // The adapter goes away a few words in.
+    ASSERT_TRUE(orbtest::waitUntil([&] { return link.requests().size() >= 4; }, 10000));
+    link.sim.stop();
+    ASSERT_TRUE(waitForWalk(*map, 10000));
+    // Ticks that would have come meanwhile ask nothing more.
+    orbtest::runEventLoop(500);
+    EXPECT_EQ(orbtest::boxesBeyondAWaitingWord(link.seam).size(), 1)
+        << link.seam.prompts().join("\n").toStdString();
+    EXPECT_TRUE(orbtest::reportedOnce(link.errorLog(), "mnuRead_Click"));
+    EXPECT_TRUE(map->mnuRead->isEnabled());
+    EXPECT_TRUE(map->fraEEPROMAddresses->isEnabled());
+    EXPECT_EQ(map->fraPB->title(), "Progress");
+    EXPECT_FALSE(map->MSComm1->PortOpen());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(link.seam.endRequested());
+}
+
+TEST(EEPROMmapE2E, AWriteCutOffByALostLineSaysHowFarItCame)
+{
+    // The map and Analog Output write; the emulator ends a few words in.
+    struct Writer {
+        std::unique_ptr<QWidget> window;
+        EEPROMWordWalk* walk = nullptr;
+        QList<QAction*> items;   // Read and Write, offered again after the end
+        QGroupBox* progress = nullptr;
+        MSComm* port = nullptr;
+        std::function<int()> stillMarked;   // -1: the window marks nothing
+    };
+    const struct {
+        const char* what;
+        int total;
+        std::function<Writer(SensorLink&)> write;
+    } cases[] = {
+        {"EEPROM Map", 30,
+         [](SensorLink&) {
+             auto map = openMap();
+             for (int i = 60; i < 90; ++i) map->NumEdit[i]->setValue(1);
+             map->mnuWrite_Click();
+             EEPROMmap* m = map.get();
+             return Writer{std::move(map), m->walk(), {m->mnuRead, m->mnuWrite}, m->fraPB, m->MSComm1, [m] {
+                               int marked = 0;
+                               for (int i = 0; i < 128; ++i) marked += m->isMarked(i) ? 1 : 0;
+                               return marked;
+                           }};
+         }},
+        {"Analog Output", 11,
+         [](SensorLink& link) {
+             auto w = std::make_unique<Analog>();
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             // Write is offered after a read of all eleven words.
+             w->mnuRead_Click();
+             EXPECT_TRUE(orbtest::waitUntil([&] { return !w->walk()->running(); }, 20000));
+             link.seam.clear();
+             w->mnuWrite_Click();
+             Analog* a = w.get();
+             return Writer{std::move(w), a->walk(), {a->mnuRead, a->mnuWrite}, a->fraPB, a->MSComm1, [] { return -1; }};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         SensorLink link;
         ASSERT_TRUE(link.start()) << link.sim.error();
-        auto map = openMap();
-        if (read) {
-            map->mnuRead_Click();
-        } else {
-            for (int i : {13, 60, 61, 62, 63, 64, 101, 102, 103, 104}) map->NumEdit[i]->setValue(1);
-            map->mnuWrite_Click();
-        }
-        ASSERT_TRUE(map->walk()->running());
-        // The adapter goes away a few words in.
-        ASSERT_TRUE(orbtest::waitUntil([&] { return link.requests().size() >= 4; }, 10000));
+        const int before = link.requests().size();
+        Writer w = c.write(link);
+        ASSERT_TRUE(w.walk->running());
+        ASSERT_TRUE(orbtest::waitUntil([&] { return link.requests().size() >= before + 4; }, 10000));
         link.sim.stop();
-        ASSERT_TRUE(waitForWalk(*map, 10000));
-        // Ticks that would have come meanwhile ask nothing more.
+        ASSERT_TRUE(orbtest::waitUntil([&] { return !w.walk->running(); }, 10000));
         orbtest::runEventLoop(500);
-        const QString log = link.errorLog();
-        EXPECT_EQ(orbtest::boxesBeyondAWaitingWord(link.seam).size(), 1)
-            << link.seam.prompts().join("\n").toStdString();
-        EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
-        EXPECT_TRUE(log.contains(read ? "Source: mnuRead_Click" : "Source: mnuWrite_Click")) << log.toStdString();
-        EXPECT_TRUE(map->mnuRead->isEnabled());
-        EXPECT_TRUE(map->fraEEPROMAddresses->isEnabled());
-        EXPECT_EQ(map->fraPB->title(), "Progress");
-        EXPECT_FALSE(map->MSComm1->PortOpen());
+
+        // The port's own report once, then how far the write came.
+        const QStringList shown = link.seam.prompts();
+        ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
+        EXPECT_TRUE(orbtest::reportedOnce(link.errorLog(), "mnuWrite_Click"));
+        const orbtest::WriteFailure told = orbtest::parseWriteFailure(shown[1]);
+        ASSERT_EQ(told.total, c.total) << shown[1].toStdString();
+        // Every word said written reached the sensor, and every word the
+        // sensor took is said written or not confirmed.
+        const int taken = orbtest::countCommand(link.requests().mid(before), 0x29);
+        EXPECT_GT(told.notWritten, 0);
+        EXPECT_LE(told.written(), taken) << shown[1].toStdString();
+        EXPECT_GE(told.written() + told.unconfirmed, taken) << shown[1].toStdString();
+        if (w.stillMarked() >= 0) { EXPECT_EQ(w.stillMarked(), told.notWritten + told.unconfirmed); }
+
+        // The window is back.
+        for (QAction* item : w.items) EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+        EXPECT_EQ(w.progress->title(), "Progress");
+        EXPECT_FALSE(w.port->PortOpen());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        if (!read) { EXPECT_TRUE(map->isMarked(104)); }   // not written
         EXPECT_FALSE(link.seam.endRequested());
     }
+}
+
+TEST(EEPROMmapE2E, ReturnDuringAWriteCountsTheWordOnItsWay)
+{
+    SensorLink link;
+    ASSERT_TRUE(link.start()) << link.sim.error();
+    auto map = openMap();
+    for (int i = 60; i < 90; ++i) map->NumEdit[i]->setValue(1);
+    const int before = link.requests().size();
+    map->mnuWrite_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return link.requests().size() >= before + 5; }, 10000));
+    // Return comes between two ticks, a packet's echo on its way.
+    map->mnuReturn_Click();
+    ASSERT_EQ(link.seam.prompts().size(), 1);
+    const QString stopped = link.seam.prompts().first();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Write process stopped: (\\d+) of 30 words were written!$")).match(stopped);
+    ASSERT_TRUE(m.hasMatch()) << stopped.toStdString();
+    const int said = m.captured(1).toInt();
+    // As many as the sensor took and echoed.
+    EXPECT_TRUE(orbtest::waitUntil(
+        [&] { return orbtest::countCommand(link.requests().mid(before), 0x29) == said; }, 3000))
+        << said << " said, " << orbtest::countCommand(link.requests().mid(before), 0x29) << " taken";
+    orbtest::runEventLoop(300);
+    EXPECT_EQ(orbtest::countCommand(link.requests().mid(before), 0x29), said);
+    EXPECT_FALSE(map->walk()->running());
+    EXPECT_TRUE(link.errorLog().isEmpty());
 }
 
 TEST(EEPROMmapE2E, TheToolsItemOpensOneMapAfterThePolledModeSwitch)

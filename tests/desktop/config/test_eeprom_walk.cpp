@@ -68,6 +68,7 @@ struct Walker {
     QList<Outcome> ended;
     QList<int> sent;
     QList<QPair<int, bool>> done;
+    QList<int> unconfirmed;
 
     Walker()
     {
@@ -94,6 +95,7 @@ struct Walker {
         s.value = [values](int a) { return values.value(a); };
         s.sent = [this](int a) { sent << a; };
         s.done = [this](int a, bool written) { done << qMakePair(a, written); };
+        s.unconfirmed = [this](int a) { unconfirmed << a; };
         s.progress = [this](int a) { progress << a; };
         s.ended = [this](Outcome o) { ended << o; };
         return s;
@@ -406,6 +408,35 @@ TEST(EEPROMWalk, APortThatFailsDuringTheWalkIsReportedOnceAndEndsIt)
         EXPECT_TRUE(log.contains(read ? "Source: mnuRead_Click" : "Source: mnuWrite_Click")) << log.toStdString();
         if (read) EXPECT_EQ(w.stored, (QList<QPair<int, unsigned>>{{2, 2u}}));
         else EXPECT_EQ(w.done, (QList<QPair<int, bool>>{{2, true}}));
+        // The word whose echo was on its way when the line went: not known.
+        EXPECT_EQ(w.unconfirmed, read ? QList<int>{} : QList<int>{4});
+    }
+}
+
+TEST(EEPROMWalk, AStoppedWriteTakesTheEchoOnItsWayAndWaitsNoLongerThanItsReplyTime)
+{
+    const struct {
+        const char* what;
+        bool echo;
+    } cases[] = {
+        {"echoed", true},
+        {"no echo", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        orbtest::PtyLink link(5);
+        Walker w;
+        ASSERT_TRUE(w.walk->startWrite({26, 66}, w.writeSteps({{26, 200}, {66, 1}})));
+        QByteArray packet;
+        ASSERT_TRUE(orbtest::waitUntil([&] { return (packet += link.pty.receive(0)).size() >= 7; }, 10000));
+        if (c.echo) link.pty.send(writeEcho(200));
+        // Stopped before the tick that would take the echo; without one
+        // the stop returns once the reply time is over.
+        w.walk->stop();
+        EXPECT_EQ(w.done, (QList<QPair<int, bool>>{{26, c.echo}}));
+        EXPECT_TRUE(w.ended.isEmpty());
+        EXPECT_FALSE(w.port->PortOpen());
+        EXPECT_TRUE(link.receiveBytes(1, 2 * kTickMs).isEmpty());
     }
 }
 

@@ -2,8 +2,9 @@
 // 15): what it reads and writes on the node of its caption alone, the
 // messages, the node tables, a node address beyond the network's limit, the
 // line settings after Return, which activations start a read, a write that
-// Devices cannot cut off, Write only after a completed read, and a failing
-// walk told once.
+// Devices cannot cut off, Write only after a completed read, a failing
+// walk told once, a write cut off by a lost line told how far it came, and a
+// node that falls silent ending the read.
 #include "netdesk/eeprommap/network_eeprom_map.h"
 
 #include "desktop/shell/app_profile.h"
@@ -16,6 +17,7 @@
 #include "netdesk/nodes/network_state.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/mscomm.h"
+#include "tests/desktop/config/lost_line.h"
 #include "tests/desktop/support/frame_moves.h"
 #include "tests/desktop/dialogs/sensor_link.h"
 
@@ -36,12 +38,14 @@ namespace {
 
 const char kMark[] = "38400,m,8,1";
 
-// The link to a network of nodes 1, 3 and 15 with the node at position
-// `selected` chosen, the frame with orbnet's main window.
+// The link to a network of nodes 1, 3 and 15 (the emulator's other options
+// in `extra`) with the node at position `selected` chosen, the frame with
+// orbnet's main window.
 struct NetworkLink {
-    explicit NetworkLink(int selected = 2)
+    explicit NetworkLink(int selected = 2, std::vector<std::string> extra = {})
     {
-        started = link.start({"--network", "1,3,15"});
+        extra.insert(extra.begin(), {"--network", "1,3,15"});
+        started = link.start(extra);
         orbisk::setProfile(orbisk::AppProfile::orbnet());
         orbnet::resetNetwork();
         orbnet::NetworkState& n = orbnet::network();
@@ -78,6 +82,27 @@ bool waitForWalk(NetworkEEPROMmap& map, int timeoutMs = 90000)
 {
     orbtest::runEventLoop(10);
     return orbtest::waitUntil([&] { return !map.walk()->running(); }, timeoutMs);
+}
+
+// The map of the selected node once its first read ended; null when it did
+// not open or the read did not end.
+QPointer<NetworkEEPROMmap> readMap()
+{
+    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    if (!map || !waitForWalk(*map)) return nullptr;
+    return map;
+}
+
+// The map is back after a walk that did not complete: Read offered, Write
+// as given, the port closed, the pointer and the line settings as before.
+void expectBack(const NetworkEEPROMmap& map, bool writeOffered)
+{
+    EXPECT_TRUE(map.mnuRead->isEnabled());
+    EXPECT_EQ(map.mnuWrite->isEnabled(), writeOffered);
+    EXPECT_TRUE(map.fraEEPROMAddresses->isEnabled());
+    EXPECT_EQ(map.fraPB->title(), "Progress");
+    EXPECT_FALSE(map.MSComm1->PortOpen());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 QByteArray bytes(std::initializer_list<int> b)
@@ -236,9 +261,8 @@ TEST(NetworkEEPROMmapE2E, AWritingMapSurvivesDevicesOpeningAnotherNodesMapAndRet
 {
     NetworkLink net;
     ASSERT_TRUE(net.started) << net.link.sim.error();
-    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    QPointer<NetworkEEPROMmap> map = readMap();
     ASSERT_TRUE(map);
-    ASSERT_TRUE(waitForWalk(*map));
     const int total = map->WriteAddresses().size();
     ASSERT_GT(total, 100);
 
@@ -340,17 +364,82 @@ TEST(NetworkEEPROMmapE2E, AFailingWalkGivesOneBoxLoggedWithTheHandlerThatStarted
         ASSERT_TRUE(waitForWalk(*map, 10000));
         // Ticks that would have come meanwhile ask nothing more.
         orbtest::runEventLoop(500);
-        const QString log = net.link.errorLog();
         EXPECT_EQ(net.link.seam.boxes().size(), 1) << net.link.seam.prompts().join("\n").toStdString();
-        EXPECT_EQ(log.count("Source: "), 1) << log.toStdString();
-        EXPECT_TRUE(log.contains("Source: mnuRead_Click")) << log.toStdString();
-        EXPECT_TRUE(map->mnuRead->isEnabled());
-        EXPECT_FALSE(map->mnuWrite->isEnabled());
-        EXPECT_EQ(map->fraPB->title(), "Progress");
-        EXPECT_FALSE(map->MSComm1->PortOpen());
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(orbtest::reportedOnce(net.link.errorLog(), "mnuRead_Click"));
+        expectBack(*map, false);
         if (!c.settingsWithoutMark) { EXPECT_EQ(shared().CurrentCommSettings, kMark); }
         EXPECT_FALSE(net.link.seam.endRequested());
         map->mnuReturn_Click();
     }
+}
+
+TEST(NetworkEEPROMmapE2E, AWriteCutOffByALostLineSaysHowFarItCame)
+{
+    NetworkLink net;
+    ASSERT_TRUE(net.started) << net.link.sim.error();
+    QPointer<NetworkEEPROMmap> map = readMap();
+    ASSERT_TRUE(map);
+    const int total = map->WriteAddresses().size();
+    net.link.seam.clear();
+    const int before = net.link.requests().size();
+    map->mnuWrite_Click();
+    // The emulator ends some 26 words in.
+    ASSERT_TRUE(orbtest::waitUntil([&] { return net.link.requests().size() >= before + 26; }, 20000));
+    net.link.sim.stop();
+    ASSERT_TRUE(waitForWalk(*map, 10000));
+    orbtest::runEventLoop(500);
+
+    // The port's own report once, then how far the write came.
+    const QStringList shown = net.link.seam.prompts();
+    ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
+    EXPECT_TRUE(orbtest::reportedOnce(net.link.errorLog(), "mnuWrite_Click"));
+    const orbtest::WriteFailure told = orbtest::parseWriteFailure(shown[1]);
+    ASSERT_EQ(told.total, total) << shown[1].toStdString();
+    EXPECT_EQ(told.unconfirmed, 0);   // a short write has no echo: a packet sent counts
+    EXPECT_GT(told.notWritten, 0);
+    // Every packet the node received is said written; a packet that left as
+    // the emulator went may not have reached it.
+    const int received = orbtest::countCommand(net.requestsFrom(before), 0x93);
+    EXPECT_GE(told.written(), received) << shown[1].toStdString();
+    EXPECT_LE(told.written(), received + 2) << shown[1].toStdString();
+
+    // The map is back, and its settings mark again.
+    expectBack(*map, true);
+    EXPECT_EQ(shared().CurrentCommSettings, kMark);
+    EXPECT_FALSE(net.link.seam.endRequested());
+    map->mnuReturn_Click();
+}
+
+TEST(NetworkEEPROMmapE2E, ANodeThatFallsSilentEndsTheReadWithOneBoxAndReadTriesAgain)
+{
+    // Node 3 answers twenty words, then nothing.
+    NetworkLink net(2, {"--fault", "3:none+20"});
+    ASSERT_TRUE(net.started) << net.link.sim.error();
+    const int before = net.link.requests().size();
+    QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(waitForWalk(*map, 30000)) << net.link.requests().size() - before << " requests";
+    orbtest::runEventLoop(500);
+    EXPECT_EQ(net.link.seam.prompts(), QStringList{"Read process failed: the Orbisk at address 3 did not answer!"});
+    // The word the node fell silent on was asked for some two seconds, then
+    // no more: neither the box nor its closing starts another read.
+    const QList<QByteArray> asked = net.requestsFrom(before);
+    ASSERT_FALSE(asked.isEmpty());
+    const QByteArray stuck = asked.last();
+    EXPECT_EQ(quint8(stuck[0]), 0x83);
+    EXPECT_GE(quint8(stuck[1]), 40);
+    EXPECT_LT(asked.count(stuck), 100);
+    expectBack(*map, false);
+    EXPECT_EQ(shared().CurrentCommSettings, kMark);
+    EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
+
+    // The node answers again: Read reads it whole.
+    net.link.sim.stop();
+    ASSERT_TRUE(net.link.start({"--network", "1,3,15"})) << net.link.sim.error();
+    net.link.seam.clear();
+    map->mnuRead_Click();
+    ASSERT_TRUE(waitForWalk(*map));
+    EXPECT_EQ(net.link.seam.prompts(), QStringList{"Read process has completed!"});
+    EXPECT_TRUE(map->mnuWrite->isEnabled());
+    map->mnuReturn_Click();
 }
