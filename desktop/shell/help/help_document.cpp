@@ -179,6 +179,8 @@ QStringList prepare(QTextDocument& doc, const QString& markdown, const QString& 
     doc.setMarkdown(markdown);
     QFont body = doc.defaultFont();
     body.setPointSizeF(kBodyPoints);
+    // No ligatures: "ﬁle" would be copied, and searched, as one sign.
+    body.setStyleStrategy(QFont::PreferNoShaping);
     doc.setDefaultFont(body);
 
     // Leave a hair for the layout's rounding.

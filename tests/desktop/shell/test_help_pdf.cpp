@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QProcess>
 #include <QTextBlock>
@@ -80,6 +81,24 @@ TEST(HelpDocument, SetsExampleBlocksInAFixedFontWithEveryLineWhole)
             ASSERT_EQ(faults.size(), 1) << c.name;
             EXPECT_TRUE(faults[0].contains(QString::fromStdString(kEndlessNumber))) << faults[0].toStdString();
         }
+    }
+}
+
+TEST(HelpDocument, SetsEveryLetterApartSoCopiedTextIsWhatWasWritten)
+{
+    // A ligature puts "fi" in one sign: copied or searched, "Erase Hard Iron
+    // Field Calibration" would not be found.
+    QTextDocument doc;
+    ASSERT_TRUE(orbisk::help::prepare(doc, "# Find a file\n\nErase Hard Iron **Field** Calibration: flat office.\n",
+                                      QString(), orbisk::help::a4TextWidth())
+                    .isEmpty());
+    doc.setTextWidth(orbisk::help::a4TextWidth());
+    doc.size();  // lays it out
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        int glyphs = 0;
+        for (int i = 0; i < b.layout()->lineCount(); ++i)
+            for (const QGlyphRun& run : b.layout()->lineAt(i).glyphRuns()) glyphs += run.glyphIndexes().size();
+        EXPECT_EQ(glyphs, b.text().size()) << b.text().toStdString();
     }
 }
 
