@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPair>
 #include <QPageSize>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,7 +15,6 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <QVector>
-#include <cmath>
 
 namespace orbisk::help {
 
@@ -93,16 +93,21 @@ QTextCharFormat fixedFormat(const QString& family, double points)
 void setInlineCode(QTextDocument& doc, const QString& family)
 {
     const QString systemFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QVector<QPair<int, int>> spans;  // position, length
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (isBlockLine(b)) continue;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat() || !f.hasProperty(QTextFormat::FontFamily) || f.fontFamily() != systemFixed) continue;
-            QTextCursor c(&doc);
-            c.setPosition(it.fragment().position());
-            c.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
-            c.mergeCharFormat(fixedFormat(family, kInlineCodePoints));
+            if (!f.isImageFormat() && f.hasProperty(QTextFormat::FontFamily) && f.fontFamily() == systemFixed)
+                spans.push_back({it.fragment().position(), it.fragment().length()});
         }
+    }
+    // A format set does not move text, so the positions stay valid.
+    for (const auto& span : spans) {
+        QTextCursor c(&doc);
+        c.setPosition(span.first);
+        c.setPosition(span.first + span.second, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(fixedFormat(family, kInlineCodePoints));
     }
 }
 
