@@ -17,6 +17,7 @@
 #include "netdesk/nodes/network_state.h"
 #include "netdesk/orbnet_windows.h"
 #include "tests/desktop/dialogs/sensor_link.h"
+#include "tests/desktop/shell/programs_in_frame.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "tests/desktop/support/window_fit.h"
 
@@ -34,122 +35,22 @@ using orbisk::shared;
 
 namespace {
 
-// orbdesk: the items of its menu table, the advanced ones shown.
-struct Orbdesk {
-    static std::vector<std::string> simArgs() { return {}; }
-    static void prepare()
-    {
-        orbisk::setProfile(orbisk::AppProfile::orbdesk());
-        shared().AdvancedMode = true;
-        shared().FirmwareVersion = QStringLiteral("3.1.01");
-    }
-    static QWidget* makeMain()
-    {
-        auto* main = new Main;
-        registerOrbdeskWindows(*main);
-        main->mnuTools->setEnabled(true);
-        main->mnuDisplay->setEnabled(true);
-        for (QAction* a : main->advancedItems()) a->setVisible(true);
-        return main;
-    }
-    static QStringList items(QWidget* main)
-    {
-        // Items that open no window of their own are left out.
-        const QStringList noWindow = {"mnuExit", "mnuHelpHelp", "mnuTare", "mnuRemove"};
-        QStringList out;
-        for (const QString& item : static_cast<Main*>(main)->registry().itemNames())
-            if (!noWindow.contains(item)) out << item;
-        return out;
-    }
-    static QAction* item(QWidget* main, const QString& name) { return static_cast<Main*>(main)->item(name); }
-};
-
-// orbnet: every item of its menus, with fifteen nodes found.
-struct Orbnet {
-    static std::vector<std::string> simArgs() { return {"--network", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15"}; }
-    static void prepare()
-    {
-        orbisk::setProfile(orbisk::AppProfile::orbnet());
-        shared().CurrentCommSettings = QStringLiteral("38400,m,8,1");
-        orbnet::resetNetwork();
-        std::vector<std::int16_t> all;
-        for (int a = orbnet::FirstNodeAddress; a <= orbnet::LastNodeAddress; ++a) {
-            all.push_back(std::int16_t(a));
-            orbnet::network().Nodes.SerialNumbers[a] = std::int16_t(2100 + a);
-        }
-        orbnet::network().ActiveNodes = orbnet::NodeList(all);
-    }
-    static QWidget* makeMain()
-    {
-        auto* main = new NetworkMain;
-        registerOrbnetWindows(*main);
-        main->mnuTools->setEnabled(true);
-        main->mnuDisplay->setEnabled(true);
-        return main;
-    }
-    static QStringList items(QWidget* main)
-    {
-        const QStringList noWindow = {"mnuExit", "mnuHelpHelp"};
-        QStringList out;
-        for (QMenu* menu : main->findChild<QMenuBar*>()->findChildren<QMenu*>())
-            for (QAction* a : menu->actions())
-                if (!a->isSeparator() && !a->menu() && !noWindow.contains(a->objectName())) out << a->objectName();
-        return out;
-    }
-    static QAction* item(QWidget* main, const QString& name) { return static_cast<NetworkMain*>(main)->item(name); }
-};
+using Orbdesk = orbtest::OrbdeskInFrame;
+using Orbnet = orbtest::OrbnetInFrame;
 
 template <class Program>
-class WindowsInFrame : public ::testing::Test {
+class WindowsInFrame : public orbtest::ProgramInFrame<Program> {
 protected:
-    void SetUp() override
-    {
-        Program::prepare();
-        ASSERT_TRUE(link.start(Program::simArgs())) << link.sim.error();
-        main = Program::makeMain();
-        // As the program starts: the main window goes in before the frame shows.
-        frame.showForm(main);
-        frame.show();
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-        ASSERT_EQ(frame.size(), QSize(1024, 768));
-    }
-    void TearDown() override
-    {
-        shared().AdvancedMode = false;
-        orbnet::resetNetwork();
-        orbisk::setProfile(orbisk::AppProfile::orbdesk());
-    }
-
-    // The modeless window an item opened: the child window that was not
-    // there before.
     orbtest::WindowsInFrame windows()
     {
-        return orbtest::WindowsInFrame(frame, main, Program::items(main), [this](const QString& item, const auto& onDialog) {
-            const QList<QWidget*> before = frame.forms();
-            orbtest::chooseWithModal(Program::item(main, item), onDialog);
-            orbtest::runEventLoop(20);
-            for (QWidget* f : frame.forms())
-                if (!before.contains(f)) return f;
-            return static_cast<QWidget*>(nullptr);
-        });
-    }
-
-    orbtest::SensorLink link;
-    MDIForm1 frame;
-    QWidget* main = nullptr;
-};
-
-using Programs = ::testing::Types<Orbdesk, Orbnet>;
-class ProgramNames {
-public:
-    template <class T>
-    static std::string GetName(int)
-    {
-        return std::is_same<T, Orbdesk>::value ? "orbdesk" : "orbnet";
+        return orbtest::WindowsInFrame(this->frame, this->main, Program::items(this->main),
+                                       [this](const QString& item, const auto& onDialog) {
+                                           return this->open(Program::item(this->main, item), onDialog);
+                                       });
     }
 };
-TYPED_TEST_SUITE(WindowsInFrame, Programs, ProgramNames);
+
+TYPED_TEST_SUITE(WindowsInFrame, orbtest::ProgramsInFrame, orbtest::ProgramNames);
 
 TYPED_TEST(WindowsInFrame, EveryWindowFitsTheFrameWholeAndLaysOutCleanlyMaximised)
 {
