@@ -6,6 +6,8 @@
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QList>
+#include <qwt_dial.h>
 
 namespace orbnet {
 
@@ -70,6 +72,11 @@ NetworkAngles::NetworkAngles(QWidget* parent)
     dials->addWidget(fraRoll);
     dials->addWidget(fraYaw);
     content()->insertLayout(0, dials);
+    // Tab reaches the dials before the boxes below them.
+    QList<QWidget*> order{dialPitch->dial(), dialYaw->dial(), dialRoll->dial()};
+    for (int m = 0; m < 2; ++m)
+        for (QLineEdit* box : modeBoxes(m)) order << box;
+    for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 NetworkAngles::~NetworkAngles() = default;
