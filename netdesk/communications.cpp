@@ -3,6 +3,7 @@
 #include "desktop/shell/communication.h"
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
+#include "netdesk/nodes/network_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
@@ -30,7 +31,7 @@ void checkCode(int code)
 
 void checkNode(int node)
 {
-    if (node < FirstNode || node > LastNode) throw invalidArgument();
+    if (node < orbnet::FirstNodeAddress || node > orbnet::LastNodeAddress) throw invalidArgument();
 }
 
 void checkByteAddress(int byteAddress)

@@ -20,11 +20,9 @@ class QObject;
 // Failures are thrown as orbisk::AppError; the calling handler logs them.
 namespace Communications {
 
-// Command codes in use and node addresses.
+// Command codes in use (node addresses: orbnet::FirstNodeAddress..LastNodeAddress).
 constexpr int FirstCode = 1;
 constexpr int LastCode = 14;
-constexpr int FirstNode = 1;
-constexpr int LastNode = 15;
 
 // The first byte of a request: code * 16 + node (code 0x0E to node 3 is
 // 0xE3). Throws AppError 5 for a code outside 1..14 or a node outside 1..15.

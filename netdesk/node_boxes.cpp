@@ -7,12 +7,12 @@
 #include <QRadioButton>
 #include <algorithm>
 
-void offerActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options)
+void offerActiveNodes(const orbnet::ByAddressArray<QCheckBox*>& checks, const orbnet::ByAddressArray<QRadioButton*>& options)
 {
     reofferActiveNodes(checks, options, 0);
 }
 
-int reofferActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options,
+int reofferActiveNodes(const orbnet::ByAddressArray<QCheckBox*>& checks, const orbnet::ByAddressArray<QRadioButton*>& options,
                        int keep)
 {
     const std::vector<std::int16_t>& active = orbnet::network().ActiveNodes.addresses();

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "netdesk/nodes/network_state.h"
+
 #include <QColor>
 #include <QObject>
-#include <array>
 
 class QCheckBox;
 class QRadioButton;
@@ -11,12 +12,12 @@ class QRadioButton;
 // the boxes of the active nodes enabled and ticked, their option buttons
 // enabled, the first active node's option chosen; the other addresses
 // disabled, unticked, their options cleared; every caption black.
-void offerActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options);
+void offerActiveNodes(const orbnet::ByAddressArray<QCheckBox*>& checks, const orbnet::ByAddressArray<QRadioButton*>& options);
 
 // The same after ActiveNodes was built anew, where the node at address
 // `keep` stays chosen while it is still active. Returns the chosen address,
 // 0 without nodes.
-int reofferActiveNodes(const std::array<QCheckBox*, 16>& checks, const std::array<QRadioButton*, 16>& options,
+int reofferActiveNodes(const orbnet::ByAddressArray<QCheckBox*>& checks, const orbnet::ByAddressArray<QRadioButton*>& options,
                        int keep);
 
 // The caption colour of an address box (green for the node that answered

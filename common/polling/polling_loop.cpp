@@ -48,11 +48,12 @@ void OneSensor::send(MSComm& port, int mode)
 }
 
 Loop::Loop(QObject* owner, Host& host, Target& target, QVector<ModeSpec> modes, Options options)
-    : QObject(owner), host_(host), target_(target), options_(std::move(options))
+    : QObject(owner), host_(host), options_(std::move(options))
 {
     for (int m = 0; m < modes.size(); ++m) {
         Mode mode;
         mode.setup = modes[m];
+        mode.target = &target;
         mode.port = new MSComm(owner);
         mode.port->setObjectName(QLatin1String(mode.setup.portName));
         connect(mode.port, &MSComm::OnComm, this, [this, m] { receive(m); });
@@ -141,10 +142,11 @@ void Loop::toggle(int mode)
 
 void Loop::start(int mode)
 {
-    const Mode& m = modes_[mode];
+    Mode& m = modes_[mode];
+    m.pass = nullptr;
     host_.modeStarts(mode);
     m.port->setRThreshold(m.setup.replyLength);
-    if (!m.port->PortOpen()) target_.preparePort(*m.port);
+    if (!m.port->PortOpen()) m.target->preparePort(*m.port);
     openPort(*m.port);
     m.timer->setEnabled(true);
     // The elapsed time is this loop's own: a start here moves no other
@@ -152,19 +154,20 @@ void Loop::start(int mode)
     if (options_.elapsedTime) startCount_ = orbisk::clock().counterNow();
     // The display's first interval runs from the start.
     lastDraw_.start();
-    target_.restart();
+    m.target->restart();
     if (!m.port->PortOpen()) {
         // Reported once; the watchdog, running now, tries again.
         host_.showWarning(true);
         return;
     }
     host_.startSends(mode);
-    target_.send(*m.port, mode);
+    m.target->send(*m.port, mode);
 }
 
 void Loop::stop(int mode)
 {
-    const Mode& m = modes_[mode];
+    Mode& m = modes_[mode];
+    m.pass = nullptr;
     m.timer->setEnabled(false);
     Communication::CloseCommPort(*m.port, options_.screen);
     // A reply of the run that ended is not drawn after the stop.
@@ -199,22 +202,27 @@ void Loop::receive(int mode)
         else if (!options_.emptyIsRejected)
             throw AppError::subscriptOutOfRange();
         host_.replyRead(mode, read);
-        if (read.size() != m.setup.replyLength || quint8(read.at(0)) != m.setup.echo) {
+        // A pass asks its own requests, for replies of their own.
+        Target& target = m.pass ? *m.pass : *m.target;
+        const int length = m.pass ? m.passLength : m.setup.replyLength;
+        const quint8 echo = m.pass ? m.passEcho : m.setup.echo;
+        if (read.size() != length || quint8(read.at(0)) != echo) {
             if (options_.rejectedUnlights) host_.setIndicator(mode, false);
             settleRejected(*m.port);
-            target_.send(*m.port, mode);
+            target.send(*m.port, mode);
             return;
         }
         reply_.mode = mode;
-        reply_.node = target_.node();
-        reply_.position = target_.position();
-        reply_.count = target_.count();
+        reply_.pass = m.pass != nullptr;
+        reply_.node = target.node();
+        reply_.position = target.position();
+        reply_.count = target.count();
         if (options_.elapsedTime) {
             reply_.elapsed = elapsedSeconds();
             s.ElapsedTimeText = NumberText::TrimmedValue(reply_.elapsed);
         }
         if (!host_.decode(mode, read, reply_)) {
-            target_.send(*m.port, mode);
+            target.send(*m.port, mode);
             host_.setIndicator(mode, false);
             return;
         }
@@ -222,9 +230,17 @@ void Loop::receive(int mode)
         // The next request leaves before this reply is written or shown: the
         // sensor works on it meanwhile. Its reply is handled only after this
         // step, so what the decoder filled still holds this reply below.
-        target_.advance();
-        target_.send(*m.port, mode);
+        target.advance();
+        const bool over = target.done();
+        if (!over) {
+            target.send(*m.port, mode);
+        } else if (reply_.pass) {
+            host_.passEnded(mode);
+            endPass(mode);
+        }
         host_.accepted(reply_);
+        // The mode's own run asked every node once: it is over.
+        if (over && !reply_.pass) toggle(mode);
     } catch (...) {
         const AppError e = AppError::fromCurrentException();
         host_.receiveFails(mode);
@@ -318,6 +334,61 @@ void Loop::flushDisplay()
     pendingDraw_ = -1;
     lastDraw_.start();
     if (mode >= 0) host_.draw(mode);
+}
+
+// ---- Requests outside the run ----
+
+void Loop::exchange(int mode, const QByteArray& request, int waitMs)
+{
+    const Mode& m = modes_[mode];
+    SharedState& s = shared();
+    if (!host_.modeChecked(mode)) {
+        // A request of the user's own on an idle port: its failure is
+        // reported once, by the port helper's rule when the port does not open.
+        endOutage();
+        openPort(*m.port);
+        s.ReplyBytes = request;
+        m.port->Output(s.ReplyBytes);
+        Communication::CloseCommPort(*m.port, options_.screen);
+        return;
+    }
+    // Threshold 0: the exchange raises no receive step.
+    m.port->setRThreshold(0);
+    Communication::WaitMilliseconds(waitMs);
+    s.ReplyBytes = request;
+    m.port->Output(s.ReplyBytes);
+    Communication::WaitMilliseconds(waitMs);
+    // The reply to the run's last request and the exchange's alike.
+    s.ReplyBytes = m.port->Input();
+    m.port->setRThreshold(m.setup.replyLength);
+    m.target->send(*m.port, mode);
+}
+
+void Loop::beginPass(int mode, Target& target, int replyLength, quint8 echo, int dropMs)
+{
+    Mode& m = modes_[mode];
+    SharedState& s = shared();
+    s.ReplyBytes = m.port->Input();
+    Communication::WaitMilliseconds(dropMs);
+    s.ReplyBytes = m.port->Input();
+    m.pass = &target;
+    m.passLength = replyLength;
+    m.passEcho = echo;
+    m.port->setRThreshold(replyLength);
+    target.restart();
+    target.send(*m.port, mode);
+}
+
+void Loop::endPass(int mode)
+{
+    Mode& m = modes_[mode];
+    m.pass = nullptr;
+    // A pass's reply still on its way is not one of the mode's.
+    shared().ReplyBytes = m.port->Input();
+    m.port->setRThreshold(m.setup.replyLength);
+    m.timer->setEnabled(true);
+    m.target->restart();
+    m.target->send(*m.port, mode);
 }
 
 void Loop::shutDown()

@@ -32,6 +32,7 @@ struct Reply {
     int position = 1;      // the node's place in the pass, 1..count
     int count = 1;         // nodes in a pass
     double elapsed = 0;    // seconds since this loop's run started, 2 decimals
+    bool pass = false;     // a reply to a pass's request (Loop::beginPass), not the mode's own
     replies::Reply decoded;
 };
 
@@ -47,6 +48,9 @@ public:
     virtual void send(MSComm& port, int mode) = 0;
     // The node in turn answered well: the next one is asked next.
     virtual void advance() {}
+    // After advance(): every node was asked once, and nothing more is asked
+    // (a pass). A target that asks in a ring is never done.
+    virtual bool done() const { return false; }
     virtual int node() const { return 0; }
     virtual int position() const { return 1; }
     virtual int count() const { return 1; }
@@ -90,6 +94,9 @@ public:
     virtual void receiveFails(int) {}
     // The end of every watchdog tick that was not held back.
     virtual void watchdogDone(int) {}
+    // A pass on the mode's port answered to its last node; the mode's own
+    // requests resume next.
+    virtual void passEnded(int) {}
 };
 
 struct ModeSpec {
@@ -134,6 +141,9 @@ public:
     orbisk::Timer* timer(int mode) const { return modes_[mode].timer; }
     const ModeSpec& setup(int mode) const { return modes_[mode].setup; }
     int samplingMode() const;
+    // What a mode polls, when not the loop's target. A mode whose target is
+    // done after a reply stops, as a click on its item would stop it.
+    void setTarget(int mode, Target& target) { modes_[mode].target = &target; }
 
     // The handlers, by mode number (0 gyro-stabilized or the only mode, 1 instantaneous).
     void click(int mode);        // a click on the item: start or stop
@@ -176,6 +186,26 @@ public:
     void flushDisplay();
     void setDisplayInterval(int ms) { displayMs_ = ms; }
 
+    // A request outside the run (orbdesk's Capture Bias), its reply not
+    // read. On a running mode's port: the receive events are held, the
+    // request leaves after `waitMs` (the reply under way ends meanwhile),
+    // whatever came `waitMs` later is dropped, and the mode's own request
+    // goes again. On an idle mode's port: opened for the request alone and
+    // closed at once, a failure to open reported once per request. Throws
+    // the port's failures.
+    void exchange(int mode, const QByteArray& request, int waitMs);
+
+    // A pass on a running mode's port (orbnet's Capture Bias during
+    // sampling): the reply still on its way to the mode's last request is
+    // dropped (what waits is read, then again after `dropMs`), and `target`
+    // asks each node once, for replies of `replyLength` bytes that start
+    // with `echo`, under the mode's own watchdog, settle and report. After
+    // the last node's reply, or at endPass, the mode's own requests resume
+    // from the first node. A stop ends the pass with the run.
+    void beginPass(int mode, Target& target, int replyLength, quint8 echo, int dropMs);
+    void endPass(int mode);
+    bool inPass(int mode) const { return modes_[mode].pass != nullptr; }
+
     // Closing the window: timers off and ports closed at once.
     void shutDown();
 
@@ -189,6 +219,10 @@ private:
         ModeSpec setup;
         MSComm* port = nullptr;
         orbisk::Timer* timer = nullptr;
+        Target* target = nullptr;   // what the mode's own run polls
+        Target* pass = nullptr;     // a pass under way on its port
+        int passLength = 0;
+        quint8 passEcho = 0;
     };
 
     void toggle(int mode);
@@ -198,7 +232,6 @@ private:
     void stop(int mode);
 
     Host& host_;
-    Target& target_;
     QVector<Mode> modes_;
     Options options_;
     int depth_ = 0;

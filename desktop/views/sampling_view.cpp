@@ -1,34 +1,20 @@
 #include "desktop/views/sampling_view.h"
 
 #include "desktop/views/lost_rows.h"
-#include "desktop/views/warning_label.h"
-
 
 #include "platform/qt/app_error.h"
-#include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
-#include "desktop/shell/communication.h"
 #include "platform/controls/cwbutton.h"
 #include "desktop/shell/datafile/datafile.h"
-#include "desktop/shell/form_parts.h"
-#include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
-#include "platform/qt/mscomm.h"
-#include "desktop/shell/number_text.h"
-#include "desktop/shell/reply_time.h"
 #include "protocol/orbisk_protocol.h"
 #include "desktop/shell/shared_state.h"
-#include "platform/qt/timer.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QVBoxLayout>
-#include <stdexcept>
+#include <algorithm>
 
 namespace orbisk::views {
 
@@ -66,101 +52,44 @@ SamplingViewParams SamplingViewParams::fromTable(DataType type)
     return params;
 }
 
-SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
-    : QWidget(parent), params_(params)
-{
-    if (params_.modes.size() != 1 && params_.modes.size() != 2)
-        throw std::invalid_argument("a sampling view has one mode or two");
-    setObjectName(params_.name);
-    setWindowTitle(params_.caption);
-    setAttribute(Qt::WA_DeleteOnClose);
-    const bool twoModes = params_.modes.size() == 2;
+namespace {
 
+// The window's half that every polling window shares, from the parameters.
+panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
+{
+    panels::PollingWindowSetup setup;
+    setup.name = params.name;
+    setup.caption = params.caption;
     // The loop makes the port controls and watchdogs under their names.
     QVector<QByteArray> requests;
-    QVector<polling::ModeSpec> specs;
-    for (int m = 0; m < params_.modes.size(); ++m) {
-        const SamplingViewParams::Mode& mode = params_.modes[m];
+    for (int m = 0; m < params.modes.size(); ++m) {
+        const SamplingViewParams::Mode& mode = params.modes[m];
         requests << mode.request;
-        specs << polling::samplingMode(m, params_.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
+        setup.modes << polling::samplingMode(m, params.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
+        setup.modeCaptions << mode.caption;
     }
-    polling::Options options;
-    options.screen = params_.name;
-    options.elapsedTime = params_.elapsedTime;
-    options.passOverPortNotOpen = params_.passOverPortNotOpen;
-    target_ = std::make_unique<polling::OneSensor>(requests);
-    loop_ = new polling::Loop(this, *this, *target_, specs, options);
-    MSComm1 = loop_->port(0);
-    if (twoModes) {
-        MSComm2 = loop_->port(1);
-        TimerSamplingGyro = loop_->timer(0);
-        TimerSamplingInstant = loop_->timer(1);
-    } else {
-        TimerSampling = loop_->timer(0);
-    }
-    if (params_.indicator) {
-        LED = new CWButton(this);
-        LED->setObjectName(QStringLiteral("LED"));
-        if (twoModes) {
-            LEDI = new CWButton(this);
-            LEDI->setObjectName(QStringLiteral("LEDI"));
-        }
-    }
-
-    lblWarning = makeWarningLabel(this);
-
-    lostRows_ = std::make_unique<LostRows>(this);
-    lblLostRows = lostRows_->label();
-
-    CommonDialog1 = new CommonDialog(this);
-    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
-
-    // Save, the mode items, Capture Bias, a separator, Return.
-    QMenu* menu = formMenuBar(this)->addMenu(params_.menuCaption);
-    menu->setObjectName(params_.menuName);
-    if (params_.menuName == QLatin1String("mnuFile")) mnuFile = menu;
-    else mnuData = menu;
-    if (!params_.dataFileType.isEmpty())
-        mnuSave = FormParts::menuItem(menu, QStringLiteral("mnuSave"), QStringLiteral("Sa&ve"), true, this,
-                          &SamplingView::mnuSave_Click);
-    if (twoModes) {
-        mnuSampleGyro = FormParts::menuItem(menu, QStringLiteral("mnuSampleGyro"), params_.modes[0].caption, true,
-                                this, &SamplingView::mnuSampleGyro_Click);
-        mnuSampleInstant = FormParts::menuItem(menu, QStringLiteral("mnuSampleInstant"), params_.modes[1].caption,
-                                   true, this, &SamplingView::mnuSampleInstant_Click);
-    } else {
-        mnuSample = FormParts::menuItem(menu, QStringLiteral("mnuSample"), params_.modes[0].caption, true, this,
-                            &SamplingView::mnuSample_Click);
-    }
-    if (params_.captureBias)
-        mnuCaptureBias = FormParts::menuItem(menu, QStringLiteral("mnuCaptureBias"), QStringLiteral("&Capture Bias"),
-                                 false, this, &SamplingView::mnuCaptureBias_Click);
-    menu->addSeparator();
-    mnuReturn = FormParts::menuItem(menu, QStringLiteral("mnuReturn"), QStringLiteral("&Return"), false, this,
-                        &SamplingView::mnuReturn_Click);
-
-    if (twoModes) {
-        modes_[0] = {mnuSampleGyro, MSComm1, TimerSamplingGyro, LED, nullptr, Frame::Gyro,
-                     QStringLiteral("mnuSampleGyro_Click"), QStringLiteral("MSComm1_OnComm")};
-        modes_[1] = {mnuSampleInstant, MSComm2, TimerSamplingInstant, LEDI, nullptr, Frame::Instant,
-                     QStringLiteral("mnuSampleInstant_Click"), QStringLiteral("MSComm2_OnComm")};
-    } else {
-        modes_[0] = {mnuSample, MSComm1, TimerSampling, LED, nullptr, Frame::Gyro,
-                     QStringLiteral("mnuSample_Click"), QStringLiteral("MSComm1_OnComm")};
-    }
+    setup.options.screen = params.name;
+    setup.options.elapsedTime = params.elapsedTime;
+    setup.options.passOverPortNotOpen = params.passOverPortNotOpen;
+    setup.target = std::make_unique<polling::OneSensor>(requests);
+    setup.menuName = params.menuName;
+    setup.menuCaption = params.menuCaption;
+    setup.save = !params.dataFileType.isEmpty();
+    setup.captureBias = params.captureBias;
+    if (params.indicator) setup.lightNames = QStringList{QStringLiteral("LED"), QStringLiteral("LEDI")};
+    return setup;
 }
 
-SamplingView::~SamplingView()
+} // namespace
+
+SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
+    : PollingWindow(setupOf(params), parent), params_(params)
 {
-    // The loop goes first: nothing of it runs on a half-destroyed view.
-    delete loop_;
+    LED = modeIndicator(0);
+    if (modeCount() == 2) LEDI = modeIndicator(1);
 }
 
-void SamplingView::setModeFrames(QWidget* gyroFrame, QWidget* instantFrame)
-{
-    modes_[0].frame = gyroFrame;
-    modes_[1].frame = instantFrame;
-}
+SamplingView::~SamplingView() = default;
 
 void SamplingView::layOut(QLayout* content)
 {
@@ -177,30 +106,6 @@ void SamplingView::layOutFrames(std::initializer_list<QWidget*> frames)
     layOut(row);
 }
 
-const SamplingView::ModeControls& SamplingView::controls(int mode) const
-{
-    if (mode < 0 || mode >= modeCount())
-        throw std::out_of_range(params_.name.toStdString() + " has no sampling mode " + std::to_string(mode));
-    return modes_[mode];
-}
-
-int SamplingView::lostRows() const { return lostRows_->count(); }
-
-int SamplingView::samplingMode() const
-{
-    return loop_->samplingMode();
-}
-
-void SamplingView::report(const AppError& error, const QString& source)
-{
-    General::SimpleErrorHandler(error, source, Screen::ActiveFormCaption());
-}
-
-void SamplingView::reportFailure(const AppError& error, const QString& source)
-{
-    loop_->report(error, source);
-}
-
 bool SamplingView::decodeReply(int mode)
 {
     const auto decode = params_.modes[mode].decode;
@@ -214,78 +119,31 @@ void SamplingView::startSends(int) {}
 void SamplingView::replyRead(int, const QByteArray&) {}
 void SamplingView::receiveFails(int) {}
 
-// ---- The loop's handlers ----
-
-void SamplingView::mnuSampleGyro_Click() { sampleClick(0); }
-void SamplingView::mnuSampleInstant_Click() { sampleClick(1); }
-void SamplingView::mnuSample_Click() { sampleClick(0); }
-void SamplingView::MSComm1_OnComm() { receiveStep(0); }
-void SamplingView::MSComm2_OnComm() { receiveStep(1); }
-void SamplingView::TimerSamplingGyro_Timer() { watchdogTick(0); }
-void SamplingView::TimerSamplingInstant_Timer() { watchdogTick(1); }
-void SamplingView::TimerSampling_Timer() { watchdogTick(0); }
-
-void SamplingView::sampleClick(int mode)
-{
-    controls(mode);
-    loop_->click(mode);
-}
-
-void SamplingView::receiveStep(int mode)
-{
-    controls(mode);
-    loop_->receive(mode);
-}
-
-void SamplingView::watchdogTick(int mode)
-{
-    controls(mode);
-    loop_->watchdogTick(mode);
-}
-
-void SamplingView::flushDisplay() { loop_->flushDisplay(); }
-
-void SamplingView::sendCommand(int mode) { target_->send(*modes_[mode].port, mode); }
+void SamplingView::sendCommand(int mode) { target().send(*modePort(mode), mode); }
 
 // ---- The loop's host ----
 
-bool SamplingView::modeChecked(int mode) const { return modes_[mode].item->isChecked(); }
-
-void SamplingView::setOtherModes(int mode, bool enabled)
-{
-    if (mnuSave) mnuSave->setEnabled(enabled);
-    if (modeCount() == 2) {
-        const ModeControls& other = modes_[1 - mode];
-        other.item->setEnabled(enabled);
-        if (other.frame) other.frame->setEnabled(enabled);
-    }
-}
+Frame SamplingView::replyFrame(int mode) const { return mode == 1 ? Frame::Instant : Frame::Gyro; }
 
 void SamplingView::modeStarts(int mode)
 {
-    const ModeControls& c = modes_[mode];
-    c.item->setChecked(true);
-    setOtherModes(mode, false);
+    checkMode(mode, true);
     startBegins(mode);
-    if (c.indicator) c.indicator->setValue(false);
+    if (CWButton* light = modeIndicator(mode)) light->setValue(false);
     gate_.reset();
 }
 
 void SamplingView::modeStopped(int mode)
 {
-    const ModeControls& c = modes_[mode];
-    c.item->setChecked(false);
-    setOtherModes(mode, true);
-    if (c.indicator) c.indicator->setValue(false);
+    checkMode(mode, false);
+    if (CWButton* light = modeIndicator(mode)) light->setValue(false);
     gate_.reset();
     resetDisplays(mode);
 }
 
-void SamplingView::showWarning(bool shown) { lblWarning->setVisible(shown); }
-
 void SamplingView::setIndicator(int mode, bool lit)
 {
-    if (modes_[mode].indicator) modes_[mode].indicator->setValue(lit);
+    if (CWButton* light = modeIndicator(mode)) light->setValue(lit);
 }
 
 bool SamplingView::decode(int mode, const QByteArray& bytes, polling::Reply& reply)
@@ -300,9 +158,9 @@ bool SamplingView::decode(int mode, const QByteArray& bytes, polling::Reply& rep
 void SamplingView::accepted(const polling::Reply& reply)
 {
     const int mode = reply.mode;
-    if (params_.saveGate && saving_) {
+    if (params_.saveGate && saving()) {
         // While saving, the display follows the rows.
-        if (!gate_.admit(frameFields(modes_[mode].replyFrame).ticks, shared().WriteIntervalTicks)) return;
+        if (!gate_.admit(frameFields(replyFrame(mode)).ticks, shared().WriteIntervalTicks)) return;
         showReply(mode);
         writeRow(reply);
     } else {
@@ -313,7 +171,7 @@ void SamplingView::accepted(const polling::Reply& reply)
 void SamplingView::showReply(int mode)
 {
     captureDisplay(mode);
-    loop_->show(mode);
+    loop().show(mode);
 }
 
 void SamplingView::draw(int mode) { updateDisplay(mode); }
@@ -327,10 +185,10 @@ void SamplingView::writeRow(const polling::Reply& reply)
     const int n = row->valueCount();
     for (int i = 0; i < n; ++i) values[i] = r.values[size_t(row->valueIndex(i))];
     try {
-        General::AppendDataRow(shared().ElapsedTimeText, values, n, r.frame.ticks, params_.trimmedRow, dataFile_);
-        lostRows_->written();
+        General::AppendDataRow(shared().ElapsedTimeText, values, n, r.frame.ticks, params_.trimmedRow, dataFile());
+        lostRowsPolicy().written();
     } catch (const AppError& e) {
-        lostRows_->lost(e, General::DataRowWriterName(params_.dataFileType));
+        lostRowsPolicy().lost(e, General::DataRowWriterName(params_.dataFileType));
     }
 }
 
@@ -338,74 +196,27 @@ void SamplingView::writeRow(const polling::Reply& reply)
 
 void SamplingView::mnuCaptureBias_Click()
 {
-    loop_->handler([this] {
-        SharedState& s = shared();
+    loop().handler([this] {
         try {
-            const int mode = samplingMode();
-            if (mode >= 0) {
-                MSComm* port = modes_[mode].port;
-                port->setRThreshold(0);
-                Communication::WaitMilliseconds(BiasWaitMs);
-                s.ReplyBytes = QByteArray(1, char(ORB_CMD_CAPTURE_BIAS));
-                port->Output(s.ReplyBytes);
-                Communication::WaitMilliseconds(BiasWaitMs);
-                // The reply to the last sampling command and the bias reply alike.
-                s.ReplyBytes = port->Input();
-                port->setRThreshold(params_.modes[mode].replyLength);
-                sendCommand(mode);
-            } else {
-                Communication::OpenCommPort(*MSComm1, this);
-                s.ReplyBytes = QByteArray(1, char(ORB_CMD_CAPTURE_BIAS));
-                MSComm1->Output(s.ReplyBytes);
-                Communication::CloseCommPort(*MSComm1, this);
-            }
-        } catch (const AppError& e) {
-            report(e, QStringLiteral("mnuCaptureBias_Click"));
+            // While idle, on MSComm1.
+            loop().exchange(std::max(samplingMode(), 0), QByteArray(1, char(ORB_CMD_CAPTURE_BIAS)), BiasWaitMs);
+        } catch (...) {
+            reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
         }
     });
 }
 
-void SamplingView::savingOff()
+QString SamplingView::createDataFile()
 {
-    saving_ = false;
-    lostRows_->reset();
-    if (mnuSave) mnuSave->setChecked(false);
+    if (General::CreateDataFile(*CommonDialog1, params_.dataFileType) != General::DataFileResult::Created)
+        return QString();
+    return CommonDialog1->FileName();
 }
 
-void SamplingView::mnuSave_Click()
-{
-    if (!mnuSave) return;
-    loop_->handler([this] {
-        if (mnuSave->isChecked()) {
-            savingOff();
-            return;
-        }
-        mnuSave->setChecked(true);
-        if (General::CreateDataFile(*CommonDialog1, params_.dataFileType) == General::DataFileResult::Created) {
-            dataFile_ = CommonDialog1->FileName();
-            saving_ = true;
-            lostRows_->reset();
-        } else {
-            savingOff();
-        }
-    });
-}
-
-void SamplingView::mnuReturn_Click()
+void SamplingView::returning()
 {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    savingOff();
     gate_.reset();
-    close();
-}
-
-void SamplingView::closeEvent(QCloseEvent* event)
-{
-    // Closing disposes of the timers and port controls: the port is free at
-    // once, not only when the window is deleted.
-    loop_->shutDown();
-    savingOff();
-    QWidget::closeEvent(event);
 }
 
 } // namespace orbisk::views

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <initializer_list>
 
+#include "common/panels/polling_window.h"
 #include "common/polling/polling_loop.h"
 #include "desktop/views/data_types.h"
 #include "desktop/replies/reply_kinds.h"
@@ -15,21 +16,9 @@
 #include <memory>
 
 class CWButton;
-class CommonDialog;
-class MSComm;
-class QAction;
-class QLabel;
 class QLayout;
-class QMenu;
-
-namespace orbisk {
-class AppError;
-class Timer;
-}
 
 namespace orbisk::views {
-
-class LostRows;
 
 // What a sampling view states about itself. Everything else (menus, start,
 // stop, receive step, save gate, watchdog, Capture Bias, Save, Return) is
@@ -122,94 +111,24 @@ struct SamplingViewParams {
 // tried again: the first failure is reported, and lblLostRows counts the
 // rows lost until a row is written again. A data file that cannot be created
 // is reported and leaves saving off.
-class SamplingView : public QWidget, private orbisk::polling::Host {
+class SamplingView : public orbisk::panels::PollingWindow {
     Q_OBJECT
 public:
     ~SamplingView() override;
 
     const SamplingViewParams& params() const { return params_; }
 
-    // Controls, named as the windows name them; nullptr where a view has none.
-    QMenu* mnuData = nullptr;   // the view's menu when it is named mnuData
-    QMenu* mnuFile = nullptr;   // the view's menu when it is named mnuFile
-    QAction* mnuSave = nullptr;
-    QAction* mnuSampleGyro = nullptr;
-    QAction* mnuSampleInstant = nullptr;
-    QAction* mnuSample = nullptr;
-    QAction* mnuCaptureBias = nullptr;
-    QAction* mnuReturn = nullptr;
-    MSComm* MSComm1 = nullptr;
-    MSComm* MSComm2 = nullptr;
-    orbisk::Timer* TimerSamplingGyro = nullptr;
-    orbisk::Timer* TimerSamplingInstant = nullptr;
-    orbisk::Timer* TimerSampling = nullptr;
     CWButton* LED = nullptr;
     CWButton* LEDI = nullptr;
-    QLabel* lblWarning = nullptr;          // "Comm failure: attempting re-sample"
-    QLabel* lblLostRows = nullptr;         // rows not written since the last one that was
-    CommonDialog* CommonDialog1 = nullptr;
 
-    // The controls of one mode.
-    struct ModeControls {
-        QAction* item = nullptr;
-        MSComm* port = nullptr;
-        orbisk::Timer* timer = nullptr;
-        CWButton* indicator = nullptr;   // nullptr: the view has none
-        QWidget* frame = nullptr;        // the frame of the mode's displays, if any
-        Frame replyFrame = Frame::Gyro;  // whose ticks the save gate counts
-        QString clickSource;             // error sources of its handlers
-        QString commSource;
-    };
-    int modeCount() const { return params_.modes.size(); }
-    // Throws std::out_of_range for a mode the view does not have.
-    const ModeControls& controls(int mode) const;
-    QAction* modeItem(int mode) const { return controls(mode).item; }
-    MSComm* modePort(int mode) const { return controls(mode).port; }
-    orbisk::Timer* modeTimer(int mode) const { return controls(mode).timer; }
-    CWButton* modeIndicator(int mode) const { return controls(mode).indicator; }
-    // The mode that samples now, or -1.
-    int samplingMode() const;
-
-    // The view's saving.
-    bool saving() const { return saving_; }
     double lastSavedTicks() const { return gate_.lastSavedTicks(); }
-    int lostRows() const;
-
-    // The sampling loop: its own elapsed time and last-reply time.
-    orbisk::polling::Loop& loop() const { return *loop_; }
-
-    // Milliseconds between two display updates; 0 shows every reply at once.
-    void setDisplayInterval(int ms) { loop_->setDisplayInterval(ms); }
-    // Shows a reply still waiting for the display interval now.
-    void flushDisplay();
 
 public slots:
-    // Start when the mode's item is unchecked, stop when it is checked.
-    void mnuSampleGyro_Click();
-    void mnuSampleInstant_Click();
-    void mnuSample_Click();
-    // The receive steps of the port controls.
-    void MSComm1_OnComm();
-    void MSComm2_OnComm();
-    // The watchdogs.
-    void TimerSamplingGyro_Timer();
-    void TimerSamplingInstant_Timer();
-    void TimerSampling_Timer();
-    void mnuCaptureBias_Click();
-    void mnuSave_Click();
-    void mnuReturn_Click();
-
-    // The same by mode number.
-    void sampleClick(int mode);
-    void receiveStep(int mode);
-    void watchdogTick(int mode);
+    void mnuCaptureBias_Click() override;
 
 protected:
     explicit SamplingView(const SamplingViewParams& params, QWidget* parent = nullptr);
 
-    // The frames holding each mode's displays: a start disables the other
-    // mode's frame until the stop. Views without such frames set none.
-    void setModeFrames(QWidget* gyroFrame, QWidget* instantFrame);
     // The window's layout: the view's own content, then lblWarning and
     // lblLostRows below it; or its frames side by side, each as wide.
     void layOut(QLayout* content);
@@ -241,37 +160,25 @@ protected:
 
     // ReplyBytes := the mode's request; sent on the mode's port.
     void sendCommand(int mode);
-    // The error logger with the active window's caption as screen.
-    static void report(const orbisk::AppError& error, const QString& source);
-    // The same, once per outage.
-    void reportFailure(const orbisk::AppError& error, const QString& source);
-
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The loop's host.
-    bool modeChecked(int mode) const override;
     void modeStarts(int mode) override;
     void modeStopped(int mode) override;
-    void showWarning(bool shown) override;
     void setIndicator(int mode, bool lit) override;
     bool decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
     void accepted(const orbisk::polling::Reply& reply) override;
     void draw(int mode) override;
 
-    void setOtherModes(int mode, bool enabled);
+    QString createDataFile() override;
+    void returning() override;
+    // Whose ticks the save gate counts.
+    Frame replyFrame(int mode) const;
     void showReply(int mode);
     void writeRow(const orbisk::polling::Reply& reply);
-    void savingOff();
 
     SamplingViewParams params_;
-    ModeControls modes_[2];
-    std::unique_ptr<orbisk::polling::OneSensor> target_;
-    orbisk::polling::Loop* loop_ = nullptr;
-    bool saving_ = false;
-    QString dataFile_;
     orbisk::replies::SaveGate gate_;
-    std::unique_ptr<LostRows> lostRows_;
 };
 
 } // namespace orbisk::views

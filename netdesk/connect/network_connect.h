@@ -2,10 +2,10 @@
 
 #include "desktop/shell/form_parts.h"
 #include "netdesk/nodes/detection.h"
+#include "netdesk/nodes/network_state.h"
 
 #include <QDialog>
 #include <QString>
-#include <array>
 #include <memory>
 
 class MSComm;
@@ -40,8 +40,8 @@ public:
     QGroupBox* fraPBar;         // "Detect Progress"; the port under test while searching
     QProgressBar* PBar;         // 0..15: the address under test
     QGroupBox* fraUnits;        // "Addresses and Serial Numbers"
-    std::array<QCheckBox*, 16> Check1{};         // elements 1..15
-    std::array<QLabel*, 16> lblSerialNumber{};   // elements 1..15, "-----"
+    orbnet::ByAddressArray<QCheckBox*> Check1{};         // elements 1..15
+    orbnet::ByAddressArray<QLabel*> lblSerialNumber{};   // elements 1..15, "-----"
     QPushButton* cmdAutoDetect;
     QPushButton* cmdOK;
     MSComm* MSComm1;

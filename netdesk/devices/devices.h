@@ -1,7 +1,8 @@
 #pragma once
 
+#include "netdesk/nodes/network_state.h"
+
 #include <QWidget>
-#include <array>
 #include <functional>
 
 class FormActivation;
@@ -26,12 +27,12 @@ public:
 
     // --- Controls (elements 1..15 by node address) ---
     QGroupBox* fraDevices;   // "Devices"
-    std::array<QRadioButton*, 16> Option1{};
-    std::array<QCheckBox*, 16> Check1{};
-    std::array<QLineEdit*, 16> txtSerial{};
-    std::array<QLineEdit*, 16> txtAGS{};
-    std::array<QLineEdit*, 16> txtGGS{};
-    std::array<QLineEdit*, 16> txtMGS{};
+    orbnet::ByAddressArray<QRadioButton*> Option1{};
+    orbnet::ByAddressArray<QCheckBox*> Check1{};
+    orbnet::ByAddressArray<QLineEdit*> txtSerial{};
+    orbnet::ByAddressArray<QLineEdit*> txtAGS{};
+    orbnet::ByAddressArray<QLineEdit*> txtGGS{};
+    orbnet::ByAddressArray<QLineEdit*> txtMGS{};
     QMenu* mnuFile;
     QAction* mnuEEPROMMap;
     QAction* mnuSep;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/orbisk_protocol.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,11 @@ namespace orbnet {
 
 // Node addresses on the RS-485 line: 1 to 15 (0 is never used).
 constexpr int FirstNodeAddress = 1;
-constexpr int LastNodeAddress = 15;
+constexpr int LastNodeAddress = ORB_NET_MAX_NODE;
+
+// A window's controls (or values) by node address; element 0 is not used.
+template <typename T>
+using ByAddressArray = std::array<T, LastNodeAddress + 1>;
 
 // A table indexed by node address 1 to 15. An address outside that range
 // throws std::out_of_range: a wrong address must not read a neighbour's value.

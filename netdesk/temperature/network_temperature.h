@@ -1,12 +1,11 @@
 #pragma once
 
 #include "common/polling/polling_loop.h"
+#include "netdesk/nodes/network_state.h"
 
-#include <array>
 #include <memory>
 
 #include <QWidget>
-#include <array>
 
 class CWButton;
 class CWSlide;
@@ -50,10 +49,10 @@ public:
 
     // --- Controls (elements 1..15 by node address) ---
     QGroupBox* fraUnits;                          // "Addresses"
-    std::array<QCheckBox*, 16> Check1{};          // caption green for the node that answered last
-    std::array<QRadioButton*, 16> Option1{};
+    orbnet::ByAddressArray<QCheckBox*> Check1{};          // caption green for the node that answered last
+    orbnet::ByAddressArray<QRadioButton*> Option1{};
     QGroupBox* fraTemp;                           // "Temperature Centigrade"
-    std::array<CWSlide*, 16> SlideDegreesC{};     // -50..100
+    orbnet::ByAddressArray<CWSlide*> SlideDegreesC{};     // -50..100
     QGroupBox* fraCS;                             // "CheckSum"
     CWButton* LED;
     QLabel* lblWarning;                           // "Comm failure: attempting re-sample"
@@ -106,7 +105,7 @@ private:
     std::unique_ptr<orbnet::NodeRing> ring_;
     std::unique_ptr<orbnet::NodeMarks> marks_;
     orbisk::polling::Loop* loop_ = nullptr;
-    std::array<double, 16> shownDegrees_{};   // by address, drawn at the display's pace
+    orbnet::ByAddressArray<double> shownDegrees_{};   // by address, drawn at the display's pace
 };
 
 class NetworkMain;

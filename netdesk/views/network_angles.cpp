@@ -1,20 +1,13 @@
 #include "netdesk/views/network_angles.h"
 
 #include "desktop/shell/number_text.h"
-#include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
-#include "desktop/views/text_box_frame.h"
-#include "netdesk/datafile/network_general.h"
 #include "platform/controls/cwknob.h"
-#include "protocol/orbisk_protocol.h"
 
+#include <QBoxLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
-#include <QVBoxLayout>
-
-using orbisk::views::TextBoxFrame;
+#include <QList>
+#include <qwt_dial.h>
 
 namespace orbnet {
 
@@ -46,88 +39,62 @@ void follow(QLineEdit* box, CWKnob* dial)
 
 NetworkViewParams networkAnglesParams()
 {
-    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::Angles, QStringLiteral("NetworkAngles"),
-                                                    QStringLiteral("Euler Angles"), {5000, 5000});
-    p.captureBias = true;
-    p.biasWatchdogMs = 3000;
-    return p;
+    return NetworkViewParams::ofKind(orbisk::replies::Kind::Angles, QStringLiteral("NetworkAngles"),
+                                     QStringLiteral("Euler Angles"), {5000, 5000});
 }
 
-NetworkAngles::NetworkAngles(QWidget* parent) : NetworkView(networkAnglesParams(), parent)
+NetworkAngles::NetworkAngles(QWidget* parent)
+    : NetworkTwoFrameView(networkAnglesParams(),
+                          {"fraGyro", "Gyro-Stabilized Angles",
+                           {{"txtGyroPitch", "Pitch"}, {"txtGyroYaw", "Yaw"}, {"txtGyroRoll", "Roll"},
+                            {"txtGyroTicks", "Elapsed Ticks"}}},
+                          {"fraInstant", "Instantaneous Angles",
+                           {{"txtInstantPitch", "Pitch"}, {"txtInstantYaw", "Yaw"}, {"txtInstantRoll", "Roll"},
+                            {"txtInstantTicks", "Elapsed Ticks"}}},
+                          parent)
 {
     fraPitch = dialFrame(this, "fraPitch", "Pitch", -90, 90, dialPitch, "dialPitch");
     fraYaw = dialFrame(this, "fraYaw", "Yaw", -179.99, 179.99, dialYaw, "dialYaw");
     fraRoll = dialFrame(this, "fraRoll", "Roll", -179.99, 179.99, dialRoll, "dialRoll");
-
-    gyro_ = std::make_unique<TextBoxFrame>(
-        this, "fraGyro", "Gyro-Stabilized Angles",
-        std::initializer_list<TextBoxFrame::Box>{{"txtGyroPitch", "Pitch"}, {"txtGyroYaw", "Yaw"},
-                                                 {"txtGyroRoll", "Roll"}, {"txtGyroTicks", "Elapsed Ticks"}},
-        LEDGyro);
-    instant_ = std::make_unique<TextBoxFrame>(
-        this, "fraInstant", "Instantaneous Angles",
-        std::initializer_list<TextBoxFrame::Box>{{"txtInstantPitch", "Pitch"}, {"txtInstantYaw", "Yaw"},
-                                                 {"txtInstantRoll", "Roll"}, {"txtInstantTicks", "Elapsed Ticks"}},
-        LEDInstant);
-    fraGyro = gyro_->frame();
-    fraInstant = instant_->frame();
-    txtGyroPitch = gyro_->boxes()[0];
-    txtGyroYaw = gyro_->boxes()[1];
-    txtGyroRoll = gyro_->boxes()[2];
-    txtGyroTicks = gyro_->boxes()[3];
-    txtInstantPitch = instant_->boxes()[0];
-    txtInstantYaw = instant_->boxes()[1];
-    txtInstantRoll = instant_->boxes()[2];
-    txtInstantTicks = instant_->boxes()[3];
+    QLineEdit** g[] = {&txtGyroPitch, &txtGyroYaw, &txtGyroRoll, &txtGyroTicks};
+    QLineEdit** in[] = {&txtInstantPitch, &txtInstantYaw, &txtInstantRoll, &txtInstantTicks};
+    for (int i = 0; i < 4; ++i) {
+        *g[i] = modeBoxes(0)[i];
+        *in[i] = modeBoxes(1)[i];
+    }
     for (QLineEdit* b : {txtGyroPitch, txtInstantPitch}) follow(b, dialPitch);
     for (QLineEdit* b : {txtGyroYaw, txtInstantYaw}) follow(b, dialYaw);
     for (QLineEdit* b : {txtGyroRoll, txtInstantRoll}) follow(b, dialRoll);
-    setModeFrames(fraGyro, fraInstant);
 
-    auto* content = new QWidget(this);
+    // The dials above the frames.
     auto* dials = new QHBoxLayout;
     dials->addWidget(fraPitch);
     dials->addWidget(fraRoll);
     dials->addWidget(fraYaw);
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(fraGyro);
-    frames->addWidget(fraInstant);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(dials);
-    layout->addLayout(frames);
-    layOut(content);
+    content()->insertLayout(0, dials);
+    // Tab reaches the dials before the boxes below them.
+    QList<QWidget*> order{dialPitch->dial(), dialYaw->dial(), dialRoll->dial()};
+    for (int m = 0; m < 2; ++m)
+        for (QLineEdit* box : modeBoxes(m)) order << box;
+    for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 NetworkAngles::~NetworkAngles() = default;
 
-QList<QLineEdit*> NetworkAngles::modeBoxes(int mode) const
+QVector<double> NetworkAngles::boxValues(const orbisk::replies::Reply& r, double ticksDifference) const
 {
-    return mode == 0 ? gyro_->boxes() : instant_->boxes();
+    const double roll = r.values[0], pitch = r.values[1], yaw = r.values[2];
+    return {pitch, yaw, roll, ticksDifference};
 }
 
 void NetworkAngles::showValues(int mode, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    const double roll = r.values[0], pitch = r.values[1], yaw = r.values[2];
-    const QList<QLineEdit*> b = modeBoxes(mode);
-    b[2]->setText(NumberText::Plain(roll));
-    b[0]->setText(NumberText::Plain(pitch));
-    b[1]->setText(NumberText::Plain(yaw));
-    b[3]->setText(NumberText::Plain(ticksDifference));
+    NetworkTwoFrameView::showValues(mode, r, ticksDifference);
     // With a decimal comma a box reads back only its whole part: the dials
     // take the decoded values themselves.
-    dialRoll->setValue(roll);
-    dialPitch->setValue(pitch);
-    dialYaw->setValue(yaw);
+    dialRoll->setValue(r.values[0]);
+    dialPitch->setValue(r.values[1]);
+    dialYaw->setValue(r.values[2]);
 }
-
-void NetworkAngles::clearFields(int mode)
-{
-    if (mode == 0) ClearGyroFields();
-    else ClearInstantFields();
-}
-
-void NetworkAngles::ClearGyroFields() { gyro_->clear(); }
-void NetworkAngles::ClearInstantFields() { instant_->clear(); }
 
 } // namespace orbnet

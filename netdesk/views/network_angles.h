@@ -1,17 +1,10 @@
 #pragma once
 
-#include "netdesk/views/network_view.h"
-
-#include <QList>
-#include <memory>
+#include "netdesk/views/network_two_frame_view.h"
 
 class CWKnob;
 class QGroupBox;
 class QLineEdit;
-
-namespace orbisk::views {
-class TextBoxFrame;
-}
 
 namespace orbnet {
 
@@ -24,7 +17,7 @@ NetworkViewParams networkAnglesParams();
 // NetworkAngles ("Euler Angles"): the selected node's roll, pitch and yaw in
 // each mode's boxes and on three knob dials. Each value box drives its dial;
 // emptying the boxes turns the dials to 0.
-class NetworkAngles : public NetworkView {
+class NetworkAngles : public NetworkTwoFrameView {
     Q_OBJECT
 public:
     explicit NetworkAngles(QWidget* parent = nullptr);
@@ -36,30 +29,21 @@ public:
     CWKnob* dialYaw;       // -179.99 .. 179.99
     QGroupBox* fraRoll;    // "Roll"
     CWKnob* dialRoll;      // -179.99 .. 179.99
-    QGroupBox* fraGyro;    // "Gyro-Stabilized Angles"
+    // fraGyro "Gyro-Stabilized Angles"
     QLineEdit* txtGyroPitch;
     QLineEdit* txtGyroYaw;
     QLineEdit* txtGyroRoll;
     QLineEdit* txtGyroTicks;
-    QGroupBox* fraInstant; // "Instantaneous Angles"
+    // fraInstant "Instantaneous Angles"
     QLineEdit* txtInstantPitch;
     QLineEdit* txtInstantYaw;
     QLineEdit* txtInstantRoll;
     QLineEdit* txtInstantTicks;
 
-    // The four boxes of a mode: pitch, yaw, roll, ticks.
-    QList<QLineEdit*> modeBoxes(int mode) const;
-
-public slots:
-    void ClearGyroFields();
-    void ClearInstantFields();
-
 protected:
+    // Pitch, yaw, roll, ticks.
+    QVector<double> boxValues(const orbisk::replies::Reply& reply, double ticksDifference) const override;
     void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
-    void clearFields(int mode) override;
-
-private:
-    std::unique_ptr<orbisk::views::TextBoxFrame> gyro_, instant_;
 };
 
 } // namespace orbnet

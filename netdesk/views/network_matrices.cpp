@@ -36,12 +36,9 @@ const char* const instantNames[12] = {"txtInstant11", "txtInstant12",     "txtIn
 
 NetworkViewParams networkMatricesParams()
 {
-    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::Matrices,
-                                                    QStringLiteral("NetworkMatrices"),
-                                                    QStringLiteral("Orientation Matrix"), {5000, 5000});
-    p.captureBias = true;
-    p.biasWatchdogMs = 3000;
-    return p;
+    return NetworkViewParams::ofKind(orbisk::replies::Kind::Matrices,
+                                     QStringLiteral("NetworkMatrices"),
+                                     QStringLiteral("Orientation Matrix"), {5000, 5000});
 }
 
 NetworkMatrices::NetworkMatrices(QWidget* parent)

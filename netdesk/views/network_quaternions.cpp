@@ -10,12 +10,9 @@ namespace orbnet {
 
 NetworkViewParams networkQuaternionsParams()
 {
-    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::Quaternions,
-                                                    QStringLiteral("NetworkQuaternions"),
-                                                    QStringLiteral("Quaternions"), {5000, 5000});
-    p.captureBias = true;
-    p.biasWatchdogMs = 3000;
-    return p;
+    return NetworkViewParams::ofKind(orbisk::replies::Kind::Quaternions,
+                                     QStringLiteral("NetworkQuaternions"),
+                                     QStringLiteral("Quaternions"), {5000, 5000});
 }
 
 NetworkQuaternions::NetworkQuaternions(QWidget* parent)
@@ -55,11 +52,5 @@ NetworkQuaternions::NetworkQuaternions(QWidget* parent)
 }
 
 NetworkQuaternions::~NetworkQuaternions() = default;
-
-QVector<double> NetworkQuaternions::boxValues(const orbisk::replies::Reply& r, double ticksDifference) const
-{
-    const auto& q = r.values;
-    return {r.frame.header, q[0], q[1], q[2], q[3], ticksDifference, r.frame.checksum};
-}
 
 } // namespace orbnet

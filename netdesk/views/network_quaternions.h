@@ -36,9 +36,6 @@ public:
     QLineEdit* txtInstantQuat3;
     QLineEdit* txtInstantTimerTicks;
     QLineEdit* txtInstantCS;
-
-protected:
-    QVector<double> boxValues(const orbisk::replies::Reply& reply, double ticksDifference) const override;
 };
 
 } // namespace orbnet

@@ -1,10 +1,9 @@
 #include "netdesk/views/network_two_frame_view.h"
 
-#include "desktop/shell/number_text.h"
-
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 using orbisk::views::TextBoxFrame;
 
@@ -16,30 +15,51 @@ NetworkTwoFrameView::NetworkTwoFrameView(const NetworkViewParams& params, const 
 {
     gyro_ = std::make_unique<TextBoxFrame>(this, gyro, LEDGyro);
     instant_ = std::make_unique<TextBoxFrame>(this, instant, LEDInstant);
-    fraGyro = gyro_->frame();
     fraInstant = instant_->frame();
-    setModeFrames(fraGyro, fraInstant);
+    layOutFrames();
+}
 
-    auto* content = new QWidget(this);
-    auto* layout = new QHBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(fraGyro);
-    layout->addWidget(fraInstant);
-    layOut(content);
+NetworkTwoFrameView::NetworkTwoFrameView(const NetworkViewParams& params, const TextBoxFrame::Layout& gyro,
+                                         QWidget* parent)
+    : NetworkView(params, parent)
+{
+    gyro_ = std::make_unique<TextBoxFrame>(this, gyro, LEDGyro);
+    layOutFrames();
 }
 
 NetworkTwoFrameView::~NetworkTwoFrameView() = default;
 
+void NetworkTwoFrameView::layOutFrames()
+{
+    fraGyro = gyro_->frame();
+    setModeFrames(fraGyro, fraInstant);
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(fraGyro);
+    if (fraInstant) frames->addWidget(fraInstant);
+    auto* widget = new QWidget(this);
+    content_ = new QVBoxLayout(widget);
+    content_->setContentsMargins(0, 0, 0, 0);
+    content_->addLayout(frames);
+    layOut(widget);
+}
+
 QList<QLineEdit*> NetworkTwoFrameView::modeBoxes(int mode) const
 {
-    return mode == 0 ? gyro_->boxes() : instant_->boxes();
+    return mode == 1 && instant_ ? instant_->boxes() : gyro_->boxes();
+}
+
+QVector<double> NetworkTwoFrameView::boxValues(const orbisk::replies::Reply& r, double ticksDifference) const
+{
+    QVector<double> values{r.frame.header};
+    for (int i = 0; i < modeBoxes(0).size() - 3; ++i) values << r.values[size_t(i)];
+    return values << ticksDifference << r.frame.checksum;
 }
 
 void NetworkTwoFrameView::showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference)
 {
     const QList<QLineEdit*> boxes = modeBoxes(mode);
     const QVector<double> values = boxValues(reply, ticksDifference);
-    for (int i = 0; i < boxes.size() && i < values.size(); ++i) boxes[i]->setText(NumberText::Plain(values[i]));
+    for (int i = 0; i < boxes.size() && i < values.size(); ++i) boxes[i]->setText(valueText(values[i]));
 }
 
 void NetworkTwoFrameView::clearFields(int mode)
@@ -49,6 +69,10 @@ void NetworkTwoFrameView::clearFields(int mode)
 }
 
 void NetworkTwoFrameView::ClearGyroFields() { gyro_->clear(); }
-void NetworkTwoFrameView::ClearInstantFields() { instant_->clear(); }
+
+void NetworkTwoFrameView::ClearInstantFields()
+{
+    if (instant_) instant_->clear();
+}
 
 } // namespace orbnet

@@ -1,25 +1,19 @@
 #pragma once
 
-#include "netdesk/views/network_view.h"
+#include "netdesk/views/network_two_frame_view.h"
 
-#include <QList>
-#include <memory>
-#include <set>
-
-class QGroupBox;
-class QLineEdit;
-
-namespace orbisk::views {
-class TextBoxFrame;
-}
+#include <initializer_list>
+#include <vector>
 
 namespace orbnet {
 
-// A window's decoder of vectors replies (replies::decodeNodeVectors): the
-// reply of the node at `address` with its gain scales; a node whose gain
-// scale is 0 is told once per window (`reported`).
-bool decodeNodeReply(NetworkView& view, const QByteArray& bytes, int address, int quaternionWords,
-                     std::set<int>& reported, orbisk::replies::Reply& out);
+// The nine vector boxes of the vectors view's frame of a mode (0
+// gyro-stabilized, 1 instantaneous): magnetic field, acceleration and
+// angular rate, X, Y, Z each.
+std::vector<orbisk::views::TextBoxFrame::Box> vectorBoxes(int mode);
+// Boxes of a frame, part after part.
+std::vector<orbisk::views::TextBoxFrame::Box> joinedBoxes(
+    std::initializer_list<std::vector<orbisk::views::TextBoxFrame::Box>> parts);
 
 // The parameters of the vectors view: gyro-stabilized (0x20 + address, reply
 // 0x02, 5000 ms) and instantaneous (0x30 + address, reply 0x03, 3000 ms),
@@ -27,33 +21,20 @@ bool decodeNodeReply(NetworkView& view, const QByteArray& bytes, int address, in
 NetworkViewParams networkVectorsParams();
 
 // NetworkVectors ("Vectors"): the selected node's nine vectors per mode.
-class NetworkVectors : public NetworkView {
+// fraGyro "Gyro-Stabilized Vectors" and fraInstant "Instantaneous Vectors",
+// twelve boxes each: header, MagX..AngRateZ, ticks, checksum.
+class NetworkVectors : public NetworkTwoFrameView {
     Q_OBJECT
 public:
     explicit NetworkVectors(QWidget* parent = nullptr);
     ~NetworkVectors() override;
 
-    QGroupBox* fraGyro;      // "Gyro-Stabilized Vectors"
-    QGroupBox* fraInstant;   // "Instantaneous Vectors"
-
-    // The twelve boxes of a mode: header, MagX..AngRateZ, ticks, checksum.
-    QList<QLineEdit*> modeBoxes(int mode) const;
-
-    // The decoder: a reply of the node at `address`; true when the checksum matched.
-    bool DecodeVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out);
-
-public slots:
-    void ClearGyroFields();
-    void ClearInstantFields();
-
-protected:
-    void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
-    void clearFields(int mode) override;
-    bool decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
-
-private:
-    std::unique_ptr<orbisk::views::TextBoxFrame> gyro_, instant_;
-    std::set<int> zeroReported_;
+    // The decoder, kept for its name: a reply of the node at `address`; true
+    // when the checksum matched.
+    bool DecodeVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
+    {
+        return decodeNode(0, bytes, address, out);
+    }
 };
 
 } // namespace orbnet

@@ -3,39 +3,29 @@
 #include "netdesk/views/node_marks.h"
 #include "netdesk/views/node_ring.h"
 
-#include "desktop/shell/communication.h"
-#include "desktop/shell/form_parts.h"
-#include "desktop/shell/frame.h"
+#include "desktop/replies/decoders.h"
+#include "desktop/shell/app_profile.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
 #include "desktop/views/lost_rows.h"
-#include "desktop/views/warning_label.h"
-#include "netdesk/communications.h"
 #include "netdesk/datafile/network_general.h"
 #include "netdesk/node_boxes.h"
 #include "netdesk/nodes/network_state.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/panel_cache_style.h"
 #include "platform/qt/app_error.h"
-#include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
-#include "platform/qt/mscomm.h"
 #include "platform/qt/seam.h"
-#include "platform/qt/timer.h"
 #include "protocol/orbisk_protocol.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -53,6 +43,9 @@ const int BiasReplyLength = orb_reply_length(ORB_CMD_CAPTURE_BIAS);
 constexpr int BiasWaitMs = 100;
 const QString Poll = QStringLiteral("Poll");
 const QString BiasBoth = QStringLiteral("BiasBoth");
+
+// NetworkMode while a capture runs on a sampling mode's port.
+QString biasModeName(int mode) { return mode == 0 ? QStringLiteral("BiasGyro") : QStringLiteral("BiasInstant"); }
 
 // The 5-byte bias reply: code 6, ticks word, checksum word (header + ticks).
 bool CheckBiasReply()
@@ -74,7 +67,7 @@ bool CheckBiasReply()
 
 NetworkViewParams NetworkViewParams::ofKind(orbisk::replies::Kind kind, const QString& name,
                                              const QString& caption, const QVector<int>& watchdogMs,
-                                             bool tableDecoder)
+                                             bool nodeVectors)
 {
     const orbisk::replies::ReplyKind& k = orbisk::replies::replyKind(kind);
     const int modes = watchdogMs.size();
@@ -88,53 +81,58 @@ NetworkViewParams NetworkViewParams::ofKind(orbisk::replies::Kind kind, const QS
                                      : QStringList{QStringLiteral("&Sample Gyro-Stabilized"),
                                                    QStringLiteral("Sample &Instantaneous")};
     for (int m = 0; m < modes; ++m)
-        p.modes.append({captions[m], k.command(m), k.replyBytes(m), tableDecoder ? k.decode : nullptr,
-                        watchdogMs[m]});
+        p.modes.append({captions[m], k.command(m), k.replyBytes(m), k.decode, watchdogMs[m]});
+    if (nodeVectors) p.nodeVectorsAfter = k.quaternionWords;
     p.dataType = QLatin1String(k.orbnet.dataType);
     p.row = &k.orbnet;
+    p.captureBias = true;
     return p;
 }
 
-NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWidget(parent), params_(params)
+namespace {
+
+// The window's half that every polling window shares, from the parameters:
+// the sampling modes, then the idle capture's mode.
+orbisk::panels::PollingWindowSetup setupOf(const NetworkViewParams& params)
 {
-    if (params_.modes.size() != 1 && params_.modes.size() != 2)
-        throw std::invalid_argument("a network view has one mode or two");
-    setObjectName(params_.name);
-    setWindowTitle(params_.caption);
-    setAttribute(Qt::WA_DeleteOnClose);
-    const bool twoModes = params_.modes.size() == 2;
-
-    const auto makeLED = [this](const char* name) {
-        auto* led = new CWButton(this);
-        led->setObjectName(QLatin1String(name));
-        return led;
-    };
-
-    // The loop makes the sampling ports and their watchdogs under their names.
-    QVector<orbisk::polling::ModeSpec> specs;
-    for (int m = 0; m < params_.modes.size(); ++m) {
-        const NetworkViewParams::Mode& mode = params_.modes[m];
-        specs << orbisk::polling::samplingMode(m, params_.modes.size(), mode.replyLength, quint8(mode.code),
-                                                mode.watchdogMs);
-    }
-    orbisk::polling::Options options;
-    options.screen = params_.name;
-    options.dataReceivedOnly = true;
+    orbisk::panels::PollingWindowSetup setup;
+    setup.name = params.name;
+    setup.caption = params.caption;
     QVector<int> codes;
-    for (const NetworkViewParams::Mode& mode : params_.modes) codes << mode.code;
-    ring_ = std::make_unique<NodeRing>(codes);
-    loop_ = new orbisk::polling::Loop(this, *this, *ring_, specs, options);
-    MSComm1 = loop_->port(0);
-    LEDGyro = makeLED("LEDGyro");
-    if (twoModes) {
-        MSComm2 = loop_->port(1);
-        TimerSamplingGyro = loop_->timer(0);
-        TimerSamplingInstant = loop_->timer(1);
-        LEDInstant = makeLED("LEDInstant");
-    } else {
-        TimerSampling = loop_->timer(0);
+    for (int m = 0; m < params.modes.size(); ++m) {
+        const NetworkViewParams::Mode& mode = params.modes[m];
+        setup.modes << orbisk::polling::samplingMode(m, params.modes.size(), mode.replyLength, quint8(mode.code),
+                                                      mode.watchdogMs);
+        setup.modeCaptions << mode.caption;
+        codes << mode.code;
     }
+    if (params.captureBias) {
+        orbisk::polling::ModeSpec bias;
+        bias.portName = "MSCommBias";
+        bias.timerName = "TimerSamplingBias";
+        bias.replyLength = BiasReplyLength;
+        bias.echo = BiasCode;
+        bias.watchdogMs = params.biasWatchdogMs;
+        bias.clickSource = QStringLiteral("mnuCaptureBias_Click");
+        bias.commSource = QStringLiteral("MSCommBias_OnComm");
+        setup.modes << bias;
+    }
+    setup.options.screen = params.name;
+    setup.options.dataReceivedOnly = true;
+    setup.target = std::make_unique<NodeRing>(codes);
+    setup.menuName = QStringLiteral("mnuFile");
+    setup.menuCaption = QStringLiteral("&File");
+    setup.captureBias = params.captureBias;
+    setup.captureBiasChecks = true;
+    setup.lightNames = QStringList{QStringLiteral("LEDGyro"), QStringLiteral("LEDInstant")};
+    return setup;
+}
 
+} // namespace
+
+NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent)
+    : PollingWindow(setupOf(params), parent), params_(params)
+{
     // The addresses: a check box and an option button per address, all
     // disabled until the present nodes are offered below.
     fraUnits = new QGroupBox(QStringLiteral("Addresses"), this);
@@ -158,16 +156,15 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     }
 
     if (params_.captureBias) {
-        MSCommBias = new MSComm(this);
-        MSCommBias->setObjectName(QStringLiteral("MSCommBias"));
-        connect(MSCommBias, &MSComm::OnComm, this, &NetworkView::MSCommBias_OnComm);
-        TimerSamplingBias = new orbisk::Timer(this, params_.biasWatchdogMs, false);
-        TimerSamplingBias->setObjectName(QStringLiteral("TimerSamplingBias"));
-        connect(TimerSamplingBias, &orbisk::Timer::Elapsed, this, &NetworkView::TimerSamplingBias_Timer);
+        biasMode_ = modeCount();
+        capture_ = std::make_unique<NodePass>(BiasCode);
+        loop().setTarget(biasMode_, *capture_);
+        MSCommBias = loop().port(biasMode_);
+        TimerSamplingBias = loop().timer(biasMode_);
         fraBias = new QGroupBox(QStringLiteral("Capture Bias"), this);
         fraBias->setObjectName(QStringLiteral("fraBias"));
-        LEDBias = makeLED("LEDBias");
-        LEDBias->setParent(fraBias);
+        LEDBias = new CWButton(fraBias);
+        LEDBias->setObjectName(QStringLiteral("LEDBias"));
         txtBiasTicks = new QLineEdit(fraBias);
         txtBiasTicks->setObjectName(QStringLiteral("txtBiasTicks"));
         txtBiasTicks->setReadOnly(true);
@@ -176,42 +173,6 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
         bias->addWidget(txtBiasTicks);
         bias->addWidget(LEDBias);
     }
-
-    lblWarning = orbisk::views::makeWarningLabel(this);
-    lostRows_ = std::make_unique<orbisk::views::LostRows>(this);
-    lblLostRows = lostRows_->label();
-
-    CommonDialog1 = new CommonDialog(this);
-    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
-
-    using FormParts::menuItem;
-    mnuFile = formMenuBar(this)->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuSave = menuItem(mnuFile, QStringLiteral("mnuSave"), QStringLiteral("Sa&ve"), true, this,
-                       &NetworkView::mnuSave_Click);
-    if (twoModes) {
-        mnuSampleGyro = menuItem(mnuFile, QStringLiteral("mnuSampleGyro"), params_.modes[0].caption, true, this,
-                                 &NetworkView::mnuSampleGyro_Click);
-        mnuSampleInstant = menuItem(mnuFile, QStringLiteral("mnuSampleInstant"), params_.modes[1].caption, true,
-                                    this, &NetworkView::mnuSampleInstant_Click);
-        modes_[0] = {mnuSampleGyro, MSComm1, TimerSamplingGyro, LEDGyro, nullptr,
-                     QStringLiteral("mnuSampleGyro_Click"), QStringLiteral("MSComm1_OnComm"),
-                     QStringLiteral("BiasGyro")};
-        modes_[1] = {mnuSampleInstant, MSComm2, TimerSamplingInstant, LEDInstant, nullptr,
-                     QStringLiteral("mnuSampleInstant_Click"), QStringLiteral("MSComm2_OnComm"),
-                     QStringLiteral("BiasInstant")};
-    } else {
-        mnuSample = menuItem(mnuFile, QStringLiteral("mnuSample"), params_.modes[0].caption, true, this,
-                             &NetworkView::mnuSample_Click);
-        modes_[0] = {mnuSample, MSComm1, TimerSampling, LEDGyro, nullptr, QStringLiteral("mnuSample_Click"),
-                     QStringLiteral("MSComm1_OnComm"), QStringLiteral("BiasGyro")};
-    }
-    if (params_.captureBias)
-        mnuCaptureBias = menuItem(mnuFile, QStringLiteral("mnuCaptureBias"), QStringLiteral("&Capture Bias"), true,
-                                  this, &NetworkView::mnuCaptureBias_Click);
-    mnuFile->addSeparator();
-    mnuReturn = menuItem(mnuFile, QStringLiteral("mnuReturn"), QStringLiteral("&Return"), false, this,
-                         &NetworkView::mnuReturn_Click);
 
     // Form_Load: the present nodes are offered, the first one selected.
     const NodeList& nodes = network().ActiveNodes;
@@ -227,22 +188,14 @@ NetworkView::NetworkView(const NetworkViewParams& params, QWidget* parent) : QWi
     }
     selectedIndex_ = nodes.count() > 0 ? 1 : 0;
     QVector<CWButton*> lights;
-    for (int m = 0; m < modeCount(); ++m) lights << modes_[m].led;
+    for (int m = 0; m < modeCount(); ++m) lights << modeIndicator(m);
+    LEDGyro = lights[0];
+    LEDInstant = lights.value(1);
     marks_ = std::make_unique<NodeMarks>(Check1, lights);
     connect(&NodeTableSignals::instance(), &NodeTableSignals::activeNodesChanged, this, &NetworkView::refreshNodes);
 }
 
-NetworkView::~NetworkView()
-{
-    // The loop goes first: nothing of it runs on a half-destroyed view.
-    delete loop_;
-}
-
-void NetworkView::setModeFrames(QWidget* gyroFrame, QWidget* instantFrame)
-{
-    modes_[0].frame = gyroFrame;
-    modes_[1].frame = instantFrame;
-}
+NetworkView::~NetworkView() = default;
 
 void NetworkView::layOut(QWidget* content)
 {
@@ -261,13 +214,8 @@ void NetworkView::layOut(QWidget* content)
     layout->addLayout(bottom);
 }
 
-QAction* NetworkView::modeItem(int mode) const { return modes_[mode].item; }
-MSComm* NetworkView::modePort(int mode) const { return modes_[mode].port; }
-orbisk::Timer* NetworkView::modeTimer(int mode) const { return modes_[mode].timer; }
-CWButton* NetworkView::modeLED(int mode) const { return modes_[mode].led; }
-int NetworkView::pollIndex() const { return ring_->pollIndex; }
-int NetworkView::lostRows() const { return lostRows_->count(); }
-int NetworkView::samplingMode() const { return loop_->samplingMode(); }
+NodeRing& NetworkView::ring() const { return static_cast<NodeRing&>(target()); }
+int NetworkView::pollIndex() const { return ring().pollIndex; }
 
 int NetworkView::greenNode() const
 {
@@ -275,8 +223,6 @@ int NetworkView::greenNode() const
         if (Check1[a]->palette().color(QPalette::WindowText) == NodeMarks::Answered) return a;
     return 0;
 }
-
-void NetworkView::reportFailure(const AppError& error, const QString& source) { loop_->report(error, source); }
 
 // ---- Nodes ----
 
@@ -291,8 +237,8 @@ void NetworkView::refreshNodes()
     dataLine_.clear();
     // The file's header lists the old nodes: rows of the new ones would not
     // match it, so its saving ends here.
-    if (saving_) {
-        const QString file = dataFile_;
+    if (saving()) {
+        const QString file = dataFile();
         savingOff();
         // Told once the other windows have the new nodes too, not from
         // inside the handler that announced them.
@@ -332,103 +278,111 @@ orbisk::replies::GainScales NetworkView::nodeGains(int address)
     return {t.MagGainScales[address], t.AccelGainScales[address], t.GyroGainScales[address]};
 }
 
-// ---- Requests ----
-
-void NetworkView::sendRequest(MSComm& port, int code) { ring_->sendCode(port, code); }
-
-void NetworkView::sendModeRequest(int mode) { ring_->send(*modes_[mode].port, mode); }
-
-void NetworkView::sendBiasRequest(MSComm& port) { sendRequest(port, BiasCode); }
-
-// ---- The loop's handlers ----
-
-void NetworkView::mnuSampleGyro_Click() { sampleClick(0); }
-void NetworkView::mnuSampleInstant_Click() { sampleClick(1); }
-void NetworkView::mnuSample_Click() { sampleClick(0); }
-void NetworkView::MSComm1_OnComm() { receiveStep(0); }
-void NetworkView::MSComm2_OnComm() { receiveStep(1); }
-void NetworkView::TimerSamplingGyro_Timer() { watchdogTick(0); }
-void NetworkView::TimerSamplingInstant_Timer() { watchdogTick(1); }
-void NetworkView::TimerSampling_Timer() { watchdogTick(0); }
-void NetworkView::sampleClick(int mode) { loop_->click(mode); }
-void NetworkView::receiveStep(int mode) { loop_->receive(mode); }
-void NetworkView::watchdogTick(int mode) { loop_->watchdogTick(mode); }
-
 // ---- The loop's host ----
 
-bool NetworkView::modeChecked(int mode) const { return modes_[mode].item->isChecked(); }
+bool NetworkView::modeChecked(int mode) const
+{
+    return mode == biasMode_ ? mnuCaptureBias->isChecked() : PollingWindow::modeChecked(mode);
+}
 
-void NetworkView::setOtherModes(int mode, bool enabled)
+bool NetworkView::capturing(int mode) const { return mode == biasMode_ || loop().inPass(mode); }
+
+// Save, the sampling items and their frames, and the bias frame, while an
+// idle capture runs.
+void NetworkView::setSamplingEnabled(bool enabled)
 {
     mnuSave->setEnabled(enabled);
-    if (modeCount() == 2) {
-        const ModeControls& other = modes_[1 - mode];
-        other.item->setEnabled(enabled);
-        if (other.frame) other.frame->setEnabled(enabled);
+    for (int m = 0; m < modeCount(); ++m) {
+        modeItem(m)->setEnabled(enabled);
+        if (QWidget* frame = controls(m).frame) frame->setEnabled(enabled);
+        marks_->setLight(m, false);
     }
+    fraBias->setEnabled(enabled);
 }
 
 void NetworkView::modeStarts(int mode)
 {
-    const ModeControls& c = modes_[mode];
-    c.item->setChecked(true);
-    setOtherModes(mode, false);
+    if (mode == biasMode_) {
+        mnuCaptureBias->setChecked(true);
+        setSamplingEnabled(false);
+        LEDBias->setValue(false);
+        networkMode_ = BiasBoth;
+        return;
+    }
+    checkMode(mode, true);
     marks_->setLight(mode, false);
     networkMode_ = Poll;
 }
 
 void NetworkView::modeStopped(int mode)
 {
-    const ModeControls& c = modes_[mode];
-    c.item->setChecked(false);
-    setOtherModes(mode, true);
+    if (mode == biasMode_) {
+        setSamplingEnabled(true);
+        clearBiasDisplay();
+        mnuCaptureBias->setChecked(false);
+        return;
+    }
+    checkMode(mode, false);
     marks_->setLight(mode, false);
     // The stop drops a draw still waiting: the run's last values are not shown.
     valuesDue_[0] = valuesDue_[1] = false;
     for (int m = modeCount() - 1; m >= 0; --m) clearFields(m);
     ResetNodeColours();
     // A capture on this port ends with it.
-    if (networkMode_ == c.biasMode) {
+    if (networkMode_ == biasModeName(mode)) {
         networkMode_ = Poll;
         if (mnuCaptureBias) mnuCaptureBias->setChecked(false);
         clearBiasDisplay();
     }
 }
 
-void NetworkView::showWarning(bool shown) { lblWarning->setVisible(shown); }
-
 void NetworkView::setIndicator(int mode, bool lit)
 {
+    if (capturing(mode)) {
+        LEDBias->setValue(lit);
+        return;
+    }
     marks_->wantLight(mode, lit);
-    loop_->show(mode);
+    loop().show(mode);
 }
 
 bool NetworkView::divert(int mode)
 {
-    const ModeControls& c = modes_[mode];
-    if (networkMode_ == c.biasMode) {
-        biasStep(*c.port, mode);
-        return true;
-    }
-    return networkMode_ != Poll || !c.item->isChecked();
+    if (mode == biasMode_) return networkMode_ != BiasBoth || !mnuCaptureBias->isChecked();
+    if (networkMode_ == biasModeName(mode)) return false;
+    return networkMode_ != Poll || !modeItem(mode)->isChecked();
 }
 
 bool NetworkView::decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    return decodeReply(mode, bytes, reply);
+    if (mode == biasMode_ || reply.pass) return CheckBiasReply();
+    return decodeNode(mode, bytes, reply.node, reply.decoded);
 }
 
-bool NetworkView::decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply)
+bool NetworkView::decodeNode(int mode, const QByteArray& bytes, int address, orbisk::replies::Reply& out)
 {
-    const NetworkViewParams::Decode d = params_.modes[mode].decode;
-    if (!d) return false;
-    reply.decoded = d(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                      nodeGains(reply.node));
-    return reply.decoded.read && reply.decoded.ok;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (params_.nodeVectorsAfter < 0) {
+        out = params_.modes[mode].decode(b, size_t(bytes.size()), nodeGains(address));
+        return out.read && out.ok;
+    }
+    out = orbisk::replies::decodeNodeVectors(b, size_t(bytes.size()), params_.nodeVectorsAfter, nodeGains(address));
+    if (out.empty > 0 && zeroGainTold_.insert(address).second) {
+        // Told after the receive step, so the box never holds up the handler.
+        QTimer::singleShot(0, this, [address] {
+            orbisk::MsgBox(QStringLiteral("Node %1 has a gain scale of 0: its vectors are left empty.").arg(address),
+                           orbisk::MsgBoxButtons::OKOnly, orbisk::profile().productTitle);
+        });
+    }
+    return out.ok;
 }
 
 void NetworkView::accepted(const orbisk::polling::Reply& reply)
 {
+    if (reply.mode == biasMode_ || reply.pass) {
+        txtBiasTicks->setText(QString::number(shared().ReplyTicks));
+        return;
+    }
     // A reply with values missing keeps the pass going, but its light tells.
     if (reply.decoded.empty > 0) marks_->wantLight(reply.mode, false);
     // The node that answered last is marked green, the one before black.
@@ -437,8 +391,8 @@ void NetworkView::accepted(const orbisk::polling::Reply& reply)
         shown_[reply.mode] = reply.decoded;
         valuesDue_[reply.mode] = true;
     }
-    loop_->show(reply.mode);
-    if (saving_) addToRow(reply);
+    loop().show(reply.mode);
+    if (saving()) addToRow(reply);
 }
 
 void NetworkView::draw(int mode)
@@ -455,33 +409,25 @@ void NetworkView::addToRow(const orbisk::polling::Reply& reply)
 {
     try {
         if (NetworkGeneral::AddNodeToRow(*params_.row, reply.decoded, shared().ElapsedTimeText, reply.position,
-                                         reply.count, dataLine_, dataFile_))
-            lostRows_->written();
+                                         reply.count, dataLine_, dataFile()))
+            lostRowsPolicy().written();
     } catch (const AppError& e) {
-        lostRows_->lost(e, QStringLiteral("WriteToFile"));
+        lostRowsPolicy().lost(e, QStringLiteral("WriteToFile"));
     }
 }
 
-void NetworkView::watchdogDone(int)
+void NetworkView::watchdogDone(int mode)
 {
+    if (mode == biasMode_) return;
     if (mnuCaptureBias) mnuCaptureBias->setChecked(false);
     clearBiasDisplay();
 }
 
-// ---- Bias watchdog ----
-
-void NetworkView::TimerSamplingBias_Timer()
+void NetworkView::passEnded(int)
 {
-    // Under the window's own box the silence is the box's.
-    if (loop_->inHandler()) return;
-    if (loop_->restartDue()) {
-        TimerSamplingBias->setEnabled(false);
-        lblWarning->show();
-        if (mnuCaptureBias->isChecked()) captureClick(false);
-        captureClick(false);
-    } else {
-        lblWarning->hide();
-    }
+    // Sampling resumes at the first node with the view's own request.
+    networkMode_ = Poll;
+    mnuCaptureBias->setChecked(false);
 }
 
 void NetworkView::clearBiasDisplay()
@@ -492,21 +438,37 @@ void NetworkView::clearBiasDisplay()
 
 // ---- Capture Bias ----
 
-void NetworkView::mnuCaptureBias_Click() { captureClick(true); }
+void NetworkView::TimerSamplingBias_Timer() { loop().watchdogTick(biasMode_); }
+void NetworkView::MSCommBias_OnComm() { loop().receive(biasMode_); }
 
-void NetworkView::captureClick(bool byUser)
+void NetworkView::mnuCaptureBias_Click()
 {
     if (!mnuCaptureBias) return;
-    loop_->handler([this, byUser] {
+    const bool checked = mnuCaptureBias->isChecked();
+    // Idle, the capture is the loop's mode on MSCommBias.
+    if (checked ? networkMode_ == BiasBoth : samplingMode() < 0) {
+        loop().click(biasMode_);
+        return;
+    }
+    loop().handler([this, checked] {
         try {
-            if (mnuCaptureBias->isChecked()) {
+            if (checked) {
                 mnuCaptureBias->setChecked(false);
-                abortCapture();
-                // An abort by the user ends the outage; one by the watchdog does not.
-                if (byUser) loop_->endOutage();
+                for (int m = 0; m < modeCount(); ++m) {
+                    if (networkMode_ == biasModeName(m) && modeItem(m)->isChecked()) {
+                        networkMode_ = Poll;
+                        loop().endPass(m);
+                    }
+                }
+                // An abort by the user ends the outage.
+                loop().endOutage();
             } else {
                 mnuCaptureBias->setChecked(true);
-                startCapture();
+                const int mode = samplingMode();
+                networkMode_ = biasModeName(mode);
+                LEDBias->setValue(false);
+                // The reply to the last sampling request is dropped, also a late one.
+                loop().beginPass(mode, *capture_, BiasReplyLength, BiasCode, BiasWaitMs);
             }
         } catch (...) {
             reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
@@ -514,189 +476,18 @@ void NetworkView::captureClick(bool byUser)
     });
 }
 
-void NetworkView::startCapture()
+// ---- Save ----
+
+QString NetworkView::createDataFile()
 {
-    orbisk::SharedState& s = shared();
-    const int mode = samplingMode();
-    if (mode < 0) {
-        mnuSave->setEnabled(false);
-        for (int m = 0; m < modeCount(); ++m) {
-            modes_[m].item->setEnabled(false);
-            if (modes_[m].frame) modes_[m].frame->setEnabled(false);
-            marks_->setLight(m, false);
-        }
-        fraBias->setEnabled(false);
-        LEDBias->setValue(false);
-        networkMode_ = BiasBoth;
-        MSCommBias->setRThreshold(BiasReplyLength);
-        if (!MSCommBias->PortOpen()) ring_->preparePort(*MSCommBias);
-        loop_->openPort(*MSCommBias);
-        ring_->restart();
-        TimerSamplingBias->setEnabled(true);
-        if (!MSCommBias->PortOpen()) {
-            // Reported once; the bias watchdog tries again.
-            lblWarning->show();
-            return;
-        }
-        sendBiasRequest(*MSCommBias);
-        return;
+    const QString nodesLine = NetworkGeneral::NodesLine(network().Nodes);
+    const auto result = NetworkGeneral::CreateDataFile(*CommonDialog1, params_.dataType, nodesLine);
+    if (result == General::DataFileResult::Created && !CommonDialog1->FileName().isEmpty()) {
+        dataLine_.clear();
+        return CommonDialog1->FileName();
     }
-    MSComm& port = *modes_[mode].port;
-    networkMode_ = modes_[mode].biasMode;
-    LEDBias->setValue(false);
-    // The reply to the last sampling request is dropped, also a late one.
-    s.ReplyBytes = port.Input();
-    Communication::WaitMilliseconds(BiasWaitMs);
-    s.ReplyBytes = port.Input();
-    port.setRThreshold(BiasReplyLength);
-    ring_->restart();
-    sendBiasRequest(port);
-}
-
-void NetworkView::abortCapture()
-{
-    if (networkMode_ == BiasBoth) {
-        endIdleCapture();
-        return;
-    }
-    for (int m = 0; m < modeCount(); ++m) {
-        if (networkMode_ == modes_[m].biasMode && modes_[m].item->isChecked()) {
-            resumePolling(m);
-            return;
-        }
-    }
-}
-
-void NetworkView::endIdleCapture()
-{
-    TimerSamplingBias->setEnabled(false);
-    Communication::CloseCommPort(*MSCommBias, this);
-    mnuSave->setEnabled(true);
-    for (int m = 0; m < modeCount(); ++m) {
-        modes_[m].item->setEnabled(true);
-        if (modes_[m].frame) modes_[m].frame->setEnabled(true);
-        marks_->setLight(m, false);
-    }
-    fraBias->setEnabled(true);
-    clearBiasDisplay();
-    mnuCaptureBias->setChecked(false);
-}
-
-void NetworkView::resumePolling(int mode)
-{
-    orbisk::SharedState& s = shared();
-    const ModeControls& c = modes_[mode];
-    networkMode_ = Poll;
-    mnuCaptureBias->setChecked(false);
-    // A bias reply still on its way is not a sampling reply.
-    s.ReplyBytes = c.port->Input();
-    c.port->setRThreshold(params_.modes[mode].replyLength);
-    c.timer->setEnabled(true);
-    ring_->restart();
-    sendModeRequest(mode);
-}
-
-void NetworkView::MSCommBias_OnComm()
-{
-    if (!MSCommBias || !Communications::IsDataReceived(*MSCommBias)) return;
-    if (networkMode_ != BiasBoth || !mnuCaptureBias->isChecked()) return;
-    biasStep(*MSCommBias, -1);
-}
-
-void NetworkView::biasStep(MSComm& port, int mode)
-{
-    orbisk::SharedState& s = shared();
-    const QString source = mode < 0 ? QStringLiteral("MSCommBias_OnComm") : modes_[mode].commSource;
-    loop_->handler([&] {
-        try {
-            loop_->stampReply();
-            lblWarning->hide();
-            s.ReplyBytes = port.Input();
-            loop_->endOutage();
-            if (s.ReplyBytes.size() != BiasReplyLength || quint8(s.ReplyBytes.at(0)) != BiasCode) {
-                orbisk::polling::settleRejected(port);
-                sendBiasRequest(port);
-                return;
-            }
-            if (!CheckBiasReply()) {
-                sendBiasRequest(port);
-                LEDBias->setValue(false);
-                return;
-            }
-            LEDBias->setValue(true);
-            txtBiasTicks->setText(QString::number(s.ReplyTicks));
-            ++ring_->pollIndex;
-            if (ring_->pollIndex <= network().ActiveNodes.count()) {
-                sendBiasRequest(port);
-                return;
-            }
-            if (mode >= 0) {
-                // Sampling resumes at the first node with the view's own request.
-                networkMode_ = Poll;
-                mnuCaptureBias->setChecked(false);
-                port.setRThreshold(params_.modes[mode].replyLength);
-                modes_[mode].timer->setEnabled(true);
-                ring_->restart();
-                sendModeRequest(mode);
-            } else {
-                endIdleCapture();
-            }
-        } catch (...) {
-            reportFailure(AppError::fromCurrentException(), source);
-        }
-    });
-}
-
-// ---- Save and Return ----
-
-void NetworkView::savingOff()
-{
-    saving_ = false;
-    lostRows_->reset();
-    mnuSave->setChecked(false);
-}
-
-void NetworkView::mnuSave_Click()
-{
-    loop_->handler([this] {
-        const QString nodesLine = NetworkGeneral::NodesLine(network().Nodes);
-        if (mnuSave->isChecked()) {
-            savingOff();
-            return;
-        }
-        mnuSave->setChecked(true);
-        const auto result = NetworkGeneral::CreateDataFile(*CommonDialog1, params_.dataType, nodesLine);
-        if (result == General::DataFileResult::Created && !CommonDialog1->FileName().isEmpty()) {
-            dataFile_ = CommonDialog1->FileName();
-            saving_ = true;
-            lostRows_->reset();
-            dataLine_.clear();
-        } else {
-            savingOff();
-            CommonDialog1->setFileName(QString());
-        }
-    });
-}
-
-void NetworkView::mnuReturn_Click()
-{
-    savingOff();
-    close();
-}
-
-void NetworkView::closeEvent(QCloseEvent* event)
-{
-    // Closing is Return: saving ends, and the ports and timers go with the window.
-    savingOff();
-    loop_->shutDown();
-    if (TimerSamplingBias) TimerSamplingBias->setEnabled(false);
-    if (MSCommBias) {
-        try {
-            MSCommBias->setPortOpen(false);
-        } catch (const AppError&) {
-        }
-    }
-    QWidget::closeEvent(event);
+    CommonDialog1->setFileName(QString());
+    return QString();
 }
 
 } // namespace orbnet

@@ -1,38 +1,32 @@
 #pragma once
 
+#include "common/panels/polling_window.h"
 #include "common/polling/polling_loop.h"
 #include "desktop/replies/reply_kinds.h"
+#include "netdesk/nodes/network_state.h"
 
 #include <QString>
 #include <QVector>
 #include <QWidget>
-#include <array>
 #include <memory>
+#include <set>
 #include <string>
 
 class CWButton;
-class CommonDialog;
 class MSComm;
-class QAction;
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
 class QRadioButton;
 
 namespace orbisk {
-class AppError;
 class Timer;
-}
-
-namespace orbisk::views {
-class LostRows;
 }
 
 namespace orbnet {
 
 class NodeMarks;
+class NodePass;
 class NodeRing;
 
 // What a network view states about itself; the polling, node marks, rows,
@@ -55,16 +49,22 @@ struct NetworkViewParams {
     // (mnuSampleInstant, MSComm2, TimerSamplingInstant).
     QVector<Mode> modes;
 
+    // 0 or more: the replies are a node's vectors after this many quaternion
+    // words (replies::decodeNodeVectors), in place of the modes' decoders; a
+    // node's gain scale of 0 leaves its vectors empty, told once per window.
+    int nodeVectorsAfter = -1;
+
     QString dataType;           // data-file type text
     const orbisk::replies::RowLayout* row = nullptr;   // the columns and the decoded values a row takes
     bool captureBias = false;
     int biasWatchdogMs = 3000;  // the watchdog of an idle capture
 
-    // A view of a reply kind: its modes (commands, reply lengths and, unless
-    // the view decodes itself, the decoder) and its rows from the kind table;
-    // one watchdog interval per mode it polls (the first `n` of the kind's).
+    // A view of a reply kind: its modes (commands, reply lengths and the
+    // decoder, or a node's vectors) and its rows from the kind table; one
+    // watchdog interval per mode it polls (the first `n` of the kind's);
+    // Capture Bias with its watchdog of 3000 ms.
     static NetworkViewParams ofKind(orbisk::replies::Kind kind, const QString& name, const QString& caption,
-                                    const QVector<int>& watchdogMs, bool tableDecoder = true);
+                                    const QVector<int>& watchdogMs, bool nodeVectors = false);
 };
 
 // The network polling view skeleton: polls every active node in turn with
@@ -77,6 +77,11 @@ struct NetworkViewParams {
 // (switch and file): two open views never mix their rows or reset each
 // other's selection. Only ActiveNodes and the node tables are shared.
 //
+// Capture Bias asks every active node once, on the loop: while a mode
+// samples, as a pass on the mode's port under its watchdog, after which the
+// mode's own requests resume from the first node; while idle, as the loop's
+// mode on MSCommBias under TimerSamplingBias, which ends after the last node.
+//
 // A start whose port does not open keeps its mode checked and its watchdog
 // running, which retries the start; a failure is reported once per outage
 // (until a reply comes again). Stopping a mode during a capture on its port
@@ -88,7 +93,7 @@ struct NetworkViewParams {
 // interval (20 ms), as the last reply left them; a stop resets them at once.
 // While a handler of the window waits in its box, the watchdogs restart
 // nothing.
-class NetworkView : public QWidget, private orbisk::polling::Host {
+class NetworkView : public orbisk::panels::PollingWindow {
     Q_OBJECT
 public:
     ~NetworkView() override;
@@ -97,44 +102,15 @@ public:
 
     // Controls, named as the windows name them; nullptr where the view has none.
     QGroupBox* fraUnits = nullptr;              // "Addresses"
-    std::array<QCheckBox*, 16> Check1{};        // 1..15 by address
-    std::array<QRadioButton*, 16> Option1{};    // 1..15 by address
-    QMenu* mnuFile = nullptr;
-    QAction* mnuSave = nullptr;
-    QAction* mnuSampleGyro = nullptr;
-    QAction* mnuSampleInstant = nullptr;
-    QAction* mnuSample = nullptr;
-    QAction* mnuCaptureBias = nullptr;
-    QAction* mnuReturn = nullptr;
-    MSComm* MSComm1 = nullptr;
-    MSComm* MSComm2 = nullptr;
+    ByAddressArray<QCheckBox*> Check1{};        // by address
+    ByAddressArray<QRadioButton*> Option1{};    // by address
     MSComm* MSCommBias = nullptr;
-    orbisk::Timer* TimerSamplingGyro = nullptr;
-    orbisk::Timer* TimerSamplingInstant = nullptr;
-    orbisk::Timer* TimerSampling = nullptr;
     orbisk::Timer* TimerSamplingBias = nullptr;
     CWButton* LEDGyro = nullptr;
     CWButton* LEDInstant = nullptr;
     CWButton* LEDBias = nullptr;
     QGroupBox* fraBias = nullptr;               // "Capture Bias"
     QLineEdit* txtBiasTicks = nullptr;
-    QLabel* lblWarning = nullptr;               // "Comm failure: attempting re-sample"
-    QLabel* lblLostRows = nullptr;              // rows not written since the last one that was
-    CommonDialog* CommonDialog1 = nullptr;
-
-    int modeCount() const { return params_.modes.size(); }
-    QAction* modeItem(int mode) const;
-    MSComm* modePort(int mode) const;
-    orbisk::Timer* modeTimer(int mode) const;
-    CWButton* modeLED(int mode) const;
-    // The mode that samples now, or -1.
-    int samplingMode() const;
-
-    // The sampling loop: its own elapsed time and last-reply time.
-    orbisk::polling::Loop& loop() const { return *loop_; }
-    // Milliseconds between two display updates; 0 shows every reply at once.
-    void setDisplayInterval(int ms) { loop_->setDisplayInterval(ms); }
-    void flushDisplay() { loop_->flushDisplay(); }
 
     // This window's polling state.
     int pollIndex() const;
@@ -142,9 +118,6 @@ public:
     const QString& networkMode() const { return networkMode_; }
     const std::string& dataLine() const { return dataLine_; }
     double prevDisplayedTicks() const { return prevDisplayedTicks_; }
-    bool saving() const { return saving_; }
-    int lostRows() const;
-    const QString& dataFile() const { return dataFile_; }
 
     // A value as a box shows it; nothing for an empty one.
     static QString valueText(double value);
@@ -161,32 +134,15 @@ public slots:
     void refreshNodes();
     void SelectNode(int index);
     void ResetNodeColours();
-    void mnuSampleGyro_Click();
-    void mnuSampleInstant_Click();
-    void mnuSample_Click();
-    void mnuCaptureBias_Click();
-    void mnuSave_Click();
-    void mnuReturn_Click();
-    void MSComm1_OnComm();
-    void MSComm2_OnComm();
+    void mnuCaptureBias_Click() override;
     void MSCommBias_OnComm();
-    void TimerSamplingGyro_Timer();
-    void TimerSamplingInstant_Timer();
-    void TimerSampling_Timer();
     void TimerSamplingBias_Timer();
-
-    // The same by mode number (0 gyro-stabilized or the only mode, 1 instantaneous).
-    void sampleClick(int mode);
-    void receiveStep(int mode);
-    void watchdogTick(int mode);
 
 protected:
     explicit NetworkView(const NetworkViewParams& params, QWidget* parent = nullptr);
 
-    // The frames of each mode's displays (disabled while the other mode samples
-    // or an idle capture runs) and the window's layout: the addresses, the
-    // view's content, the bias frame and the warning.
-    void setModeFrames(QWidget* gyroFrame, QWidget* instantFrame);
+    // The window's layout: the addresses, the view's content, the bias
+    // frame and the warning.
     void layOut(QWidget* content);
 
     // Shows the decoded values of the selected node in the mode's boxes, with
@@ -194,54 +150,34 @@ protected:
     virtual void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) = 0;
     // Empties the mode's boxes (ClearGyroFields, ClearInstantFields).
     virtual void clearFields(int mode) = 0;
-    // Decodes a reply of the node that answered (reply.node); true on a good
-    // checksum. The default runs the mode's decoder with the node's gain scales.
-    virtual bool decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply);
+    // Decodes a reply of the mode from the node at `address`, with its gain
+    // scales; true on a good checksum.
+    bool decodeNode(int mode, const QByteArray& bytes, int address, orbisk::replies::Reply& out);
 
 private:
-    // The loop's host.
+    // The loop's host; the loop's mode after the sampling modes is the idle
+    // capture on MSCommBias.
     bool modeChecked(int mode) const override;
     void modeStarts(int mode) override;
     void modeStopped(int mode) override;
-    void showWarning(bool shown) override;
     void setIndicator(int mode, bool lit) override;
     bool divert(int mode) override;
     bool decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
     void accepted(const orbisk::polling::Reply& reply) override;
     void draw(int mode) override;
     void watchdogDone(int mode) override;
+    void passEnded(int mode) override;
 
-    struct ModeControls {
-        QAction* item = nullptr;
-        MSComm* port = nullptr;
-        orbisk::Timer* timer = nullptr;
-        CWButton* led = nullptr;
-        QWidget* frame = nullptr;
-        QString clickSource;
-        QString commSource;
-        QString biasMode;   // "BiasGyro", "BiasInstant"
-    };
-
-    void setOtherModes(int mode, bool enabled);
-    void sendRequest(MSComm& port, int code);
-    void sendModeRequest(int mode);
-    void sendBiasRequest(MSComm& port);
+    QString createDataFile() override;
+    NodeRing& ring() const;
+    bool capturing(int mode) const;   // a capture's reply comes on the mode's port
+    void setSamplingEnabled(bool enabled);   // off while an idle capture runs
     void addToRow(const orbisk::polling::Reply& reply);
-    void captureClick(bool byUser);
-    void startCapture();
-    void abortCapture();
-    void biasStep(MSComm& port, int mode);   // mode -1: MSCommBias
-    void endIdleCapture();
-    void resumePolling(int mode);
     void clearBiasDisplay();
-    void savingOff();
-    void reportFailure(const orbisk::AppError& error, const QString& source);
-    void closeEvent(QCloseEvent* event) override;
 
     NetworkViewParams params_;
-    ModeControls modes_[2];
-    std::unique_ptr<NodeRing> ring_;
-    orbisk::polling::Loop* loop_ = nullptr;
+    int biasMode_ = -1;                 // the loop's mode of the idle capture
+    std::unique_ptr<NodePass> capture_;   // Capture Bias: every node once
     int selectedIndex_ = 0;
     QString networkMode_;
     std::string dataLine_;
@@ -249,9 +185,7 @@ private:
     orbisk::replies::Reply shown_[2];   // the selected node's last good reply, per mode
     bool valuesDue_[2] = {false, false};  // shown_ not drawn yet
     std::unique_ptr<NodeMarks> marks_;    // the node marks and mode lights, drawn with the values
-    bool saving_ = false;
-    QString dataFile_;
-    std::unique_ptr<orbisk::views::LostRows> lostRows_;
+    std::set<int> zeroGainTold_;          // nodes whose gain scale of 0 was told
 };
 
 } // namespace orbnet

@@ -9,7 +9,7 @@ namespace orbnet {
 const QColor NodeMarks::Answered(0, 255, 0);
 const QColor NodeMarks::Unmarked(0, 0, 0);
 
-NodeMarks::NodeMarks(const std::array<QCheckBox*, 16>& boxes, QVector<CWButton*> lights)
+NodeMarks::NodeMarks(const ByAddressArray<QCheckBox*>& boxes, QVector<CWButton*> lights)
     : boxes_(boxes), lights_(std::move(lights)), lightsWanted_(lights_.size(), false)
 {
 }

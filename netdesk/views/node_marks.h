@@ -1,8 +1,9 @@
 #pragma once
 
+#include "netdesk/nodes/network_state.h"
+
 #include <QColor>
 #include <QVector>
-#include <array>
 
 class CWButton;
 class QCheckBox;
@@ -20,7 +21,7 @@ public:
     static const QColor Unmarked;   // every other node (0)
 
     // The window's address boxes (1..15 by address) and its lights, by mode.
-    NodeMarks(const std::array<QCheckBox*, 16>& boxes, QVector<CWButton*> lights);
+    NodeMarks(const ByAddressArray<QCheckBox*>& boxes, QVector<CWButton*> lights);
 
     // The node to be green at the next draw; 0 none.
     void want(int address) { wanted_ = address; }
@@ -36,7 +37,7 @@ public:
     void reset();
 
 private:
-    std::array<QCheckBox*, 16> boxes_;
+    ByAddressArray<QCheckBox*> boxes_;
     QVector<CWButton*> lights_;
     QVector<bool> lightsWanted_;
     int wanted_ = 0;

@@ -16,7 +16,7 @@ public:
     // Bytes with a parity error reach the program unchanged.
     void preparePort(MSComm& port) override;
     void send(MSComm& port, int mode) override { sendCode(port, codes_[mode]); }
-    // Sends another command (Capture Bias) to the node in turn.
+    // Sends another command to the node in turn.
     void sendCode(MSComm& port, int code) const;
     void advance() override { pollIndex = pollIndex >= count() ? 1 : pollIndex + 1; }
     // Throws std::out_of_range while no node is in turn.
@@ -28,6 +28,17 @@ public:
 
 private:
     QVector<int> codes_;
+};
+
+// A pass over the active nodes: one command asked of each node once, from
+// the first, whatever the mode (Capture Bias).
+class NodePass : public NodeRing {
+public:
+    explicit NodePass(int code) : NodeRing({code}) {}
+
+    void send(MSComm& port, int) override { NodeRing::send(port, 0); }
+    void advance() override { ++pollIndex; }
+    bool done() const override { return pollIndex > count(); }
 };
 
 } // namespace orbnet

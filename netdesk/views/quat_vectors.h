@@ -1,17 +1,6 @@
 #pragma once
 
-#include "netdesk/views/network_view.h"
-
-#include <QList>
-#include <memory>
-#include <set>
-
-class QGroupBox;
-class QLineEdit;
-
-namespace orbisk::views {
-class TextBoxFrame;
-}
+#include "netdesk/views/network_two_frame_view.h"
 
 namespace orbnet {
 
@@ -20,32 +9,25 @@ namespace orbnet {
 NetworkViewParams quatVectorsParams();
 
 // QuatVectors ("Quaternion and Vectors"): the selected node's quaternion and
-// nine vectors.
-class QuatVectors : public NetworkView {
+// nine vectors in one frame, fraGyro "Gyro-Stabilized Quaternion".
+class QuatVectors : public NetworkTwoFrameView {
     Q_OBJECT
 public:
     explicit QuatVectors(QWidget* parent = nullptr);
     ~QuatVectors() override;
 
-    QGroupBox* fraGyro;   // "Gyro-Stabilized Quaternion"
-
     // The sixteen boxes: header, q0..q3, MagX..AngRateZ, ticks, checksum.
-    QList<QLineEdit*> boxes() const;
+    QList<QLineEdit*> boxes() const { return modeBoxes(0); }
 
-    // The decoder: a reply of the node at `address`; true when the checksum matched.
-    bool DecodeQuatVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out);
+    // The decoder, kept for its name: a reply of the node at `address`; true
+    // when the checksum matched.
+    bool DecodeQuatVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
+    {
+        return decodeNode(0, bytes, address, out);
+    }
 
 public slots:
-    void ClearFields();
-
-protected:
-    void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
-    void clearFields(int mode) override;
-    bool decodeReply(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply) override;
-
-private:
-    std::unique_ptr<orbisk::views::TextBoxFrame> gyro_;
-    std::set<int> zeroReported_;
+    void ClearFields() { ClearGyroFields(); }
 };
 
 } // namespace orbnet

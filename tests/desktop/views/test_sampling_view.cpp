@@ -423,6 +423,30 @@ TEST_F(Skeleton, StopEndsTheOutageSoTheNextStartReportsItsOwn)
     view->mnuSampleGyro_Click();
 }
 
+// Capture Bias while idle on a port held elsewhere: each click is told once,
+// by the port helper (its request, failing on the closed port, adds no box),
+// and the port is left closed.
+TEST_F(Skeleton, IdleCaptureBiasOnAHeldPortIsReportedOncePerClick)
+{
+    MSComm holder;   // another window holds the port
+    Communication::OpenCommPort(holder, "Main");
+    ASSERT_TRUE(holder.PortOpen());
+    for (int click = 1; click <= 2; ++click) {
+        view->mnuCaptureBias_Click();
+        ASSERT_EQ(seam.boxes().size(), click) << seam.prompts().join('|').toStdString();
+        EXPECT_FALSE(view->MSComm1->PortOpen());
+    }
+    const QString log = QString::fromLatin1(env.errorLog());
+    EXPECT_EQ(log.count("Source: OpenCommPort\r\nScreen: Vectors\r\n"), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains("mnuCaptureBias_Click")) << log.toStdString();
+
+    holder.setPortOpen(false);
+    view->mnuCaptureBias_Click();
+    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x06'));
+    EXPECT_EQ(seam.boxes().size(), 2);
+    EXPECT_FALSE(view->MSComm1->PortOpen());
+}
+
 // The port goes away while saving (a pulled cable) and comes back: one box
 // for the outage, and the rows go on in the same file.
 TEST_F(Skeleton, PortThatVanishesIsRetriedAndSavingGoesOnInTheSameFile)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using orbisk::shared;
 using orbnet::network;
@@ -246,21 +247,34 @@ TEST_F(NetworkAnglesTest, CaptureBiasDuringSamplingResumesPollingWithTheViewsOwn
 }
 
 // A bias reply with a bad checksum, or a byte too many (its rest thrown away
-// with it), is asked again of the same node; the pass then goes on.
+// with it), is asked again of the same node; the pass then goes on. So on
+// the idle port and on a sampling port alike, where sampling then resumes.
 TEST_F(NetworkAnglesTest, BadBiasReplyIsAskedAgainOfTheSameNode)
 {
     NetworkAngles* v = open();
-    for (const char* fault : {"checksum", "extra"}) {
-        SCOPED_TRACE(fault);
-        control(std::string("fault 1:") + fault + ":2@6\n");
-        const int from = requestOrder().size();
-        for (int i = 0; i < 2; ++i) {
-            v->mnuCaptureBias_Click();
-            ASSERT_TRUE(orbtest::waitUntil([&] { return !v->mnuCaptureBias->isChecked(); }))
-                << sentSince(from).join(' ').toStdString() << " " << v->txtBiasTicks->text().toStdString();
+    for (const bool sampling : {false, true}) {
+        for (const char* fault : {"checksum", "extra"}) {
+            SCOPED_TRACE(std::string(sampling ? "sampling, " : "idle, ") + fault);
+            if (sampling) {
+                v->mnuSampleGyro_Click();
+                ASSERT_TRUE(waitRequests("E4", requests("E4"), 1));
+            }
+            control(std::string("fault 1:") + fault + ":2@6\n");
+            const int from = requestOrder().size();
+            for (int i = 0; i < 2; ++i) {
+                v->mnuCaptureBias_Click();
+                ASSERT_TRUE(orbtest::waitUntil([&] { return !v->mnuCaptureBias->isChecked(); }))
+                    << sentSince(from).join(' ').toStdString() << " " << v->txtBiasTicks->text().toStdString();
+            }
+            // A late sampling reply read as a bias reply asks node 1 again too.
+            const QString sent = sentSince(from, 'E').join(' ');
+            EXPECT_TRUE(QRegularExpression("61 61( 61)* 64").match(sent).hasMatch()) << sent.toStdString();
+            if (sampling) {
+                EXPECT_EQ(v->networkMode(), "Poll");
+                ASSERT_TRUE(waitRequests("E4", requests("E4"), 1));
+                v->mnuSampleGyro_Click();
+            }
         }
-        const QString sent = sentSince(from).join(' ');
-        EXPECT_TRUE(sent.contains("61 61 64")) << sent.toStdString();
     }
 }
 
@@ -287,6 +301,23 @@ TEST_F(NetworkAnglesTest, SecondClickAbortsTheCaptureAtOnce)
     ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from, '6').size() >= 2; }));
     EXPECT_EQ(sentSince(from, '6').mid(0, 2), (QStringList{"E1", "E4"}));
     v->mnuSampleGyro_Click();
+}
+
+// Closing the window during an idle capture closes the bias port and stops
+// its watchdog at once.
+TEST_F(NetworkAnglesTest, ClosingDuringAnIdleCaptureFreesThePort)
+{
+    control("fault 4:none@6\n");
+    NetworkAngles* v = open();
+    v->mnuCaptureBias_Click();
+    ASSERT_TRUE(waitRequests("64", requests("64"), 1));
+    ASSERT_TRUE(v->MSCommBias->PortOpen());
+    v->close();
+    EXPECT_FALSE(v->MSCommBias->PortOpen());
+    EXPECT_FALSE(v->TimerSamplingBias->Enabled());
+    MSComm other;
+    Communication::OpenCommPortOrThrow(other);
+    EXPECT_TRUE(other.PortOpen());
 }
 
 TEST_F(NetworkAnglesTest, StoppingAModeDuringACaptureEndsTheCapture)

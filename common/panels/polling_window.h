@@ -1,0 +1,171 @@
+#pragma once
+
+#include "common/polling/polling_loop.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+#include <memory>
+
+class CWButton;
+class CommonDialog;
+class MSComm;
+class QAction;
+class QCloseEvent;
+class QLabel;
+class QMenu;
+
+namespace orbisk {
+class Timer;
+}
+
+namespace orbisk::views {
+class LostRows;
+}
+
+namespace orbisk::panels {
+
+// What a polling window is made of besides its displays.
+struct PollingWindowSetup {
+    QString name;      // objectName and the port helpers' screen
+    QString caption;   // the window's title
+    // The loop's modes. The first ones, one per caption, are the sampling
+    // modes with a menu item each; a mode after them (orbnet's idle Capture
+    // Bias) has none.
+    QVector<polling::ModeSpec> modes;
+    QStringList modeCaptions;
+    polling::Options options;
+    std::unique_ptr<polling::Target> target;
+    // The menu: Save, the mode items, Capture Bias, a separator and Return.
+    QString menuName = QStringLiteral("mnuData");
+    QString menuCaption = QStringLiteral("&Data");
+    bool save = true;
+    bool captureBias = false;
+    bool captureBiasChecks = false;   // Capture Bias shows a check mark while it runs
+    QStringList lightNames;           // the sampling modes' lights, by mode; none when empty
+};
+
+// The widget half every polling window of both programs shares: the loop
+// with its port controls and watchdogs under their names, the menu, the
+// mode lights, lblWarning and lblLostRows, the save switch, and closing. A
+// window derives from it and builds its displays, lays itself out and is the
+// loop's host for what it decodes, shows and saves.
+//
+// Mode numbers: 0 is the gyro-stabilized mode (or the only mode), 1 the
+// instantaneous mode. A mode samples exactly while its item is checked; a
+// start disables Save and the other mode's item and frame until the stop.
+//
+// Saving belongs to the window: its own switch and its own file. Return or
+// closing the window ends it; closing also closes the ports at once.
+class PollingWindow : public QWidget, protected polling::Host {
+    Q_OBJECT
+public:
+    ~PollingWindow() override;
+
+    // Controls, named as the windows name them; nullptr where a window has none.
+    QMenu* mnuData = nullptr;   // the menu when it is named mnuData
+    QMenu* mnuFile = nullptr;   // the menu when it is named mnuFile
+    QAction* mnuSave = nullptr;
+    QAction* mnuSampleGyro = nullptr;
+    QAction* mnuSampleInstant = nullptr;
+    QAction* mnuSample = nullptr;
+    QAction* mnuCaptureBias = nullptr;
+    QAction* mnuReturn = nullptr;
+    MSComm* MSComm1 = nullptr;
+    MSComm* MSComm2 = nullptr;
+    orbisk::Timer* TimerSamplingGyro = nullptr;
+    orbisk::Timer* TimerSamplingInstant = nullptr;
+    orbisk::Timer* TimerSampling = nullptr;
+    QLabel* lblWarning = nullptr;    // "Comm failure: attempting re-sample"
+    QLabel* lblLostRows = nullptr;   // rows not written since the last one that was
+    CommonDialog* CommonDialog1 = nullptr;
+
+    // The controls of one sampling mode.
+    struct ModeControls {
+        QAction* item = nullptr;
+        MSComm* port = nullptr;
+        orbisk::Timer* timer = nullptr;
+        CWButton* indicator = nullptr;   // nullptr: the window has none
+        QWidget* frame = nullptr;        // the frame of the mode's displays, if any
+    };
+    int modeCount() const { return modeCount_; }
+    // Throws std::out_of_range for a mode the window does not have.
+    const ModeControls& controls(int mode) const;
+    QAction* modeItem(int mode) const { return controls(mode).item; }
+    MSComm* modePort(int mode) const { return controls(mode).port; }
+    orbisk::Timer* modeTimer(int mode) const { return controls(mode).timer; }
+    CWButton* modeIndicator(int mode) const { return controls(mode).indicator; }
+    // The sampling mode that samples now, or -1.
+    int samplingMode() const;
+
+    // The window's saving.
+    bool saving() const { return saving_; }
+    const QString& dataFile() const { return dataFile_; }
+    int lostRows() const;
+
+    // The sampling loop: its own elapsed time and last-reply time.
+    polling::Loop& loop() const { return *loop_; }
+    // Milliseconds between two display updates; 0 shows every reply at once.
+    void setDisplayInterval(int ms) { loop_->setDisplayInterval(ms); }
+    // Shows a reply still waiting for the display interval now.
+    void flushDisplay() { loop_->flushDisplay(); }
+
+public slots:
+    // Start when the mode's item is unchecked, stop when it is checked.
+    void mnuSampleGyro_Click();
+    void mnuSampleInstant_Click();
+    void mnuSample_Click();
+    // The receive steps of the port controls.
+    void MSComm1_OnComm();
+    void MSComm2_OnComm();
+    // The watchdogs.
+    void TimerSamplingGyro_Timer();
+    void TimerSamplingInstant_Timer();
+    void TimerSampling_Timer();
+    virtual void mnuCaptureBias_Click() {}
+    void mnuSave_Click();
+    void mnuReturn_Click();
+
+    // The same by mode number.
+    void sampleClick(int mode);
+    void receiveStep(int mode);
+    void watchdogTick(int mode);
+
+protected:
+    PollingWindow(PollingWindowSetup setup, QWidget* parent);
+
+    polling::Target& target() const { return *target_; }
+    // The frames holding each mode's displays. Windows without such frames set none.
+    void setModeFrames(QWidget* gyroFrame, QWidget* instantFrame);
+    // The mode's item checked or unchecked, Save and the other mode's item and frame the reverse.
+    void checkMode(int mode, bool checked);
+    // Failures, once per outage.
+    void reportFailure(const orbisk::AppError& error, const QString& source);
+
+    // Save: creates the window's data file and gives its name; empty when
+    // none was created (nothing written).
+    virtual QString createDataFile() = 0;
+    // Saving ended (Save, Return, closing).
+    void savingOff();
+    // Return, before saving ends and the window closes.
+    virtual void returning() {}
+
+    // The loop's host: what the window shares.
+    bool modeChecked(int mode) const override;
+    void showWarning(bool shown) override;
+
+    orbisk::views::LostRows& lostRowsPolicy() const { return *lostRows_; }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int modeCount_ = 0;
+    ModeControls modes_[2];
+    std::unique_ptr<polling::Target> target_;
+    polling::Loop* loop_ = nullptr;
+    bool saving_ = false;
+    QString dataFile_;
+    std::unique_ptr<orbisk::views::LostRows> lostRows_;
+};
+
+} // namespace orbisk::panels
