@@ -1,17 +1,12 @@
 #include "netdesk/views/network_angles.h"
 
 #include "desktop/shell/number_text.h"
-#include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
 #include "desktop/views/text_box_frame.h"
-#include "netdesk/datafile/network_general.h"
 #include "platform/controls/cwknob.h"
-#include "protocol/orbisk_protocol.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 using orbisk::views::TextBoxFrame;

@@ -1,20 +1,14 @@
-#include "desktop/shell/number_text.h"
 #include "netdesk/views/network_vectors.h"
 
 #include "desktop/replies/decoders.h"
 #include "desktop/shell/app_profile.h"
-#include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
+#include "desktop/shell/number_text.h"
 #include "desktop/views/text_box_frame.h"
-#include "netdesk/datafile/network_general.h"
-#include "netdesk/nodes/network_state.h"
 #include "platform/qt/seam.h"
-#include "protocol/orbisk_protocol.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTimer>
 
 using orbisk::views::TextBoxFrame;

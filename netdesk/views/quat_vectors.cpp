@@ -1,17 +1,12 @@
-#include "desktop/shell/number_text.h"
 #include "netdesk/views/quat_vectors.h"
 
 #include "desktop/replies/decoders.h"
-#include "desktop/shell/shared_state.h"
+#include "desktop/shell/number_text.h"
 #include "desktop/views/text_box_frame.h"
-#include "netdesk/datafile/network_general.h"
-#include "netdesk/nodes/network_state.h"
 #include "netdesk/views/network_vectors.h"
-#include "protocol/orbisk_protocol.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QLocale>
 
 using orbisk::views::TextBoxFrame;
 
