@@ -35,7 +35,7 @@ public slots:
     void dialYaw_ValueChange(int pointer, double value);
 
 protected:
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 

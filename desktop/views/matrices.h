@@ -32,12 +32,12 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders (reply in shared().ReplyBytes): true when the checksum
-    // matches and the determinant is not 0. The same as
-    // orbisk::views::DecodeGyroMatrixReply and DecodeInstantMatrixReply.
+    // The decoders known by these names, kept for them: those of
+    // orbisk::views, over shared().ReplyBytes and the shared sets (false
+    // also for a determinant of 0).
     bool DecodeGyroMatrixReply();
     bool DecodeInstantMatrixReply();
 
 protected:
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
 };

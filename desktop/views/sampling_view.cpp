@@ -1,5 +1,6 @@
 #include "desktop/views/sampling_view.h"
 
+#include "desktop/views/decoders.h"
 #include "desktop/views/lost_rows.h"
 #include "desktop/views/warning_label.h"
 
@@ -51,17 +52,11 @@ SamplingViewParams SamplingViewParams::fromTable(DataType type)
         mode.request = QByteArray(1, char(m.command));
         mode.echo = m.command;
         mode.replyLength = m.replyBytes();
-        mode.decode = m.decode;
-        const replies::ReplyKind* kind = replies::kindOfCommand(m.command);
-        if (kind) {
-            mode.pure = kind->decode;
-            mode.store = m.store;
-            if (m.row) mode.row = &kind->orbdesk;
-        }
+        mode.decode = d.replyKind().decode;
+        mode.row = d.row();
         params.modes.append(mode);
     }
-    params.dataFileType = d.dataFileType ? QLatin1String(d.dataFileType) : QString();
-    params.trimmedRow = d.trimmedRow;
+    params.dataFileType = d.row() ? QLatin1String(d.row()->dataType) : QString();
     params.captureBias = d.captureBias;
     return params;
 }
@@ -140,12 +135,12 @@ SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
                         &SamplingView::mnuReturn_Click);
 
     if (twoModes) {
-        modes_[0] = {mnuSampleGyro, MSComm1, TimerSamplingGyro, LED, nullptr, Frame::Gyro,
+        modes_[0] = {mnuSampleGyro, MSComm1, TimerSamplingGyro, LED, nullptr,
                      QStringLiteral("mnuSampleGyro_Click"), QStringLiteral("MSComm1_OnComm")};
-        modes_[1] = {mnuSampleInstant, MSComm2, TimerSamplingInstant, LEDI, nullptr, Frame::Instant,
+        modes_[1] = {mnuSampleInstant, MSComm2, TimerSamplingInstant, LEDI, nullptr,
                      QStringLiteral("mnuSampleInstant_Click"), QStringLiteral("MSComm2_OnComm")};
     } else {
-        modes_[0] = {mnuSample, MSComm1, TimerSampling, LED, nullptr, Frame::Gyro,
+        modes_[0] = {mnuSample, MSComm1, TimerSampling, LED, nullptr,
                      QStringLiteral("mnuSample_Click"), QStringLiteral("MSComm1_OnComm")};
     }
 }
@@ -201,13 +196,7 @@ void SamplingView::reportFailure(const AppError& error, const QString& source)
     loop_->report(error, source);
 }
 
-bool SamplingView::decodeReply(int mode)
-{
-    const auto decode = params_.modes[mode].decode;
-    return decode && decode();
-}
-
-void SamplingView::captureDisplay(int) {}
+void SamplingView::captureDisplay(const Reply&) {}
 void SamplingView::resetDisplays(int) {}
 void SamplingView::startBegins(int) {}
 void SamplingView::startSends(int) {}
@@ -290,30 +279,28 @@ void SamplingView::setIndicator(int mode, bool lit)
 
 bool SamplingView::decode(int mode, const QByteArray& bytes, polling::Reply& reply)
 {
-    const SamplingViewParams::Mode& m = params_.modes[mode];
-    if (!m.pure || !m.store) return decodeReply(mode);
-    reply.decoded = m.pure(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                           gainScales());
-    return m.store(reply.decoded);
+    const replies::Decode d = params_.modes[mode].decode;
+    if (!d) return false;
+    reply.decoded = d(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), gainScales());
+    return reply.decoded.read && reply.decoded.ok;
 }
 
 void SamplingView::accepted(const polling::Reply& reply)
 {
-    const int mode = reply.mode;
     if (params_.saveGate && saving_) {
         // While saving, the display follows the rows.
-        if (!gate_.admit(frameFields(modes_[mode].replyFrame).ticks, shared().WriteIntervalTicks)) return;
-        showReply(mode);
+        if (!gate_.admit(reply.decoded.frame.ticks, shared().WriteIntervalTicks)) return;
+        showReply(reply);
         writeRow(reply);
     } else {
-        showReply(mode);
+        showReply(reply);
     }
 }
 
-void SamplingView::showReply(int mode)
+void SamplingView::showReply(const polling::Reply& reply)
 {
-    captureDisplay(mode);
-    loop_->show(mode);
+    captureDisplay(reply);
+    loop_->show(reply.mode);
 }
 
 void SamplingView::draw(int mode) { updateDisplay(mode); }
@@ -322,15 +309,11 @@ void SamplingView::writeRow(const polling::Reply& reply)
 {
     const replies::RowLayout* row = params_.modes[reply.mode].row;
     if (!row) return;
-    const replies::Reply& r = reply.decoded;
-    double values[replies::MaxWords];
-    const int n = row->valueCount();
-    for (int i = 0; i < n; ++i) values[i] = r.values[size_t(row->valueIndex(i))];
     try {
-        General::AppendDataRow(shared().ElapsedTimeText, values, n, r.frame.ticks, params_.trimmedRow, dataFile_);
+        General::AppendDataRow(*row, reply.decoded, NumberText::TrimmedValue(reply.elapsed), dataFile_);
         lostRows_->written();
     } catch (const AppError& e) {
-        lostRows_->lost(e, General::DataRowWriterName(params_.dataFileType));
+        lostRows_->lost(e, QLatin1String(row->writer));
     }
 }
 

@@ -1,7 +1,6 @@
 #include "netdesk/eeprommap/network_eeprom_map.h"
 
 #include "desktop/config/fieldtable/eeprom_field_table.h"
-#include "desktop/shell/communication.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/shared_state.h"
@@ -15,7 +14,6 @@
 
 #include <QGroupBox>
 #include <QPointer>
-#include <cmath>
 
 using orbisk::AppError;
 using orbisk::shared;
@@ -106,7 +104,6 @@ void NetworkEEPROMWalk::writeTick()
     double value = 0;
     try {
         value = writeSteps().value ? writeSteps().value(a) : 0.0;
-        shared().EEPROMWriteValue = std::nearbyint(Communication::SignedToUnsigned(value));
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, sources().write, Screen::ActiveFormCaption());
         return;

@@ -454,8 +454,8 @@ void NetworkView::draw(int mode)
 void NetworkView::addToRow(const orbisk::polling::Reply& reply)
 {
     try {
-        if (NetworkGeneral::AddNodeToRow(*params_.row, reply.decoded, shared().ElapsedTimeText, reply.position,
-                                         reply.count, dataLine_, dataFile_))
+        if (NetworkGeneral::AddNodeToRow(*params_.row, reply.decoded, NetworkGeneral::RowNumber(reply.elapsed),
+                                         reply.position, reply.count, dataLine_, dataFile_))
             lostRows_->written();
     } catch (const AppError& e) {
         lostRows_->lost(e, QStringLiteral("WriteToFile"));
