@@ -85,14 +85,6 @@ const ReplyKind& replyKind(Kind kind)
     return k;
 }
 
-const ReplyKind* kindOfCommand(unsigned char command)
-{
-    for (const ReplyKind& k : replyKinds())
-        for (int m = 0; m < k.modeCount(); ++m)
-            if (k.command(m) == command) return &k;
-    return nullptr;
-}
-
 const ReplyKind* kindOfDeskFile(const char* dataType)
 {
     for (const ReplyKind& k : replyKinds())

@@ -61,8 +61,6 @@ struct ReplyKind {
 // Every kind, in the order of Kind.
 const std::vector<ReplyKind>& replyKinds();
 const ReplyKind& replyKind(Kind kind);
-// The kind one of whose modes sends `command`; nullptr for none.
-const ReplyKind* kindOfCommand(unsigned char command);
 // The kind whose orbdesk (or orbnet) rows have this type text; nullptr for none.
 const ReplyKind* kindOfDeskFile(const char* dataType);
 const ReplyKind* kindOfNetworkFile(const char* dataType);

@@ -9,8 +9,8 @@ class QLineEdit;
 // the signed word / 8192 divided by the determinant of the whole received
 // matrix, then rounded half to even to 4 decimals; a determinant of 0 makes
 // the reply count as bad, silently. The window places the elements by row
-// and column; the reply, the value sets and the data file ("Matrix") keep
-// them column by column. Stopping either mode empties both frames.
+// and column; the reply and the data file ("Matrix") keep them column by
+// column. Stopping either mode empties both frames.
 class Matrices : public orbisk::views::TwoFrameView {
     Q_OBJECT
 public:
