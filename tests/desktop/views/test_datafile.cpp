@@ -121,16 +121,7 @@ TEST_F(DataFile, AFileThatCannotBeCreatedIsReportedOnce)
 
 using orbisk::replies::Kind;
 using orbisk::replies::Reply;
-
-// A good reply with these values, in reply order, and ticks.
-Reply replyOf(std::initializer_list<double> values, double ticks)
-{
-    Reply r;
-    r.read = r.ok = true;
-    for (double v : values) r.values[size_t(r.count++)] = v;
-    r.frame.ticks = ticks;
-    return r;
-}
+using viewtest::replyOf;
 
 const orbisk::replies::RowLayout& rowOf(Kind kind)
 {

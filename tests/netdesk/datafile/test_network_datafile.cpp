@@ -33,15 +33,7 @@ const orbisk::replies::RowLayout& rowOf(const char* type)
     return kind->orbnet;
 }
 
-// A good reply with these values, in reply order, and ticks.
-Reply replyOf(std::initializer_list<double> values, double ticks)
-{
-    Reply r;
-    r.read = r.ok = true;
-    for (double v : values) r.values[size_t(r.count++)] = v;
-    r.frame.ticks = ticks;
-    return r;
-}
+using viewtest::replyOf;
 
 class NetworkDataFile : public ::testing::Test {
 protected:
