@@ -31,23 +31,23 @@
 
 namespace {
 
-// The same smooth motion as angles of one decimal.
-void moveAngles(int i)
+// The same smooth motion as angles of one decimal, in reply order: roll,
+// pitch, yaw.
+orbisk::polling::Reply movedAngles(int i)
 {
-    orbisk::EulerAnglesSet& e = orbisk::shared().EulerAngles;
-    e.Pitch = std::round(600 * std::sin(i * 0.05)) / 10;
-    e.Roll = std::round(1750 * std::sin(i * 0.031)) / 10;
-    e.Yaw = std::round(1800 * std::sin(i * 0.017)) / 10;
+    orbisk::polling::Reply r;
+    r.decoded.read = r.decoded.ok = true;
+    r.decoded.count = 3;
+    r.decoded.values[0] = std::round(1750 * std::sin(i * 0.031)) / 10;
+    r.decoded.values[1] = std::round(600 * std::sin(i * 0.05)) / 10;
+    r.decoded.values[2] = std::round(1800 * std::sin(i * 0.017)) / 10;
+    return r;
 }
 
 // Gives the bench the view's own steps of a reply and of a draw.
 class ACFrames : public ACInstruments {
 public:
-    void reply(int i)
-    {
-        moveAngles(i);
-        captureDisplay(0);
-    }
+    void reply(int i) { captureDisplay(movedAngles(i)); }
     void draw() { updateDisplay(0); }
 };
 
@@ -56,30 +56,22 @@ public:
     void begin() { startBegins(0); }
     void reply(int i)
     {
-        orbisk::SharedState& s = orbisk::shared();
-        s.ReplyHeader = 1;
+        Reply r;
+        r.decoded.read = r.decoded.ok = true;
+        r.decoded.count = 9;
+        r.decoded.frame.header = 1;
         for (int k = 0; k < 9; ++k)
-            s.RawSensorBits[k] = std::lround(32768 + (6000 + 2000 * k) * std::sin(i * 0.04 + k));
-        s.ReplyTicks = (i * 3) % 65536;
-        s.ReplyChecksum = (i * 977) % 65536;
-        captureDisplay(0);
+            r.decoded.values[size_t(k)] = std::lround(32768 + (6000 + 2000 * k) * std::sin(i * 0.04 + k));
+        r.decoded.frame.ticks = (i * 3) % 65536;
+        r.decoded.frame.checksum = (i * 977) % 65536;
+        captureDisplay(r);
     }
     void draw() { updateDisplay(0); }
 };
 
 class NetworkAnglesFrames : public orbnet::NetworkAngles {
 public:
-    void reply(int i)
-    {
-        moveAngles(i);
-        const orbisk::EulerAnglesSet& e = orbisk::shared().EulerAngles;
-        orbisk::replies::Reply r;
-        r.values[0] = e.Roll;
-        r.values[1] = e.Pitch;
-        r.values[2] = e.Yaw;
-        r.ok = true;
-        showValues(0, r, 3);
-    }
+    void reply(int i) { showValues(0, movedAngles(i).decoded, 3); }
     void draw() {}
 };
 

@@ -63,10 +63,10 @@ public:
 template <typename View>
 class Counting : public View, public Counts {
 protected:
-    void captureDisplay(int mode) override
+    void captureDisplay(const orbisk::polling::Reply& reply) override
     {
         ++shown;
-        View::captureDisplay(mode);
+        View::captureDisplay(reply);
     }
     void updateDisplay(int mode) override
     {

@@ -3,7 +3,6 @@
 #include "desktop/replies/sampling_rules.h"
 #include "desktop/shell/communication.h"
 #include "desktop/shell/general.h"
-#include "desktop/shell/number_text.h"
 #include "desktop/shell/reply_time.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/qt/app_error.h"
@@ -42,9 +41,7 @@ ModeSpec samplingMode(int mode, int modeCount, int replyLength, quint8 echo, int
 
 void OneSensor::send(MSComm& port, int mode)
 {
-    SharedState& s = shared();
-    s.ReplyBytes = requests_[mode];
-    port.Output(s.ReplyBytes);
+    port.Output(requests_[mode]);
 }
 
 Loop::Loop(QObject* owner, Host& host, Target& target, QVector<ModeSpec> modes, Options options)
@@ -97,7 +94,6 @@ void Loop::openPort(MSComm& port)
 void Loop::stampReply()
 {
     lastReply_ = ReplyTime::NowToTheSecond();
-    shared().LastReplyTime = lastReply_;
 }
 
 void Loop::endOutage()
@@ -112,11 +108,7 @@ bool Loop::restartDue() const
 
 double Loop::elapsedSeconds() const
 {
-    SharedState& s = shared();
-    s.CounterNow = orbisk::clock().counterNow();
-    if (s.CounterFrequency == 0)
-        throw AppError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"));
-    return NumberText::RoundHalfEven(double(s.CounterNow - startCount_) / double(s.CounterFrequency), 2);
+    return General::ElapsedSeconds(startCount_);
 }
 
 // ---- Start and stop ----
@@ -184,7 +176,6 @@ void Loop::receive(int mode)
     if (options_.dataReceivedOnly && m.port->CommEvent() != MSComm::comEvReceive) return;
     if (host_.divert(mode)) return;
     Running running(depth_);
-    SharedState& s = shared();
     stampReply();
     host_.showWarning(false);
     try {
@@ -196,7 +187,9 @@ void Loop::receive(int mode)
             if (options_.passOverPortNotOpen && e.number() == ErrorNumber::PortNotOpen) return;
             throw;
         }
-        s.ReplyBytes = read;
+        // Decoders known by their names (the hard-iron collect's, orbnet's
+        // Get Temperature's) still read it there.
+        shared().ReplyBytes = read;
         if (!read.isEmpty())
             outage_ = false;   // the sensor answers
         else if (!options_.emptyIsRejected)
@@ -217,10 +210,7 @@ void Loop::receive(int mode)
         reply_.node = target.node();
         reply_.position = target.position();
         reply_.count = target.count();
-        if (options_.elapsedTime) {
-            reply_.elapsed = elapsedSeconds();
-            s.ElapsedTimeText = NumberText::TrimmedValue(reply_.elapsed);
-        }
+        if (options_.elapsedTime) reply_.elapsed = elapsedSeconds();
         if (!host_.decode(mode, read, reply_)) {
             target.send(*m.port, mode);
             host_.setIndicator(mode, false);
@@ -267,7 +257,7 @@ void settleRejected(MSComm& port)
     QElapsedTimer spent;
     spent.start();
     do {
-        while (port.InBufferCount() != 0) shared().ReplyBytes = port.Input();
+        while (port.InBufferCount() != 0) port.Input();
         // A line that never goes quiet (a sensor left streaming) is asked anyway.
     } while (spent.elapsed() < SettleLimitMs && port.waitForInput(quietMs));
 }

@@ -166,8 +166,7 @@ public:
     // The port helper's open, reported once per outage as "OpenCommPort".
     void openPort(MSComm& port);
     bool inOutage() const { return outage_; }
-    // A port event came: the watchdog stays quiet (the shared LastReplyTime
-    // is stamped too).
+    // A port event came: the watchdog stays quiet.
     void stampReply();
     // A reply of any kind was read, or the user stopped: the outage is over.
     void endOutage();

@@ -31,6 +31,13 @@ Columns joined(Columns a, const Columns& b)
 
 } // namespace
 
+std::string RowLayout::columnLine(const char* ticks) const
+{
+    std::string line = "Time(Seconds)";
+    for (const char* c : columns) line += std::string(",") + c;
+    return line + "," + ticks;
+}
+
 int ReplyKind::replyBytes(int mode) const
 {
     return orb_reply_length(command(mode));
@@ -43,27 +50,29 @@ const std::vector<ReplyKind>& replyKinds()
     static const std::vector<int> pitchYawRoll = {1, 2, 0};
     static const std::vector<ReplyKind> table = {
         {Kind::SensorBits, "SensorBits", ORB_CMD_RAW_BITS, 0, 0, &withoutGains<&decodeRawBits>,
-         {"Sensor Bits", {"Mag1", "Mag2", "Mag3", "Acc1", "Acc2", "Acc3", "AngRate1", "AngRate2", "AngRate3"}, {}},
+         {"Sensor Bits", {"Mag1", "Mag2", "Mag3", "Acc1", "Acc2", "Acc3", "AngRate1", "AngRate2", "AngRate3"}, {},
+          "WriteSensorBitsToFile"},
          {"Sensor Bits", {"Mag1", "Mag2", "Mag3", "Acc1", "Acc2", "Acc3", "AR1", "AR2", "AR3"}, {}}},
         {Kind::Vectors, "Vectors", ORB_CMD_STAB_VECTORS, ORB_CMD_INST_VECTORS, 0, &decodeVectors,
-         {"Vectors", vectorColumns(), {}},
+         {"Vectors", vectorColumns(), {}, "WriteVectorsToFile"},
          {"Vectors", vectorColumns(), {}}},
         {Kind::Quaternions, "Quaternions", ORB_CMD_STAB_QUATERNION, ORB_CMD_INST_QUATERNION, 0,
          &withoutGains<&decodeQuaternion>,
-         {"Quaternions", quaternionColumns(), {}},
+         {"Quaternions", quaternionColumns(), {}, "WriteQuaternionsToFile"},
          {"Quaternions", quaternionColumns(), {}}},
         {Kind::Matrices, "Matrices", ORB_CMD_STAB_MATRIX, ORB_CMD_INST_MATRIX, 0, &withoutGains<&decodeMatrix>,
-         {"Matrix", matrix, {}},
+         {"Matrix", matrix, {}, "WriteMatrixToFile"},
          {"Matrix", matrix, {}}},
         {Kind::Angles, "Angles", ORB_CMD_STAB_EULER, ORB_CMD_INST_EULER, 0, &withoutGains<&decodeEulerAngles>,
-         {"Angles", {"Pitch", "Yaw", "Roll"}, pitchYawRoll},
+         {"Angles", {"Pitch", "Yaw", "Roll"}, pitchYawRoll, "WriteAnglesToFile"},
          {"Euler Angles", {"Pitch", "Yaw", "Roll"}, pitchYawRoll}},
         {Kind::AnglesAccRate, "AnglesAccRate", ORB_CMD_EULER_ACC_RATE, 0, 0, &decodeAnglesAccRate,
          {"AnglesAccRateVector",
-          {"Roll", "Pitch", "Yaw", "AccX", "AccY", "AccZ", "AngRateX", "AngRateY", "AngRateZ"}, {}},
+          {"Roll", "Pitch", "Yaw", "AccX", "AccY", "AccZ", "AngRateX", "AngRateY", "AngRateZ"}, {},
+          "WriteAnglesAccRateVectorsToFile", true},
          {}},
         {Kind::QuatVec, "QuatVec", ORB_CMD_QUAT_VECTORS, ORB_CMD_QUAT_INST_VECTORS, 4, &decodeQuatVec,
-         {"QuatVecs", joined(quaternionColumns(), vectorColumns()), {}},
+         {"QuatVecs", joined(quaternionColumns(), vectorColumns()), {}, "WriteQuatVecsToFile"},
          {"QuatVectors", joined(quaternionColumns(), vectorColumns()), {}}},
     };
     return table;
@@ -74,14 +83,6 @@ const ReplyKind& replyKind(Kind kind)
     const ReplyKind& k = replyKinds().at(std::size_t(kind));
     if (k.kind != kind) throw std::logic_error("replyKinds() is out of the order of Kind");
     return k;
-}
-
-const ReplyKind* kindOfCommand(unsigned char command)
-{
-    for (const ReplyKind& k : replyKinds())
-        for (int m = 0; m < k.modeCount(); ++m)
-            if (k.command(m) == command) return &k;
-    return nullptr;
 }
 
 const ReplyKind* kindOfDeskFile(const char* dataType)

@@ -3,6 +3,7 @@
 #include "desktop/replies/decoders.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // One table of the sampling reply kinds both programs poll: the commands, the
@@ -29,10 +30,16 @@ struct RowLayout {
     const char* dataType = nullptr;   // nullptr: the program writes no rows of this kind
     std::vector<const char*> columns;
     std::vector<int> order;
+    // orbdesk: the row writer's name, the source of its failure reports, and
+    // whether its numbers go without the leading blank of a value.
+    const char* writer = nullptr;
+    bool trimmed = false;
 
     int valueCount() const { return int(columns.size()); }
     // The index of the decoded value in column `i`.
     int valueIndex(int i) const { return order.empty() ? i : order[std::size_t(i)]; }
+    // The file's column line: "Time(Seconds)", the value columns, then `ticks`.
+    std::string columnLine(const char* ticks) const;
 };
 
 struct ReplyKind {
@@ -54,8 +61,6 @@ struct ReplyKind {
 // Every kind, in the order of Kind.
 const std::vector<ReplyKind>& replyKinds();
 const ReplyKind& replyKind(Kind kind);
-// The kind one of whose modes sends `command`; nullptr for none.
-const ReplyKind* kindOfCommand(unsigned char command);
 // The kind whose orbdesk (or orbnet) rows have this type text; nullptr for none.
 const ReplyKind* kindOfDeskFile(const char* dataType);
 const ReplyKind* kindOfNetworkFile(const char* dataType);

@@ -29,7 +29,7 @@ struct AppProfile {
         LeadingNumber,  // orbnet: the number the text begins with, 0 when none
     };
     PortText portText = PortText::Integer16;
-    // orbdesk's load step clears WriteIntervalTicks and LastSavedTicks.
+    // orbdesk's load step clears WriteIntervalTicks.
     bool clearsWriteInterval = true;
 
     static AppProfile orbdesk();

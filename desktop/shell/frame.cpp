@@ -128,10 +128,7 @@ bool MDIForm1::MDIForm_Load()
     try {
         s.CounterFrequency = orbisk::clock().counterFrequency();
         General::GetAppVersion();
-        if (p.clearsWriteInterval) {
-            s.WriteIntervalTicks = 0;
-            s.LastSavedTicks = 0;
-        }
+        if (p.clearsWriteInterval) s.WriteIntervalTicks = 0;
 
         const QString portText = GetSetting(p.settingsName, QLatin1String(StartupSection),
                                             QLatin1String(CurrentCommPortKey),

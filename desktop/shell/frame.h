@@ -36,7 +36,7 @@ public:
     // 1. Another copy runs (same settings name and program folder): the box
     //    "The program is already running!", then EndProgram(); returns false.
     // 2. CounterFrequency from the clock. 3. General::GetAppVersion.
-    // 4. WriteIntervalTicks and LastSavedTicks := 0 (orbdesk).
+    // 4. WriteIntervalTicks := 0 (orbdesk).
     // 5. CurrentCommPort from the settings store ("Startup", "CurrentCommPort",
     //    default "1"). A stored text that is not a 16-bit number is logged
     //    (source "MDIForm_Load", screen "MDIForm1") and port 1 is taken; the

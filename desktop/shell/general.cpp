@@ -132,13 +132,12 @@ void GetAppVersion()
     shared().AppVersion = versionText(profile());
 }
 
-double ElapsedSeconds()
+double ElapsedSeconds(qint64 startCount)
 {
-    SharedState& s = shared();
-    s.CounterNow = orbisk::clock().counterNow();
-    if (s.CounterFrequency == 0)
-        throw AppError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"));
-    return NumberText::RoundHalfEven(double(s.CounterNow - s.SampleStartCount) / double(s.CounterFrequency), 2);
+    const qint64 now = orbisk::clock().counterNow();
+    const qint64 frequency = shared().CounterFrequency;
+    if (frequency == 0) throw AppError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"));
+    return NumberText::RoundHalfEven(double(now - startCount) / double(frequency), 2);
 }
 
 void TestForFileFolders()

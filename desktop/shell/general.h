@@ -40,10 +40,10 @@ void AppendErrorRecord(long Number, const QString& Source, const QString& Screen
 // Sets shared().AppVersion from the profile's version numbers ("2.0.5").
 void GetAppVersion();
 
-// Seconds since shared().SampleStartCount, rounded half to even to 2
-// decimals; stores the counter reading in shared().CounterNow. Throws
+// Seconds since the counter reading `startCount` (orbisk::clock()), rounded
+// half to even to 2 decimals: a loop's elapsed time (polling::Loop). Throws
 // AppError 11 "Division by zero" when CounterFrequency is 0.
-double ElapsedSeconds();
+double ElapsedSeconds(qint64 startCount);
 
 // Creates "Data Files", then "Logs", below the program folder when missing.
 // A failure (a file in the way, no permission) is logged with source

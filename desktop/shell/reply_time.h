@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QtGlobal>
 
-// The whole-second times of LastReplyTime and the watchdogs that read it.
+// The whole-second times of a loop's last reply and the watchdogs that read it.
 namespace ReplyTime {
 
 // The present time to the whole second. Every reply takes it; a local

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <array>
 
 namespace orbisk {
 
 // Decoded value sets: fixed groups of doubles, in the order given. The
-// decoders write them (raw words first, converted values after a good
-// checksum); the views and the row writers read them. operator[] gives the
-// members in that order, for decoders that walk the reply's words.
+// decoders known by their names write them (raw words first, converted values
+// after a good checksum); the views show and save the reply value instead.
+// operator[] gives the members in that order.
 struct RawSensorBitsSet {
     double Mag1 = 0, Mag2 = 0, Mag3 = 0, Acc1 = 0, Acc2 = 0, Acc3 = 0, AngRate1 = 0, AngRate2 = 0,
            AngRate3 = 0;
@@ -49,9 +48,11 @@ struct EulerAnglesSet {
 
 // The application's shared state: one record, alive for the whole run,
 // through which every window exchanges the connection settings, the facts
-// read from the sensor, the last reply and its decoded values and the state
-// of data-file saving. All code runs on the one user-interface thread, so
-// windows read and write the members directly; nothing guards them.
+// read from the sensor, the last reply and its decoded values and the
+// write interval of data files. All code runs on the one user-interface
+// thread, so windows read and write the members directly; nothing guards
+// them. What belongs to one window (its data file, its elapsed time, its
+// last reply time) is the window's own.
 // Everything starts as zero, False, empty; the frame's load step sets the
 // start-up values.
 struct SharedState {
@@ -78,9 +79,6 @@ struct SharedState {
     // The same for the instantaneous-mode decoders.
     double InstantReplyHeader = 0, InstantReplyTicks = 0, InstantReplyChecksum = 0,
            InstantReplySum = 0;
-    // When the last data reply arrived (to the whole second); the watchdogs
-    // compare it with the present time.
-    QDateTime LastReplyTime;
 
     // --- Decoded value sets ---
     RawSensorBitsSet RawSensorBits;
@@ -89,24 +87,14 @@ struct SharedState {
     QuaternionSet StabQuaternion, InstantQuaternion;
     MatrixSet StabMatrix, InstantMatrix;
     EulerAnglesSet EulerAngles;
-    double MatrixDeterminant = 0;     // scratch of the matrix decoders
 
     // --- Saving and timing ---
-    bool SaveEnabled = false;
-    QString DataFileName;             // full path of the data file
-    QString ElapsedTimeText;          // first column of the current row
     double WriteIntervalTicks = 0;    // least tick difference between rows; 0 = every reply
-    double LastSavedTicks = 0;        // may go below 0 when a ticks wrap is corrected
     qint64 CounterFrequency = 0;      // counts per second of the counter (orbisk::clock())
-    qint64 CounterNow = 0;            // latest counter reading
-    qint64 SampleStartCount = 0;      // counter reading when sampling started
 
     // --- Held for the configuration windows ---
-    qint16 EEPROMAddress = 0;         // even byte address of the walk in progress
     double EEPROMValue = 0;           // value of the last EEPROM read reply
-    double EEPROMWriteValue = 0;      // the word being written
     std::array<QString, 128> EEPROMFieldNames;  // index = byte address / 2
-    std::array<double, 3> SystemGains{};
 };
 
 // The one shared state of the running program.

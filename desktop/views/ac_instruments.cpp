@@ -1,6 +1,5 @@
 #include "desktop/views/ac_instruments.h"
 
-#include "desktop/shell/shared_state.h"
 #include "platform/controls/air.h"
 
 #include <QGroupBox>
@@ -60,12 +59,13 @@ ACInstruments::ACInstruments(QWidget* parent)
     layout->addLayout(below);
 }
 
-void ACInstruments::captureDisplay(int)
+void ACInstruments::captureDisplay(const Reply& reply)
 {
-    const EulerAnglesSet& e = shared().EulerAngles;
-    pitch_ = e.Pitch;
-    roll_ = e.Roll;
-    yaw_ = e.Yaw;
+    // The reply holds roll, pitch, yaw.
+    const auto& v = reply.decoded.values;
+    roll_ = v[0];
+    pitch_ = v[1];
+    yaw_ = v[2];
     angles_.capture({pitch_, roll_, yaw_});
     unshown_ = true;
 }

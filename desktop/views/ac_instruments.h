@@ -32,7 +32,7 @@ public:
     QLineEdit* txtYaw;
 
 protected:
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 

@@ -1,7 +1,6 @@
 #include "desktop/views/angles.h"
 
 #include "desktop/shell/number_text.h"
-#include "desktop/shell/shared_state.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwknob.h"
 
@@ -87,12 +86,13 @@ void Angles::dialYaw_ValueChange(int, double value)
     txtYaw->setText(NumberText::Plain(value));
 }
 
-void Angles::captureDisplay(int)
+void Angles::captureDisplay(const Reply& reply)
 {
-    const EulerAnglesSet& e = shared().EulerAngles;
-    pitch_ = e.Pitch;
-    yaw_ = e.Yaw;
-    roll_ = e.Roll;
+    // The reply holds roll, pitch, yaw.
+    const auto& v = reply.decoded.values;
+    roll_ = v[0];
+    pitch_ = v[1];
+    yaw_ = v[2];
 }
 
 void Angles::updateDisplay(int)

@@ -7,8 +7,8 @@ class QGroupBox;
 class QLineEdit;
 
 // The Angles view ("Euler Angles"): pitch, roll and yaw on three knob dials,
-// sampled gyro-stabilized (0x0E) or instantaneous (0x0D). Both modes fill the
-// one EulerAngles set. Each text box follows its dial: it is written only by
+// sampled gyro-stabilized (0x0E) or instantaneous (0x0D); both modes show on
+// the same dials. Each text box follows its dial: it is written only by
 // the dial's value-change event. A start disables Save and the other mode's
 // item but no frame; a stop turns the three dials back to 0. Everything else
 // is the sampling skeleton's; rows are of type "Angles" (Pitch, Yaw, Roll).
@@ -35,7 +35,7 @@ public slots:
     void dialYaw_ValueChange(int pointer, double value);
 
 protected:
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 

@@ -1,7 +1,5 @@
 #include "desktop/views/angles_acc_rate.h"
 
-#include "desktop/shell/shared_state.h"
-
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -37,13 +35,9 @@ void AnglesAccRate::ClearAnglesAccRateFields()
     boxes_.clear();
 }
 
-void AnglesAccRate::captureDisplay(int)
+void AnglesAccRate::captureDisplay(const Reply& reply)
 {
-    const SharedState& s = shared();
-    const EulerAnglesSet& e = s.EulerAngles;
-    const Vector3Set &a = s.InstantAccel, &r = s.CompAngRate;
-    boxes_.capture({s.ReplyHeader, e.Roll, e.Pitch, e.Yaw, a.X, a.Y, a.Z, r.X, r.Y, r.Z, s.ReplyTicks,
-                    s.ReplyChecksum});
+    boxes_.capture(reply.decoded);
 }
 
 void AnglesAccRate::updateDisplay(int)

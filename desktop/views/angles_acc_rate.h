@@ -35,7 +35,7 @@ public:
     void ClearAnglesAccRateFields();
 
 protected:
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 

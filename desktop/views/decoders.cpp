@@ -11,7 +11,6 @@ namespace {
 
 using replies::Reply;
 
-
 template <typename Decode, typename... Gains>
 Reply decode(Decode d, Gains... gains)
 {
@@ -35,8 +34,7 @@ bool store(const Reply& r, Frame frame, std::initializer_list<double*> targets)
 
 bool storeVectors(const Reply& r, Frame frame, Vector3Set& mag, Vector3Set& acc, Vector3Set& rate)
 {
-    return store(r, frame,
-                 {&mag.X, &mag.Y, &mag.Z, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
+    return store(r, frame, {&mag.X, &mag.Y, &mag.Z, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
 }
 
 bool storeQuaternion(const Reply& r, Frame frame, QuaternionSet& q)
@@ -46,8 +44,6 @@ bool storeQuaternion(const Reply& r, Frame frame, QuaternionSet& q)
 
 bool storeMatrix(const Reply& r, Frame frame, MatrixSet& m)
 {
-    // The determinant of the last matrix whose reply passed its checksum.
-    if (r.read && r.frame.valid()) shared().MatrixDeterminant = r.determinant;
     return store(r, frame, {&m.M11, &m.M21, &m.M31, &m.M12, &m.M22, &m.M32, &m.M13, &m.M23, &m.M33});
 }
 
@@ -57,6 +53,7 @@ bool storeAngles(const Reply& r, Frame frame)
     return store(r, frame, {&e.Roll, &e.Pitch, &e.Yaw});
 }
 
+// Both modes fill the instantaneous field and acceleration; the rate is the mode's.
 bool storeQuatVec(const Reply& r, Frame frame, QuaternionSet& q, Vector3Set& rate)
 {
     SharedState& s = shared();
@@ -83,139 +80,80 @@ FrameFields frameFields(Frame frame)
     return {s.ReplyHeader, s.ReplyTicks, s.ReplyChecksum, s.ReplySum};
 }
 
-bool StoreSensorBitsReply(const Reply& r)
-{
-    RawSensorBitsSet& b = shared().RawSensorBits;
-    return store(r, Frame::Gyro,
-                 {&b.Mag1, &b.Mag2, &b.Mag3, &b.Acc1, &b.Acc2, &b.Acc3, &b.AngRate1, &b.AngRate2, &b.AngRate3});
-}
-
+// Each kept for its name.
 bool DecodeSensorBitsReply()
 {
-    return StoreSensorBitsReply(decode(replies::decodeRawBits));
-}
-
-bool StoreGyroVectorsReply(const Reply& r)
-{
-    SharedState& s = shared();
-    return storeVectors(r, Frame::Gyro, s.StabMagField, s.StabAccel,
-                        s.CompAngRate);
+    RawSensorBitsSet& b = shared().RawSensorBits;
+    return store(decode(replies::decodeRawBits), Frame::Gyro,
+                 {&b.Mag1, &b.Mag2, &b.Mag3, &b.Acc1, &b.Acc2, &b.Acc3, &b.AngRate1, &b.AngRate2, &b.AngRate3});
 }
 
 bool DecodeGyroVectorsReply()
 {
-    return StoreGyroVectorsReply(decode(replies::decodeVectors, gainScales()));
-}
-
-bool StoreInstantVectorsReply(const Reply& r)
-{
     SharedState& s = shared();
-    return storeVectors(r, Frame::Instant, s.InstantMagField,
-                        s.InstantAccel, s.InstantAngRate);
+    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
+                        s.CompAngRate);
 }
 
 bool DecodeInstantVectorsReply()
 {
-    return StoreInstantVectorsReply(decode(replies::decodeVectors, gainScales()));
-}
-
-bool StoreGyroQuaternionReply(const Reply& r)
-{
-    return storeQuaternion(r, Frame::Gyro, shared().StabQuaternion);
+    SharedState& s = shared();
+    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
+                        s.InstantAccel, s.InstantAngRate);
 }
 
 bool DecodeGyroQuaternionReply()
 {
-    return StoreGyroQuaternionReply(decode(replies::decodeQuaternion));
-}
-
-bool StoreInstantQuaternionReply(const Reply& r)
-{
-    return storeQuaternion(r, Frame::Instant, shared().InstantQuaternion);
+    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Gyro, shared().StabQuaternion);
 }
 
 bool DecodeInstantQuaternionReply()
 {
-    return StoreInstantQuaternionReply(decode(replies::decodeQuaternion));
-}
-
-bool StoreGyroMatrixReply(const Reply& r)
-{
-    return storeMatrix(r, Frame::Gyro, shared().StabMatrix);
+    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Instant, shared().InstantQuaternion);
 }
 
 bool DecodeGyroMatrixReply()
 {
-    return StoreGyroMatrixReply(decode(replies::decodeMatrix));
-}
-
-bool StoreInstantMatrixReply(const Reply& r)
-{
-    return storeMatrix(r, Frame::Instant, shared().InstantMatrix);
+    return storeMatrix(decode(replies::decodeMatrix), Frame::Gyro, shared().StabMatrix);
 }
 
 bool DecodeInstantMatrixReply()
 {
-    return StoreInstantMatrixReply(decode(replies::decodeMatrix));
-}
-
-bool StoreGyroAnglesReply(const Reply& r)
-{
-    return storeAngles(r, Frame::Gyro);
+    return storeMatrix(decode(replies::decodeMatrix), Frame::Instant, shared().InstantMatrix);
 }
 
 bool DecodeGyroAnglesReply()
 {
-    return StoreGyroAnglesReply(decode(replies::decodeEulerAngles));
-}
-
-bool StoreInstantAnglesReply(const Reply& r)
-{
-    return storeAngles(r, Frame::Instant);
+    return storeAngles(decode(replies::decodeEulerAngles), Frame::Gyro);
 }
 
 bool DecodeInstantAnglesReply()
 {
-    return StoreInstantAnglesReply(decode(replies::decodeEulerAngles));
+    return storeAngles(decode(replies::decodeEulerAngles), Frame::Instant);
 }
 
-bool StoreAnglesAccRateReply(const Reply& r)
+bool DecodeAnglesAccRateReply()
 {
     SharedState& s = shared();
     EulerAnglesSet& e = s.EulerAngles;
     Vector3Set& acc = s.InstantAccel;
     Vector3Set& rate = s.CompAngRate;
-    return store(r, Frame::Gyro,
+    return store(decode(replies::decodeAnglesAccRate, gainScales()), Frame::Gyro,
                  {&e.Roll, &e.Pitch, &e.Yaw, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
-}
-
-bool DecodeAnglesAccRateReply()
-{
-    return StoreAnglesAccRateReply(decode(replies::decodeAnglesAccRate, gainScales()));
-}
-
-bool StoreGyroQuatVecReply(const Reply& r)
-{
-    SharedState& s = shared();
-    return storeQuatVec(r, Frame::Gyro, s.StabQuaternion,
-                        s.CompAngRate);
 }
 
 bool DecodeGyroQuatVecReply()
 {
-    return StoreGyroQuatVecReply(decode(replies::decodeQuatVec, gainScales()));
-}
-
-bool StoreInstantQuatVecReply(const Reply& r)
-{
     SharedState& s = shared();
-    return storeQuatVec(r, Frame::Instant, s.InstantQuaternion,
-                        s.InstantAngRate);
+    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
+                        s.CompAngRate);
 }
 
 bool DecodeInstantQuatVecReply()
 {
-    return StoreInstantQuatVecReply(decode(replies::decodeQuatVec, gainScales()));
+    SharedState& s = shared();
+    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
+                        s.InstantAngRate);
 }
 
 } // namespace orbisk::views

@@ -1,6 +1,5 @@
 #include "desktop/views/matrices.h"
 
-#include "desktop/shell/shared_state.h"
 #include "desktop/views/decoders.h"
 
 #include <QLineEdit>
@@ -56,11 +55,12 @@ bool Matrices::DecodeInstantMatrixReply()
     return orbisk::views::DecodeInstantMatrixReply();
 }
 
-void Matrices::captureDisplay(int mode)
+void Matrices::captureDisplay(const Reply& reply)
 {
-    const SharedState& s = shared();
-    const MatrixSet& m = mode == 0 ? s.StabMatrix : s.InstantMatrix;
-    const FrameFields f = frameFields(mode == 0 ? Frame::Gyro : Frame::Instant);
-    // The grid by row, then header, ticks and checksum.
-    frame(mode).capture({m.M11, m.M12, m.M13, m.M21, m.M22, m.M23, m.M31, m.M32, m.M33, f.header, f.ticks, f.checksum});
+    // The grid by row, then header, ticks and checksum; the reply holds the
+    // matrix column by column.
+    const replies::Reply& r = reply.decoded;
+    const auto& m = r.values;
+    frame(reply.mode).capture({m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.frame.header, r.frame.ticks,
+                               r.frame.checksum});
 }

@@ -9,8 +9,8 @@ class QLineEdit;
 // the signed word / 8192 divided by the determinant of the whole received
 // matrix, then rounded half to even to 4 decimals; a determinant of 0 makes
 // the reply count as bad, silently. The window places the elements by row
-// and column; the reply, the value sets and the data file ("Matrix") keep
-// them column by column. Stopping either mode empties both frames.
+// and column; the reply and the data file ("Matrix") keep them column by
+// column. Stopping either mode empties both frames.
 class Matrices : public orbisk::views::TwoFrameView {
     Q_OBJECT
 public:
@@ -32,12 +32,12 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders (reply in shared().ReplyBytes): true when the checksum
-    // matches and the determinant is not 0. The same as
-    // orbisk::views::DecodeGyroMatrixReply and DecodeInstantMatrixReply.
+    // The decoders known by these names, kept for them: those of
+    // orbisk::views, over shared().ReplyBytes and the shared sets (false
+    // also for a determinant of 0).
     bool DecodeGyroMatrixReply();
     bool DecodeInstantMatrixReply();
 
 protected:
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
 };

@@ -2,7 +2,6 @@
 
 #include "desktop/shell/communication.h"
 #include "desktop/shell/frame.h"
-#include "desktop/shell/shared_state.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -100,21 +99,9 @@ void QuatVec::ClearInstantFields()
     instant_.clear();
 }
 
-void QuatVec::captureDisplay(int mode)
+void QuatVec::captureDisplay(const Reply& reply)
 {
-    const SharedState& s = shared();
-    const Vector3Set &m = s.InstantMagField, &a = s.InstantAccel;
-    if (mode == 0) {
-        const QuaternionSet& q = s.StabQuaternion;
-        const Vector3Set& r = s.CompAngRate;
-        gyro_.capture({s.ReplyHeader, q.q0, q.q1, q.q2, q.q3, m.X, m.Y, m.Z, a.X, a.Y, a.Z, r.X, r.Y, r.Z,
-                       s.ReplyTicks, s.ReplyChecksum});
-    } else {
-        const QuaternionSet& q = s.InstantQuaternion;
-        const Vector3Set& r = s.InstantAngRate;
-        instant_.capture({s.InstantReplyHeader, q.q0, q.q1, q.q2, q.q3, m.X, m.Y, m.Z, a.X, a.Y, a.Z, r.X, r.Y,
-                          r.Z, s.InstantReplyTicks, s.InstantReplyChecksum});
-    }
+    (reply.mode == 0 ? gyro_ : instant_).capture(reply.decoded);
 }
 
 void QuatVec::updateDisplay(int mode)

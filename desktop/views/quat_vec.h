@@ -66,7 +66,7 @@ public:
     void ClearInstantFields();
 
 protected:
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
     void replyRead(int mode, const QByteArray& read) override;

@@ -1,6 +1,5 @@
 #include "desktop/views/quaternions.h"
 
-#include "desktop/shell/shared_state.h"
 #include "desktop/views/decoders.h"
 
 #include <QLineEdit>
@@ -44,12 +43,4 @@ bool Quaternions::DecodeGyroQuaternionReply()
 bool Quaternions::DecodeInstantQuaternionReply()
 {
     return orbisk::views::DecodeInstantQuaternionReply();
-}
-
-void Quaternions::captureDisplay(int mode)
-{
-    const SharedState& s = shared();
-    const QuaternionSet& q = mode == 0 ? s.StabQuaternion : s.InstantQuaternion;
-    const FrameFields f = frameFields(mode == 0 ? Frame::Gyro : Frame::Instant);
-    frame(mode).capture({f.header, q.q0, q.q1, q.q2, q.q3, f.ticks, f.checksum});
 }

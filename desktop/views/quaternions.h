@@ -31,12 +31,8 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders (reply in shared().ReplyBytes): true when the checksum
-    // matches. The same as orbisk::views::DecodeGyroQuaternionReply and
-    // DecodeInstantQuaternionReply.
+    // The decoders known by these names, kept for them: those of
+    // orbisk::views, over shared().ReplyBytes and the shared sets.
     bool DecodeGyroQuaternionReply();
     bool DecodeInstantQuaternionReply();
-
-protected:
-    void captureDisplay(int mode) override;
 };

@@ -1,7 +1,7 @@
 #include "desktop/views/raw_bits_panel.h"
 
+#include "desktop/replies/decoders.h"
 #include "desktop/shell/number_text.h"
-#include "desktop/shell/shared_state.h"
 #include "platform/controls/cwgraph.h"
 #include "platform/controls/cwslide.h"
 
@@ -38,13 +38,6 @@ TextBoxFrame::Layout layoutOf(const RawBitsPanel::Params& p)
 }
 
 } // namespace
-
-RawCounts rawCounts(const RawSensorBitsSet& bits)
-{
-    RawCounts out;
-    for (int i = 0; i < RawSensorBitsSet::size; ++i) out[size_t(i)] = bits[i];
-    return out;
-}
 
 std::array<CWSlide*, 9> RawBitsControls::slides() const
 {
@@ -162,13 +155,14 @@ void RawBitsPanel::addBelowBoxes(QWidget* frame)
     left_->insertWidget(left_->count() - 1, frame);
 }
 
-void RawBitsPanel::capture(double header, const RawCounts& counts, double ticks, double checksum)
+void RawBitsPanel::capture(const replies::Reply& reply, double ticks)
 {
-    counts_ = counts;
-    bits_.capture({header, counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6], counts[7],
-                   counts[8], ticks, checksum});
+    const auto& c = reply.values;
+    for (size_t i = 0; i < counts_.size(); ++i) counts_[i] = c[i];
+    bits_.capture({reply.frame.header, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], ticks,
+                   reply.frame.checksum});
     if (CWGraph1)
-        for (int k = 1; k <= 9; ++k) CWGraph1->ChartY(k, counts[size_t(k - 1)]);
+        for (int k = 1; k <= 9; ++k) CWGraph1->ChartY(k, counts_[size_t(k - 1)]);
 }
 
 void RawBitsPanel::show()

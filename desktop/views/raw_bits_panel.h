@@ -12,8 +12,8 @@ class QGroupBox;
 class QLineEdit;
 class QVBoxLayout;
 
-namespace orbisk {
-struct RawSensorBitsSet;
+namespace orbisk::replies {
+struct Reply;
 }
 
 namespace orbisk::views {
@@ -48,10 +48,6 @@ struct RawBitsControls {
     std::array<CWSlide*, 9> slides() const;
 };
 
-// The nine counts in reply order: Mag1..Mag3, Acc1..Acc3, AngRate1..AngRate3.
-using RawCounts = std::array<double, 9>;
-RawCounts rawCounts(const RawSensorBitsSet& bits);
-
 // The raw-bits panel: the "Raw Sensor Bits" frame (header, nine counts,
 // ticks and checksum, with the window's indicator) and beside it either nine
 // slides of 0..65535 or a chart of nine plots (one colour per sensor group;
@@ -77,9 +73,10 @@ public:
     // Puts a frame below the boxes (the self test's shift boxes).
     void addBelowBoxes(QWidget* frame);
 
-    // Keeps one reply's values to show (cheap: no text yet). With a chart,
-    // every captured reply is a point of each plot, shown or not.
-    void capture(double header, const RawCounts& counts, double ticks, double checksum);
+    // Keeps one reply's header, nine counts and checksum to show, with
+    // `ticks` in the ticks box (cheap: no text yet). With a chart, every
+    // captured reply is a point of each plot, shown or not.
+    void capture(const replies::Reply& reply, double ticks);
     // Shows the values captured last on the boxes and the slides, or draws
     // the chart.
     void show();
@@ -96,7 +93,7 @@ private:
     TextBoxFrame bits_;
     QVBoxLayout* left_;
     bool leftStretch_ = false;
-    RawCounts counts_{};
+    std::array<double, 9> counts_{};   // Mag1..Mag3, Acc1..Acc3, AngRate1..AngRate3
 };
 
 } // namespace orbisk::views

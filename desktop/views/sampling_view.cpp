@@ -1,5 +1,6 @@
 #include "desktop/views/sampling_view.h"
 
+#include "desktop/views/decoders.h"
 #include "desktop/views/lost_rows.h"
 
 #include "platform/qt/app_error.h"
@@ -7,6 +8,7 @@
 #include "platform/controls/cwbutton.h"
 #include "desktop/shell/datafile/datafile.h"
 #include "desktop/shell/general.h"
+#include "desktop/shell/number_text.h"
 #include "protocol/orbisk_protocol.h"
 #include "desktop/shell/shared_state.h"
 
@@ -37,17 +39,11 @@ SamplingViewParams SamplingViewParams::fromTable(DataType type)
         mode.request = QByteArray(1, char(m.command));
         mode.echo = m.command;
         mode.replyLength = m.replyBytes();
-        mode.decode = m.decode;
-        const replies::ReplyKind* kind = replies::kindOfCommand(m.command);
-        if (kind) {
-            mode.pure = kind->decode;
-            mode.store = m.store;
-            if (m.row) mode.row = &kind->orbdesk;
-        }
+        mode.decode = d.replyKind().decode;
+        mode.row = d.row();
         params.modes.append(mode);
     }
-    params.dataFileType = d.dataFileType ? QLatin1String(d.dataFileType) : QString();
-    params.trimmedRow = d.trimmedRow;
+    params.dataFileType = d.row() ? QLatin1String(d.row()->dataType) : QString();
     params.captureBias = d.captureBias;
     return params;
 }
@@ -106,13 +102,7 @@ void SamplingView::layOutFrames(std::initializer_list<QWidget*> frames)
     layOut(row);
 }
 
-bool SamplingView::decodeReply(int mode)
-{
-    const auto decode = params_.modes[mode].decode;
-    return decode && decode();
-}
-
-void SamplingView::captureDisplay(int) {}
+void SamplingView::captureDisplay(const Reply&) {}
 void SamplingView::resetDisplays(int) {}
 void SamplingView::startBegins(int) {}
 void SamplingView::startSends(int) {}
@@ -122,8 +112,6 @@ void SamplingView::receiveFails(int) {}
 void SamplingView::sendCommand(int mode) { target().send(*modePort(mode), mode); }
 
 // ---- The loop's host ----
-
-Frame SamplingView::replyFrame(int mode) const { return mode == 1 ? Frame::Instant : Frame::Gyro; }
 
 void SamplingView::modeStarts(int mode)
 {
@@ -148,30 +136,28 @@ void SamplingView::setIndicator(int mode, bool lit)
 
 bool SamplingView::decode(int mode, const QByteArray& bytes, polling::Reply& reply)
 {
-    const SamplingViewParams::Mode& m = params_.modes[mode];
-    if (!m.pure || !m.store) return decodeReply(mode);
-    reply.decoded = m.pure(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                           gainScales());
-    return m.store(reply.decoded);
+    const replies::Decode d = params_.modes[mode].decode;
+    if (!d) return false;
+    reply.decoded = d(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), gainScales());
+    return reply.decoded.read && reply.decoded.ok;
 }
 
 void SamplingView::accepted(const polling::Reply& reply)
 {
-    const int mode = reply.mode;
     if (params_.saveGate && saving()) {
         // While saving, the display follows the rows.
-        if (!gate_.admit(frameFields(replyFrame(mode)).ticks, shared().WriteIntervalTicks)) return;
-        showReply(mode);
+        if (!gate_.admit(reply.decoded.frame.ticks, shared().WriteIntervalTicks)) return;
+        showReply(reply);
         writeRow(reply);
     } else {
-        showReply(mode);
+        showReply(reply);
     }
 }
 
-void SamplingView::showReply(int mode)
+void SamplingView::showReply(const polling::Reply& reply)
 {
-    captureDisplay(mode);
-    loop().show(mode);
+    captureDisplay(reply);
+    loop().show(reply.mode);
 }
 
 void SamplingView::draw(int mode) { updateDisplay(mode); }
@@ -180,15 +166,11 @@ void SamplingView::writeRow(const polling::Reply& reply)
 {
     const replies::RowLayout* row = params_.modes[reply.mode].row;
     if (!row) return;
-    const replies::Reply& r = reply.decoded;
-    double values[replies::MaxWords];
-    const int n = row->valueCount();
-    for (int i = 0; i < n; ++i) values[i] = r.values[size_t(row->valueIndex(i))];
     try {
-        General::AppendDataRow(shared().ElapsedTimeText, values, n, r.frame.ticks, params_.trimmedRow, dataFile());
+        General::AppendDataRow(*row, reply.decoded, NumberText::TrimmedValue(reply.elapsed), dataFile());
         lostRowsPolicy().written();
     } catch (const AppError& e) {
-        lostRowsPolicy().lost(e, General::DataRowWriterName(params_.dataFileType));
+        lostRowsPolicy().lost(e, QLatin1String(row->writer));
     }
 }
 

@@ -32,12 +32,9 @@ struct SamplingViewParams {
         QByteArray request;   // the bytes sent to ask for a reply
         quint8 echo = 0;      // the first byte of an accepted reply
         int replyLength = 0;  // exact reply length, also the receive threshold
-        bool (*decode)() = nullptr;  // the decoder; nullptr: the view's decodeReply
-        // The reply as a value: the pure decoder and its store into the
-        // shared sets (both or neither: then `decode`), and the row's layout
-        // of its values (nullptr: no rows).
-        replies::Decode pure = nullptr;
-        Store store = nullptr;
+        // The decoder into the reply value, and the layout of its rows
+        // (nullptr: no rows).
+        replies::Decode decode = nullptr;
         const replies::RowLayout* row = nullptr;
     };
     // One mode: the single-mode names (mnuSample, MSComm1, TimerSampling,
@@ -48,33 +45,31 @@ struct SamplingViewParams {
     QVector<Mode> modes;
 
     QString dataFileType;  // the data-file type text; empty: no Save item and no rows
-    bool trimmedRow = false;  // row numbers without the leading blank
     bool captureBias = false;
     QString menuName = QStringLiteral("mnuData");
     QString menuCaption = QStringLiteral("&Data");
 
     // Departures from the common steps.
     bool indicator = true;             // false: no LED/LEDI
-    bool elapsedTime = true;           // false: a start leaves the elapsed time alone and
-                                       // replies set no ElapsedTimeText
+    bool elapsedTime = true;           // false: a start leaves the elapsed time alone
     bool saveGate = true;              // false: every valid reply is shown at once, no rows
     bool passOverPortNotOpen = false;  // the receive step ends silently on a closed port
 
     // Name, caption, modes (request = echo = the command), reply length,
-    // decoders, data-file type and Capture Bias from DataTypeTable.
+    // decoder, rows, data-file type and Capture Bias from DataTypeTable.
     static SamplingViewParams fromTable(DataType type);
 };
 
 // The sampling view skeleton. A view derives from it, passes its parameters, builds
 // its own displays (placing the indicators the skeleton made; layOut or layOutFrames puts
 // lblWarning and lblLostRows below them),
-// and gives its decoders, its display update and its reset at a stop:
+// and gives what it keeps of a reply, its display update and its reset at a stop:
 //
 //     class Angles : public orbisk::views::SamplingView {
 //     public:
 //         Angles() : SamplingView(SamplingViewParams::fromTable(DataType::Angles)) { ...dials, LED, LEDI... }
 //     protected:
-//         void captureDisplay(int mode) override;   // keep what the dials will show
+//         void captureDisplay(const Reply& reply) override;   // keep what the dials will show
 //         void updateDisplay(int mode) override;    // the dials
 //         void resetDisplays(int) override;         // dials to 0
 //     };
@@ -92,11 +87,13 @@ struct SamplingViewParams {
 // interval (20 ms), so a fast line costs no more drawing than the eye takes
 // in; every row the save gate admits is written at once.
 //
+// A reply is handed on as a value (polling::Reply): the display keeps what
+// it shows of it, the row is written from it, its time column is the
+// reply's elapsed time.
+//
 // Saving belongs to the view: its own switch (mnuSave), its own file and its
 // own last saved ticks. Rows of a view go only to the file its own Save
-// created; Return or closing the view ends only its own saving. (The shared
-// SaveEnabled and LastSavedTicks are not used; General::CreateDataFile still
-// records the last file created in the shared DataFileName.)
+// created; Return or closing the view ends only its own saving.
 //
 // Failures of the handlers go to the error logger with the handler's name as
 // source and the active window's caption as screen, once per outage: after a
@@ -134,14 +131,9 @@ protected:
     void layOut(QLayout* content);
     void layOutFrames(std::initializer_list<QWidget*> frames);
 
-    // The mode's decoder: reads shared().ReplyBytes (exactly the reply length,
-    // echo checked), fills the mode's frame and value sets; true when the
-    // checksum matches and the values were converted. Traps its own failures.
-    // The default runs the mode's decoder of the parameters.
-    virtual bool decodeReply(int mode);
-    // A valid reply is to be shown: keep its values (the shared sets may
-    // change before the display is updated).
-    virtual void captureDisplay(int mode);
+    using Reply = orbisk::polling::Reply;
+    // A valid reply is to be shown: keep what the display takes of it.
+    virtual void captureDisplay(const Reply& reply);
     // Shows the values captured last for the mode.
     virtual void updateDisplay(int mode) = 0;
     // Last step of a stop: empty or reset the view's displays.
@@ -172,9 +164,7 @@ private:
 
     QString createDataFile() override;
     void returning() override;
-    // Whose ticks the save gate counts.
-    Frame replyFrame(int mode) const;
-    void showReply(int mode);
+    void showReply(const orbisk::polling::Reply& reply);
     void writeRow(const orbisk::polling::Reply& reply);
 
     SamplingViewParams params_;

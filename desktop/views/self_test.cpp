@@ -115,10 +115,9 @@ void SelfTest::startBegins(int)
     fraShift->setEnabled(true);
 }
 
-void SelfTest::captureDisplay(int)
+void SelfTest::captureDisplay(const Reply& reply)
 {
-    const SharedState& s = shared();
-    panel_->capture(s.ReplyHeader, rawCounts(s.RawSensorBits), s.ReplyTicks, s.ReplyChecksum);
+    panel_->capture(reply.decoded, reply.decoded.frame.ticks);
     unshown_ = true;
 }
 

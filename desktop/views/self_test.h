@@ -39,7 +39,7 @@ public:
     int SendShiftByte();
     // Empties the twelve text boxes.
     void ClearSelfTestFields();
-    // The raw-bits decoder (orbisk::views::DecodeSensorBitsReply).
+    // The decoder known by this name, kept for it (orbisk::views's).
     bool DecodeSensorBitsReply();
 
 public slots:
@@ -51,7 +51,7 @@ public slots:
 
 protected:
     void startBegins(int mode) override;
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 

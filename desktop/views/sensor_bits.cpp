@@ -1,6 +1,5 @@
 #include "desktop/views/sensor_bits.h"
 
-#include "desktop/shell/shared_state.h"
 #include "desktop/views/decoders.h"
 
 #include <QLabel>
@@ -45,10 +44,9 @@ void SensorBits::ResetSliders()
     panel_->resetSlides();
 }
 
-void SensorBits::captureDisplay(int)
+void SensorBits::captureDisplay(const Reply& reply)
 {
-    const SharedState& s = shared();
-    panel_->capture(s.ReplyHeader, rawCounts(s.RawSensorBits), s.ReplyTicks, s.ReplyChecksum);
+    panel_->capture(reply.decoded, reply.decoded.frame.ticks);
 }
 
 void SensorBits::updateDisplay(int)

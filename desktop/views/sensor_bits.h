@@ -13,8 +13,8 @@ class SensorBits : public orbisk::views::SamplingView, public orbisk::views::Raw
 public:
     explicit SensorBits(QWidget* parent = nullptr);
 
-    // The decoder (reply in shared().ReplyBytes): true when the checksum
-    // matches. The same as orbisk::views::DecodeSensorBitsReply.
+    // The decoder known by this name, kept for it: orbisk::views's, over
+    // shared().ReplyBytes and the shared sets.
     bool DecodeSensorBitsReply();
     // Empties the twelve text boxes.
     void ClearSensorBitsFields();
@@ -22,7 +22,7 @@ public:
     void ResetSliders();
 
 protected:
-    void captureDisplay(int mode) override;
+    void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 

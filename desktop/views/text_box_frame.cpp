@@ -1,5 +1,6 @@
 #include "desktop/views/text_box_frame.h"
 
+#include "desktop/replies/decoders.h"
 #include "desktop/shell/form_parts.h"
 #include "desktop/shell/number_text.h"
 #include "platform/controls/cwbutton.h"
@@ -65,6 +66,14 @@ QLineEdit* TextBoxFrame::newBox(const Box& box)
 void TextBoxFrame::capture(std::initializer_list<double> values)
 {
     values_ = QList<double>(values);
+}
+
+void TextBoxFrame::capture(const replies::Reply& reply)
+{
+    values_.clear();
+    values_ << reply.frame.header;
+    for (int i = 0; i < reply.count; ++i) values_ << reply.values[size_t(i)];
+    values_ << reply.frame.ticks << reply.frame.checksum;
 }
 
 void TextBoxFrame::show()

@@ -10,6 +10,10 @@ class QGroupBox;
 class QLineEdit;
 class QWidget;
 
+namespace orbisk::replies {
+struct Reply;
+}
+
 namespace orbisk::views {
 
 // A frame of read-only text boxes, one a row with its caption to its right,
@@ -42,6 +46,9 @@ public:
 
     // Keeps the values to show, one per box in order (cheap: no text yet).
     void capture(std::initializer_list<double> values);
+    // The same for a reply shown whole: its header, its values in reply
+    // order, its ticks and its checksum.
+    void capture(const replies::Reply& reply);
     // Shows the values captured last as plain decimal texts; a box whose
     // text stays is left alone.
     void show();

@@ -26,6 +26,11 @@ void TwoFrameView::ClearInstantFields()
     instant_.clear();
 }
 
+void TwoFrameView::captureDisplay(const Reply& reply)
+{
+    frame(reply.mode).capture(reply.decoded);
+}
+
 void TwoFrameView::updateDisplay(int mode)
 {
     frame(mode).show();

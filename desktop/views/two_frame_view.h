@@ -10,8 +10,9 @@ namespace orbisk::views {
 // A two-mode view whose displays are one frame of text boxes per mode, side
 // by side and of the same size (the gyro-stabilized frame on the left, each
 // with its mode's indicator), lblWarning and lblLostRows below. A view on it
-// names its boxes and captures each mode's values in box order; a stop of
-// either mode empties both frames.
+// names its boxes; a reply is shown whole in its mode's frame (header,
+// values in reply order, ticks, checksum) unless the view captures it
+// otherwise. A stop of either mode empties both frames.
 class TwoFrameView : public SamplingView {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ protected:
                  const TextBoxFrame::Layout& instant, QWidget* parent);
 
     TextBoxFrame& frame(int mode) { return mode == 0 ? gyro_ : instant_; }
+    void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 

@@ -1,6 +1,5 @@
 #include "desktop/views/vectors.h"
 
-#include "desktop/shell/shared_state.h"
 #include "desktop/views/decoders.h"
 
 #include <QLineEdit>
@@ -57,17 +56,4 @@ bool Vectors::DecodeGyroVectorsReply()
 bool Vectors::DecodeInstantVectorsReply()
 {
     return orbisk::views::DecodeInstantVectorsReply();
-}
-
-void Vectors::captureDisplay(int mode)
-{
-    const SharedState& s = shared();
-    if (mode == 0) {
-        const Vector3Set &a = s.StabMagField, &b = s.StabAccel, &c = s.CompAngRate;
-        frame(0).capture({s.ReplyHeader, a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z, s.ReplyTicks, s.ReplyChecksum});
-    } else {
-        const Vector3Set &a = s.InstantMagField, &b = s.InstantAccel, &c = s.InstantAngRate;
-        frame(1).capture({s.InstantReplyHeader, a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z, s.InstantReplyTicks,
-                          s.InstantReplyChecksum});
-    }
 }

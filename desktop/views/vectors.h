@@ -43,12 +43,8 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders (reply in shared().ReplyBytes): true when the checksum
-    // matches. The same as orbisk::views::DecodeGyroVectorsReply and
-    // DecodeInstantVectorsReply, which need no window.
+    // The decoders known by these names, kept for them: those of
+    // orbisk::views, over shared().ReplyBytes and the shared sets.
     bool DecodeGyroVectorsReply();
     bool DecodeInstantVectorsReply();
-
-protected:
-    void captureDisplay(int mode) override;
 };

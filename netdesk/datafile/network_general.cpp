@@ -5,22 +5,10 @@
 #include "desktop/shell/number_text.h"
 #include "desktop/shell/shared_state.h"
 #include "netdesk/nodes/network_state.h"
-#include "platform/qt/app_error.h"
-#include "platform/qt/textfile.h"
 
 using orbisk::shared;
-using orbnet::network;
 
 namespace NetworkGeneral {
-
-QStringList DataColumns(const QString& DataType)
-{
-    const orbisk::replies::ReplyKind* kind = orbisk::replies::kindOfNetworkFile(DataType.toLatin1().constData());
-    if (!kind) return {};
-    QStringList c{QStringLiteral("Time(Seconds)")};
-    for (const char* name : kind->orbnet.columns) c << QLatin1String(name);
-    return c << QStringLiteral("Ticks");
-}
 
 QString RowNumber(double x)
 {
@@ -43,24 +31,20 @@ QStringList DataFileHeader(const QString& DataType, const QString& NodesLine)
         DataType,
         QString(),
     };
-    const QStringList columns = DataColumns(DataType);
-    if (!columns.isEmpty()) lines << columns.join(QLatin1Char(','));
+    if (const orbisk::replies::ReplyKind* kind = orbisk::replies::kindOfNetworkFile(DataType.toLatin1().constData()))
+        lines << QString::fromStdString(kind->orbnet.columnLine("Ticks"));
     return lines;
 }
 
 General::DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType,
                                        const QString& NodesLine)
 {
-    const General::DataFileResult r = General::CreateDataFileWith(
-        CommonDialog1, [&] { return DataFileHeader(DataType, NodesLine); });
-    network().SaveCancelled = r != General::DataFileResult::Created;
-    return r;
+    return General::CreateDataFileWith(CommonDialog1, [&] { return DataFileHeader(DataType, NodesLine); });
 }
 
-bool WriteToFile()
+void WriteToFile(const std::string& line, const QString& path)
 {
-    return General::AppendDataLine(QString::fromStdString(network().DataLine),
-                                   shared().DataFileName, QStringLiteral("WriteToFile"));
+    General::AppendDataLine(QString::fromStdString(line), path);
 }
 
 QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply)
@@ -76,17 +60,15 @@ QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies
 }
 
 bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,
-                  const QString& elapsedText, int position, int nodes, std::string& DataLine, const QString& path)
+                  const QString& elapsedText, int position, int nodes, std::string& line, const QString& path)
 {
     const QString part = NodeRowPart(row, reply);
     if (position <= 1)
-        DataLine = (elapsedText + part).toStdString();
+        line = (elapsedText + part).toStdString();
     else
-        DataLine += part.toStdString();
+        line += part.toStdString();
     if (position < nodes) return false;
-    if (path.isEmpty())
-        throw orbisk::AppError(orbisk::ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
-    orbisk::TextFile::append(path, orbisk::TextFile::line(QString::fromStdString(DataLine)));
+    WriteToFile(line, path);
     return true;
 }
 

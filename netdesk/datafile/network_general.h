@@ -30,18 +30,6 @@ struct RowLayout;
 //   3.25,10.5,-3.2,170.1,4711,-.4,0,-92.3,18022            <- time, then each node
 namespace NetworkGeneral {
 
-// The six data-type texts.
-inline const char* const DataTypeEulerAngles = "Euler Angles";
-inline const char* const DataTypeVectors = "Vectors";
-inline const char* const DataTypeQuaternions = "Quaternions";
-inline const char* const DataTypeMatrix = "Matrix";
-inline const char* const DataTypeSensorBits = "Sensor Bits";
-inline const char* const DataTypeQuatVectors = "QuatVectors";
-
-// The column names of a data type, "Time(Seconds)" first and "Ticks" last;
-// empty for a text that names none.
-QStringList DataColumns(const QString& DataType);
-
 // A number as rows write it: at most 15 significant digits, a point in any
 // locale, no blank, no 0 before the point below 1 (".5", "-.4", "0").
 QString RowNumber(double x);
@@ -51,31 +39,29 @@ QString RowNumber(double x);
 QString NodesLine(const orbnet::NodeTables& nodes);
 
 // The header lines: version, nodes line, data type, an empty line, the
-// column line (left out for a type that names no columns).
+// column line of the kind with orbnet rows of that type (left out when there
+// is none).
 QStringList DataFileHeader(const QString& DataType, const QString& NodesLine);
 
 // Save: asks for the file with the view's save dialog and writes the header
-// (General::CreateDataFileWith: DataFileName set once a name is chosen, a
-// cancel silent, a header that cannot be written reported once). Sets
-// network().SaveCancelled unless the header was written.
+// (General::CreateDataFileWith: a cancel silent, a header that cannot be
+// written reported once); the name is the dialog's FileName.
 General::DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType,
                                        const QString& NodesLine);
 
-// Appends network().DataLine to DataFileName (the windows write through
-// AddNodeToRow, on their own row and file). A failure is reported with
-// source "WriteToFile" and screen "General"; the row is lost (false).
-bool WriteToFile();
+// Appends a pass's row to the file at `path`; throws AppError when it cannot
+// (the caller's lost-row policy decides, its reports under this name).
+void WriteToFile(const std::string& line, const QString& path);
 
 // One node's part of the row of a kind: "," and each value its columns
 // take (a value the reply could not give leaves its field empty), then ","
 // and the reply's ticks.
 QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply);
 
-// The row step of a good reply: position 1 (of `nodes`) starts DataLine with
+// The row step of a good reply: position 1 (of `nodes`) starts `line` with
 // the elapsed-time text, every position adds the node's part, and the last
-// writes the row to `path` (true), throwing AppError when it cannot: the
-// caller's lost-row policy decides.
+// writes the row to `path` (WriteToFile; true).
 bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,
-                  const QString& elapsedText, int position, int nodes, std::string& DataLine, const QString& path);
+                  const QString& elapsedText, int position, int nodes, std::string& line, const QString& path);
 
 } // namespace NetworkGeneral

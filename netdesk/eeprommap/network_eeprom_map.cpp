@@ -1,7 +1,6 @@
 #include "netdesk/eeprommap/network_eeprom_map.h"
 
 #include "desktop/config/fieldtable/eeprom_field_table.h"
-#include "desktop/shell/communication.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/reply_deadline.h"
@@ -16,7 +15,6 @@
 
 #include <QGroupBox>
 #include <QPointer>
-#include <cmath>
 
 using orbisk::AppError;
 using orbisk::shared;
@@ -121,7 +119,6 @@ void NetworkEEPROMWalk::writeTick()
     double value = 0;
     try {
         value = writeSteps().value ? writeSteps().value(a) : 0.0;
-        shared().EEPROMWriteValue = std::nearbyint(Communication::SignedToUnsigned(value));
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, sources().write, Screen::ActiveFormCaption());
         return;

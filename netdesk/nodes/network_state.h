@@ -47,7 +47,8 @@ struct NodeTables {
 };
 
 // The polling list: the addresses of the present nodes in ascending order,
-// at positions 1 to k (the positions SelectedIndex and PollIndex count).
+// at positions 1 to k (the positions SelectedIndex and a window's polling
+// position count).
 class NodeList {
 public:
     NodeList() = default;
@@ -66,21 +67,12 @@ private:
 // orbnet's own shared state, beside the shell's: one record alive for the
 // whole run, read and written by the windows on the one user-interface
 // thread. The node tables and ActiveNodes change only when the detection's
-// OK takes a scan that found nodes.
+// OK takes a scan that found nodes. What belongs to one window (its polling
+// position, its row, its data file) is the window's own.
 struct NetworkState {
     NodeTables Nodes;
     NodeList ActiveNodes;
     std::int16_t SelectedIndex = 0;   // position in ActiveNodes of the node shown
-    std::int16_t PollIndex = 0;       // position in ActiveNodes of the node polled
-
-    // MagX, MagY, MagZ, AccX, AccY, AccZ, AngRateX, AngRateY, AngRateZ of the
-    // last decoded vectors reply (both vectors views decode into it).
-    std::array<double, 9> NodeVectors{};
-
-    // The data file: the row of the current pass, and whether the last Save
-    // ended without a header written.
-    std::string DataLine;
-    bool SaveCancelled = false;
 };
 
 NetworkState& network();

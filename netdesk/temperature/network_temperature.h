@@ -37,8 +37,8 @@ class NodeRing;
 // display interval, as the last reply left them; a checksum failure puts the
 // light out at once, and a stop resets all of them at once.
 //
-// The window keeps its own polling position (not the views' PollIndex), so
-// it never moves another window's polling, and it has no saving: Return
+// The window keeps its own polling position, as every polling window does,
+// so it never moves another window's polling, and it has no saving: Return
 // closes it and leaves every view's saving alone. A start whose port does not
 // open is reported once per outage; the watchdog keeps retrying it.
 class NetworkGetTemperature : public QWidget, private orbisk::polling::Host {

@@ -8,8 +8,7 @@ namespace orbnet {
 
 // The parameters of the orientation matrix view: gyro-stabilized (0xB0 +
 // address, reply 0x0B) and instantaneous (0xA0 + address, reply 0x0A),
-// 23-byte replies decoded into the one StabMatrix (a singular matrix fails
-// like a bad checksum), bias capture, rows of "Matrix" (nine elements in
+// 23-byte replies (a singular matrix fails like a bad checksum), bias capture, rows of "Matrix" (nine elements in
 // wire order, ticks per node).
 NetworkViewParams networkMatricesParams();
 

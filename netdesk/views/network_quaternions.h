@@ -7,8 +7,8 @@ class QLineEdit;
 namespace orbnet {
 
 // The parameters of the quaternions view: gyro-stabilized (0x50 + address,
-// reply 0x05) and instantaneous (0x40 + address, reply 0x04), 13-byte replies
-// decoded into the one StabQuaternion, bias capture, rows of "Quaternions"
+// reply 0x05) and instantaneous (0x40 + address, reply 0x04), 13-byte replies,
+// bias capture, rows of "Quaternions"
 // (q0..q3, ticks per node).
 NetworkViewParams networkQuaternionsParams();
 

@@ -1,7 +1,5 @@
 #include "netdesk/views/network_sensor_bits.h"
 
-#include "protocol/orbisk_protocol.h"
-#include "netdesk/datafile/network_general.h"
 #include "platform/controls/cwbutton.h"
 
 #include <QGroupBox>
@@ -31,9 +29,7 @@ NetworkSensorBits::~NetworkSensorBits() = default;
 
 void NetworkSensorBits::showValues(int, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    orbisk::views::RawCounts counts;
-    for (int i = 0; i < orbisk::replies::RawBitsWords; ++i) counts[size_t(i)] = r.values[size_t(i)];
-    panel_->capture(r.frame.header, counts, ticksDifference, r.frame.checksum);
+    panel_->capture(r, ticksDifference);
     panel_->show();
 }
 

@@ -408,8 +408,8 @@ void NetworkView::draw(int mode)
 void NetworkView::addToRow(const orbisk::polling::Reply& reply)
 {
     try {
-        if (NetworkGeneral::AddNodeToRow(*params_.row, reply.decoded, shared().ElapsedTimeText, reply.position,
-                                         reply.count, dataLine_, dataFile()))
+        if (NetworkGeneral::AddNodeToRow(*params_.row, reply.decoded, NetworkGeneral::RowNumber(reply.elapsed),
+                                         reply.position, reply.count, dataLine_, dataFile()))
             lostRowsPolicy().written();
     } catch (const AppError& e) {
         lostRowsPolicy().lost(e, QStringLiteral("WriteToFile"));

@@ -208,7 +208,6 @@ void Gains::TimerRead_Timer()
         CWNumEdit* fields[3] = {NumEdit124, NumEdit126, NumEdit128};
         for (int i = 0; i < 3; ++i) {
             Gain[i] = orb_word(p + 1 + 2 * i);
-            shared().SystemGains[size_t(i)] = Gain[i];
             fields[i]->setValue(Gain[i]);
         }
         gainsRead_ = true;

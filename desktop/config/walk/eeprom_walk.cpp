@@ -107,7 +107,6 @@ bool EEPROMWalk::startRead(const QVector<int>& byteAddresses, ReadSteps steps)
         finish(Outcome::Completed);
         return true;
     }
-    shared().EEPROMAddress = qint16(addresses_[0]);
     if (request()) timer_->setEnabled(true);
     return true;
 }
@@ -120,7 +119,6 @@ bool EEPROMWalk::startWrite(const QVector<int>& byteAddresses, WriteSteps steps)
     pendingWord_ = -1;
     unheard_ = -1;
     if (!begin(Kind::Write, byteAddresses)) return true;
-    if (!addresses_.isEmpty()) shared().EEPROMAddress = qint16(addresses_[0]);
     // The first packet goes out on the first tick.
     timer_->setEnabled(true);
     return true;
@@ -298,7 +296,6 @@ bool EEPROMWalk::advance()
     const auto progress = kind_ == Kind::Read ? read_.progress : write_.progress;
     if (progress) progress(done);
     ++position_;
-    shared().EEPROMAddress = qint16(addresses_[position_]);
     return true;
 }
 
@@ -374,7 +371,6 @@ void EEPROMWalk::writeTick()
         const double value = write_.value ? write_.value(address) : 0.0;
         // Half to even, as the platform's conversion to a whole number does.
         word = std::nearbyint(Communication::SignedToUnsigned(value));
-        shared().EEPROMWriteValue = word;
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, sources_.write, Screen::ActiveFormCaption());
         return;

@@ -1,17 +1,17 @@
 #include "desktop/shell/datafile/datafile.h"
 
+#include "desktop/replies/decoders.h"
+#include "desktop/replies/reply_kinds.h"
+#include "desktop/shell/general.h"
+#include "desktop/shell/number_text.h"
+#include "desktop/shell/shared_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
-#include "desktop/shell/general.h"
-#include "desktop/shell/number_text.h"
 #include "platform/qt/program_folder.h"
-#include "desktop/shell/shared_state.h"
-#include "desktop/views/data_types.h"
 #include "platform/qt/textfile.h"
 
 #include <QLocale>
-#include <exception>
 
 using namespace orbisk;
 
@@ -29,31 +29,19 @@ QString timeOfDayText(const QTime& t)
     return locale.toString(t, format.trimmed()).trimmed();
 }
 
-// The row of a data type and mode text; nullptr when there is none.
-const orbisk::views::DataTypeMode* rowMode(const orbisk::views::DataTypeDesc* type, const QString& mode)
+bool writeRow(replies::Kind kind, const QString& TimeText, const replies::Reply& reply, const QString& path)
 {
-    if (!type) return nullptr;
-    for (const orbisk::views::DataTypeMode& m : type->modes) {
-        if (!m.row) continue;
-        // Writers that take no mode text write their one mode.
-        if (!m.rowMode || mode == QLatin1String(m.rowMode)) return &m;
+    const replies::RowLayout& row = replies::replyKind(kind).orbdesk;
+    try {
+        AppendDataRow(row, reply, TimeText, path);
+        return true;
+    } catch (const AppError& e) {
+        SimpleErrorHandler(e, QLatin1String(row.writer), QStringLiteral("General"));
     }
-    return nullptr;
-}
-
-bool writeRow(const char* writerName, const QString& type, const QString& mode,
-              const QString& timeText, const QString& path)
-{
-    return AppendDataLine(DataRowText(type, mode, timeText), path, QLatin1String(writerName));
+    return false;
 }
 
 } // namespace
-
-QStringList DataColumns(const QString& DataType)
-{
-    const orbisk::views::DataTypeDesc* type = orbisk::views::dataTypeOfFile(DataType);
-    return type ? type->columns : QStringList();
-}
 
 QStringList DataFileHeader(const QString& DataType, const QDateTime& created)
 {
@@ -63,8 +51,8 @@ QStringList DataFileHeader(const QString& DataType, const QDateTime& created)
         QStringLiteral("Time file created: ") + timeOfDayText(created.time()),
         DataType,
     };
-    const QStringList columns = DataColumns(DataType);
-    if (!columns.isEmpty()) lines << columns.join(QLatin1Char(','));
+    if (const replies::ReplyKind* kind = replies::kindOfDeskFile(DataType.toLatin1().constData()))
+        lines << QString::fromStdString(kind->orbdesk.columnLine("TimerTicks"));
     return lines;
 }
 
@@ -88,14 +76,13 @@ DataFileResult CreateDataFileWith(CommonDialog& CommonDialog1,
         CommonDialog1.ShowSave();
     } catch (...) {
         // A cancel (or a dialog that failed before a name was chosen): nothing
-        // is written and DataFileName keeps its value.
+        // is written.
         CommonDialog1.setFileName(QString());
         return DataFileResult::Cancelled;
     }
 
     const QString path = CommonDialog1.FileName();
     if (path.isEmpty()) return DataFileResult::Cancelled;
-    shared().DataFileName = path;
     try {
         QByteArray bytes;
         for (const QString& line : headerLines()) bytes += TextFile::line(line);
@@ -107,93 +94,61 @@ DataFileResult CreateDataFileWith(CommonDialog& CommonDialog1,
     return DataFileResult::Created;
 }
 
-bool AppendDataLine(const QString& line, const QString& path, const QString& Source)
+QString DataRowText(const replies::RowLayout& row, const replies::Reply& reply, const QString& TimeText)
 {
-    try {
-        if (path.isEmpty())
-            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
-        TextFile::append(path, TextFile::line(line));
-        return true;
-    } catch (const AppError& e) {
-        SimpleErrorHandler(e, Source, QStringLiteral("General"));
-    }
-    return false;
+    const auto text = row.trimmed ? &NumberText::TrimmedValue : &NumberText::Value;
+    QString line = TimeText;
+    for (int i = 0; i < row.valueCount(); ++i)
+        line += QLatin1Char(',') + text(reply.values[size_t(row.valueIndex(i))]);
+    return line + QLatin1Char(',') + text(reply.frame.ticks);
 }
 
-QString DataRowText(const QString& TimeText, const double* values, int count, double ticks, bool trimmed)
-{
-    const auto text = trimmed ? &NumberText::TrimmedValue : &NumberText::Value;
-    QString row = TimeText;
-    for (int i = 0; i < count; ++i) row += QLatin1Char(',') + text(values[i]);
-    return row + QLatin1Char(',') + text(ticks);
-}
-
-void AppendDataRow(const QString& TimeText, const double* values, int count, double ticks, bool trimmed,
-                   const QString& path)
+void AppendDataLine(const QString& line, const QString& path)
 {
     if (path.isEmpty()) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
-    TextFile::append(path, TextFile::line(DataRowText(TimeText, values, count, ticks, trimmed)));
+    TextFile::append(path, TextFile::line(line));
 }
 
-QString DataRowText(const QString& DataType, const QString& Mode, const QString& TimeText)
+void AppendDataRow(const replies::RowLayout& row, const replies::Reply& reply, const QString& TimeText,
+                   const QString& path)
 {
-    const orbisk::views::DataTypeDesc* type = orbisk::views::dataTypeOfFile(DataType);
-    const orbisk::views::DataTypeMode* mode = rowMode(type, Mode);
-    if (!mode) return TimeText;
-    const orbisk::views::RowValues r = mode->row();
-    return DataRowText(TimeText, r.values.constData(), r.values.size(), r.ticks, type->trimmedRow);
+    AppendDataLine(DataRowText(row, reply, TimeText), path);
 }
 
-QString DataRowWriterName(const QString& DataType)
+// Each kept for its name.
+bool WriteSensorBitsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
 {
-    static const char* const writers[][2] = {
-        {DataTypeSensorBits, "WriteSensorBitsToFile"},
-        {DataTypeVectors, "WriteVectorsToFile"},
-        {DataTypeQuaternions, "WriteQuaternionsToFile"},
-        {DataTypeMatrix, "WriteMatrixToFile"},
-        {DataTypeAngles, "WriteAnglesToFile"},
-        {DataTypeQuatVecs, "WriteQuatVecsToFile"},
-        {DataTypeAnglesAccRateVector, "WriteAnglesAccRateVectorsToFile"},
-    };
-    for (const auto& w : writers)
-        if (DataType == QLatin1String(w[0])) return QLatin1String(w[1]);
-    return QString();
+    return writeRow(replies::Kind::SensorBits, TimeText, reply, path);
 }
 
-bool WriteSensorBitsToFile(const QString& TimeText, const QString& path)
+bool WriteVectorsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
 {
-    return writeRow("WriteSensorBitsToFile", DataTypeSensorBits, QString(), TimeText, path);
+    return writeRow(replies::Kind::Vectors, TimeText, reply, path);
 }
 
-bool WriteVectorsToFile(const QString& Mode, const QString& TimeText, const QString& path)
+bool WriteQuaternionsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
 {
-    return writeRow("WriteVectorsToFile", DataTypeVectors, Mode, TimeText, path);
+    return writeRow(replies::Kind::Quaternions, TimeText, reply, path);
 }
 
-bool WriteQuaternionsToFile(const QString& Mode, const QString& TimeText, const QString& path)
+bool WriteMatrixToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
 {
-    return writeRow("WriteQuaternionsToFile", DataTypeQuaternions, Mode, TimeText, path);
+    return writeRow(replies::Kind::Matrices, TimeText, reply, path);
 }
 
-bool WriteMatrixToFile(const QString& Mode, const QString& TimeText, const QString& path)
+bool WriteAnglesToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
 {
-    return writeRow("WriteMatrixToFile", DataTypeMatrix, Mode, TimeText, path);
+    return writeRow(replies::Kind::Angles, TimeText, reply, path);
 }
 
-bool WriteAnglesToFile(const QString& Mode, const QString& TimeText, const QString& path)
+bool WriteQuatVecsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
 {
-    return writeRow("WriteAnglesToFile", DataTypeAngles, Mode, TimeText, path);
+    return writeRow(replies::Kind::QuatVec, TimeText, reply, path);
 }
 
-bool WriteQuatVecsToFile(const QString& Mode, const QString& TimeText, const QString& path)
+bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
 {
-    return writeRow("WriteQuatVecsToFile", DataTypeQuatVecs, Mode, TimeText, path);
-}
-
-bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const QString& path)
-{
-    return writeRow("WriteAnglesAccRateVectorsToFile", DataTypeAnglesAccRateVector, QString(),
-                    TimeText, path);
+    return writeRow(replies::Kind::AnglesAccRate, TimeText, reply, path);
 }
 
 } // namespace General

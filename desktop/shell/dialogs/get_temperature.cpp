@@ -10,7 +10,6 @@
 #include "desktop/shell/number_text.h"
 #include "protocol/orbisk_protocol.h"
 #include "platform/qt/seam.h"
-#include "desktop/shell/shared_state.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,8 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-using orbisk::shared;
 
 namespace {
 
@@ -98,8 +95,7 @@ void GetTemperature::cmdGet_Click()
         SlideDegreesC->setValue(0);
         MSComm1->setRThreshold(kReplyLength);
         Communication::OpenCommPort(*MSComm1, this);
-        shared().ReplyBytes = QByteArray(1, char(ORB_CMD_TEMPERATURE));
-        MSComm1->Output(shared().ReplyBytes);
+        MSComm1->Output(QByteArray(1, char(ORB_CMD_TEMPERATURE)));
     } catch (const orbisk::AppError& e) {
         General::SimpleErrorHandler(e, QStringLiteral("cmdGet_Click"), Screen::ActiveFormCaption());
     }
@@ -108,20 +104,18 @@ void GetTemperature::cmdGet_Click()
 void GetTemperature::MSComm1_OnComm()
 {
     try {
-        shared().ReplyBytes = MSComm1->Input();
-        const QByteArray in = shared().ReplyBytes;
+        const QByteArray in = MSComm1->Input();
         // Reading byte 0 of an empty input.
         if (in.isEmpty()) throw orbisk::AppError::subscriptOutOfRange();
         if (in.size() == kReplyLength && quint8(in[0]) == ORB_CMD_TEMPERATURE) {
-            if (!DecodeTemperatureReply()) {
+            if (!DecodeTemperatureReply(in, reply)) {
                 orbisk::MsgBox(QStringLiteral("Temperature return failed!"));
                 Communication::CloseCommPort(*MSComm1, this);
                 return;
             }
-            const double celsius = orbisk::replies::temperatureCelsius(TemperatureValue);
-            TemperatureValue = celsius;
-            txtC->setText(NumberText::Plain(celsius));
-            SlideDegreesC->setValue(celsius);
+            TemperatureValue = reply.values[0];
+            txtC->setText(NumberText::Plain(TemperatureValue));
+            SlideDegreesC->setValue(TemperatureValue);
         } else {
             orbisk::MsgBox(QStringLiteral("Temperature return failed! Try again."));
         }
@@ -131,18 +125,11 @@ void GetTemperature::MSComm1_OnComm()
     }
 }
 
-bool GetTemperature::DecodeTemperatureReply()
+bool GetTemperature::DecodeTemperatureReply(const QByteArray& bytes, orbisk::replies::Reply& out)
 {
-    const QByteArray& r = shared().ReplyBytes;
-    if (r.size() < kReplyLength) return false;
-    auto byte = [&r](int i) { return double(quint8(r[i])); };
-    orbisk::SharedState& s = shared();
-    s.ReplyHeader = byte(0);
-    TemperatureValue = byte(1) * 256 + byte(2);
-    s.ReplyTicks = byte(3) * 256 + byte(4);
-    s.ReplyChecksum = byte(5) * 256 + byte(6);
-    s.ReplySum = double(qint32(s.ReplyHeader + TemperatureValue + s.ReplyTicks) % 65536);
-    return s.ReplyChecksum == s.ReplySum;
+    out = orbisk::replies::decodeTemperature(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                             std::size_t(bytes.size()));
+    return out.read && out.ok;
 }
 
 void GetTemperature::txtC_Change()

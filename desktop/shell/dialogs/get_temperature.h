@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/replies/decoders.h"
+
 #include <QDialog>
 
 class CWSlide;
@@ -10,7 +12,8 @@ class QPushButton;
 
 // "Get Temperature": reads the sensor's temperature (command 0x07) once per
 // press of Get and shows it in Celsius, Fahrenheit, Reaumur, Kelvin and
-// Rankine, and on a slide.
+// Rankine, and on a slide. The reply is decoded into a value of the dialog's
+// own; the shared state is not touched.
 class GetTemperature : public QDialog {
     Q_OBJECT
 public:
@@ -32,15 +35,17 @@ public:
     QPushButton* cmdOK;
     MSComm* MSComm1;
 
-    // The raw temperature word after decoding, the Celsius value after a good
-    // reply; the scale conversions read it as Celsius.
+    // The Celsius value of the last good reply; the scale conversions read it.
     double TemperatureValue = 0;
+    // The last reply read whole: its frame and the temperature (in Celsius
+    // when its checksum matched, else the raw word).
+    orbisk::replies::Reply reply;
 
     void Form_Load();
     void cmdGet_Click();
     void MSComm1_OnComm();
-    // Splits ReplyBytes into the reply frame; true when the checksum matches.
-    bool DecodeTemperatureReply();
+    // The reply's bytes into `out`; true when the checksum matches.
+    static bool DecodeTemperatureReply(const QByteArray& bytes, orbisk::replies::Reply& out);
     void txtC_Change();
     void cmdOK_Click();
 };

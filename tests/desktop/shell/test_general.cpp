@@ -196,14 +196,14 @@ TEST(ReplyTime, StampsTheCurrentWholeSecondWhicheverWayTheClockMoves)
     }
 }
 
-TEST(ElapsedSeconds, CountsFromTheSampleStartRoundedToHundredths)
+TEST(ElapsedSeconds, CountsFromTheStartRoundedToHundredths)
 {
     orbtest::DesktopEnv env;
     orbtest::FakeClock clock;
     clock.freezeCounter = true;
     clock.frequency = 10000000;
     shared().CounterFrequency = clock.frequency;
-    shared().SampleStartCount = 5000000;
+    const qint64 start = 5000000;
     struct Case {
         qint64 now;
         double seconds;
@@ -218,13 +218,11 @@ TEST(ElapsedSeconds, CountsFromTheSampleStartRoundedToHundredths)
     };
     for (const Case& c : cases) {
         clock.counterOffset = c.now;
-        const double s = General::ElapsedSeconds();
-        EXPECT_EQ(shared().CounterNow, c.now);
-        EXPECT_EQ(s, c.seconds) << c.now;
+        EXPECT_EQ(General::ElapsedSeconds(start), c.seconds) << c.now;
     }
     shared().CounterFrequency = 0;
     try {
-        General::ElapsedSeconds();
+        General::ElapsedSeconds(start);
         FAIL() << "no failure without a counter frequency";
     } catch (const orbisk::AppError& e) {
         EXPECT_EQ(e.number(), orbisk::ErrorNumber::DivisionByZero);

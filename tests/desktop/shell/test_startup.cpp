@@ -35,7 +35,6 @@ protected:
 TEST_F(Startup, FirstStartCreatesFoldersAndTakesTheDefaults)
 {
     shared().WriteIntervalTicks = 7;
-    shared().LastSavedTicks = 9;
     MDIForm1 frame;
     EXPECT_EQ(frame.windowTitle(), "Orbisk Data Acquisition and Display Software");
     ASSERT_TRUE(frame.MDIForm_Load());
@@ -46,7 +45,6 @@ TEST_F(Startup, FirstStartCreatesFoldersAndTakesTheDefaults)
     EXPECT_EQ(shared().AppVersion, "2.0.5");
     EXPECT_GT(shared().CounterFrequency, 0);
     EXPECT_EQ(shared().WriteIntervalTicks, 0);
-    EXPECT_EQ(shared().LastSavedTicks, 0);
     EXPECT_TRUE(folderExists("Data Files"));
     EXPECT_TRUE(folderExists("Logs"));
     EXPECT_TRUE(env.errorLog().isEmpty());

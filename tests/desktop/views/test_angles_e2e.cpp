@@ -84,8 +84,6 @@ TEST_F(AnglesE2E, RowsArePitchYawRollWithTheTicksOfTheReplyingMode)
         for (const QString& row : runRows(v, r.mode, path))
             EXPECT_EQ(row.section(',', 1), r.row) << row.toStdString();
     }
-    EXPECT_EQ(shared().ReplyTicks, 1000);
-    EXPECT_EQ(shared().InstantReplyTicks, 40000);
     const QStringList lines = QString::fromLatin1(viewtest::readFile(path)).split("\r\n");
     EXPECT_EQ(lines.value(3), "Angles");
     EXPECT_EQ(lines.value(4), "Time(Seconds),Pitch,Yaw,Roll,TimerTicks");

@@ -1,5 +1,6 @@
 // DataTypeTable and the decoders by name: every (type, mode) from reply bytes
-// through its decoder to its data-file row.
+// through its kind's decoder to its data-file row; the named decoders over
+// the shared state.
 #include "desktop/shell/datafile/datafile.h"
 #include "desktop/shell/shared_state.h"
 #include "desktop/views/data_types.h"
@@ -81,49 +82,42 @@ TEST(DataTypes, EveryViewByItsEnumAndItsName)
         EXPECT_EQ(&dataTypeNamed(v.view), &d);
         EXPECT_EQ(int(d.modes.size()), v.modes);
         EXPECT_EQ(d.replyBytes(), v.replyBytes);
-        for (const DataTypeMode& m : d.modes) EXPECT_EQ(m.replyBytes(), orb_reply_length(m.command));
-        EXPECT_EQ(d.dataFileType != nullptr, v.save);
-        EXPECT_EQ(d.columns.isEmpty(), !v.save);
+        for (int m = 0; m < v.modes; ++m) {
+            EXPECT_EQ(d.mode(m).replyBytes(), orb_reply_length(d.mode(m).command));
+            EXPECT_EQ(d.mode(m).command, d.replyKind().command(m));
+        }
+        EXPECT_EQ(d.row() != nullptr, v.save);
         EXPECT_THROW(d.mode(v.modes), std::out_of_range);
     }
     EXPECT_EQ(dataType(DataType::Vectors).mode(0).command, 0x02);
     EXPECT_EQ(dataType(DataType::Vectors).mode(1).command, 0x03);
     EXPECT_THROW(dataTypeNamed("Vector"), std::invalid_argument);
-    EXPECT_EQ(dataTypeOfFile("Vectors"), &dataType(DataType::Vectors));
-    EXPECT_EQ(dataTypeOfFile("Nothing"), nullptr);
 }
 
-// Distinct words -> the mode's decoder -> the row the writer builds: every
-// column holds a value this reply set (none left from before, none read
-// twice) and the mode's own ticks.
+// Distinct words -> the kind's decoder -> the row of the reply: every
+// column holds a value of this reply (none read twice) and its ticks.
 TEST(DataTypes, EveryModeRoundTripsFromBytesToItsRow)
 {
-    orbtest::DesktopEnv env;
-    orbisk::SharedState& s = shared();
-    s.MagGainScale = 8192;
-    s.AccelGainScale = 4096;
-    s.GyroGainScale = 2000;
+    const orbisk::replies::GainScales gains{8192, 4096, 2000};
     int checked = 0;
     for (const DataTypeDesc& d : DataTypeTable()) {
         for (const DataTypeMode& m : d.modes) {
             SCOPED_TRACE(std::string(d.view) + " " + m.caption);
-            spoilSharedSets();
             const quint16 ticks = 4321;
-            s.ReplyBytes = distinctReply(m.command, m.replyBytes(), ticks);
-            ASSERT_TRUE(m.decode());
-            EXPECT_EQ(frameFields(m.frame).ticks, ticks);
-            if (!m.row) continue;
-            const QString mode = m.rowMode ? QString(m.rowMode) : QString("Gyro");
-            const QStringList row = General::DataRowText(d.dataFileType, mode, "T").split(',');
-            ASSERT_EQ(row.size(), d.columns.size()) << row.join(',').toStdString();
+            const QByteArray bytes = distinctReply(m.command, m.replyBytes(), ticks);
+            const orbisk::replies::Reply r = d.replyKind().decode(
+                reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), gains);
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(r.frame.ticks, ticks);
+            if (!d.row()) continue;
+            const QStringList row = General::DataRowText(*d.row(), r, "T").split(',');
+            const QStringList columns =
+                QString::fromStdString(d.row()->columnLine("TimerTicks")).split(',');
+            ASSERT_EQ(row.size(), columns.size()) << row.join(',').toStdString();
             EXPECT_EQ(row.first(), "T");
             EXPECT_EQ(row.last().trimmed(), QString::number(ticks));
             QSet<double> values;
-            for (int i = 1; i + 1 < row.size(); ++i) {
-                const double v = row[i].trimmed().toDouble();
-                EXPECT_NE(v, Untouched) << d.columns[i].toStdString() << " is not filled by the decoder";
-                values.insert(v);
-            }
+            for (int i = 1; i + 1 < row.size(); ++i) values.insert(row[i].trimmed().toDouble());
             EXPECT_EQ(values.size(), row.size() - 2) << row.join(',').toStdString();
             ++checked;
         }
@@ -139,16 +133,14 @@ TEST(Decoders, ByNameOnTheSharedStateWithoutAWindow)
 
     s.ReplyBytes = reply(0x0B, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, 3);
     ASSERT_TRUE(DecodeGyroMatrixReply());
-    EXPECT_EQ(s.MatrixDeterminant, 8);
     EXPECT_EQ(s.StabMatrix.M11, 0.25);
     EXPECT_EQ(s.ReplyTicks, 3);
 
-    // D = 0: false, the elements / 8192 undivided, the determinant kept.
+    // D = 0: false, the elements / 8192 undivided.
     s.ReplyBytes = reply(0x0A, {0x2000, 0x4000, 0, 0, 0, 0, 0, 0, 0}, 4);
     EXPECT_FALSE(DecodeInstantMatrixReply());
     EXPECT_EQ(s.InstantMatrix.M11, 1);
     EXPECT_EQ(s.InstantMatrix.M21, 2);
-    EXPECT_EQ(s.MatrixDeterminant, 0);
 
     // A checksum that fails leaves the raw words in the set.
     s.ReplyBytes = reply(0x0E, {0x8000, 0x0800, 0xFFFF}, 9, +1);

@@ -1,10 +1,12 @@
-// The data-file writer: save dialog, header lines, row writers.
+// The data-file writer: save dialog, header lines, the row of a reply.
 #include "platform/qt/common_dialog.h"
+#include "desktop/replies/reply_kinds.h"
 #include "desktop/shell/datafile/datafile.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "desktop/shell/general.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "desktop/shell/shared_state.h"
+#include "platform/qt/app_error.h"
 #include "tests/desktop/views/view_test_support.h"
 
 #include <QDir>
@@ -80,7 +82,6 @@ TEST_F(DataFile, CreateAsksWithTheSaveDialogAndWritesTheHeader)
     EXPECT_TRUE(req.fileName.isEmpty());
     EXPECT_TRUE(req.overwritePrompt);
 
-    EXPECT_EQ(shared().DataFileName, path);
     EXPECT_EQ(dialog.FileName(), path);
     EXPECT_EQ(viewtest::readFile(path), QByteArray("Talvane Orbisk Data File Version 2.0.5\r\n"
                                         "Date file created: 6/3/2008\r\n"
@@ -100,13 +101,11 @@ TEST_F(DataFile, CreateReplacesAnExistingFile)
     EXPECT_FALSE(viewtest::readFile(path).contains("old rows"));
 }
 
-TEST_F(DataFile, CancelWritesNothingAndKeepsTheFileName)
+TEST_F(DataFile, CancelWritesNothing)
 {
-    shared().DataFileName = "/earlier/file.csv";
     dialog.setFileName("left over");
     seam.saveAs(QString());
     EXPECT_EQ(General::CreateDataFile(dialog, "Vectors"), General::DataFileResult::Cancelled);
-    EXPECT_EQ(shared().DataFileName, "/earlier/file.csv");
     EXPECT_TRUE(dialog.FileName().isEmpty());
     EXPECT_TRUE(QDir(env.homePath("Data Files")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(seam.boxes().isEmpty());
@@ -120,109 +119,89 @@ TEST_F(DataFile, AFileThatCannotBeCreatedIsReportedOnce)
     EXPECT_TRUE(log().contains("Source: CreateDataFile\r\nScreen: General\r\n"));
 }
 
-// Shared value sets with values that tell the sets apart.
-void fillSets()
+using orbisk::replies::Kind;
+using orbisk::replies::Reply;
+using viewtest::replyOf;
+
+const orbisk::replies::RowLayout& rowOf(Kind kind)
 {
-    orbisk::SharedState& s = shared();
-    s.StabMagField = {0.1, 0.2, 0.3};
-    s.StabAccel = {1.1, 1.2, 1.3};
-    s.CompAngRate = {2.1, 2.2, 2.3};
-    s.InstantMagField = {-0.1, -0.2, -0.3};
-    s.InstantAccel = {-1.1, -1.2, -1.3};
-    s.InstantAngRate = {-2.1, -2.2, -2.3};
-    s.StabQuaternion = {1, 0, -0.5, 0.25};
-    s.InstantQuaternion = {0.5, -1, 0, 3.9999};
-    for (int i = 0; i < 9; ++i) {
-        s.StabMatrix[i] = i + 1;
-        s.InstantMatrix[i] = -(i + 1);
-        s.RawSensorBits[i] = 65535 - i;
-    }
-    s.EulerAngles = {12.5, -0.5, 0};   // Pitch, Yaw, Roll
-    s.ReplyTicks = 512;
-    s.InstantReplyTicks = 32768;
+    return orbisk::replies::replyKind(kind).orbdesk;
 }
 
-TEST_F(DataFile, RowsTakeTheirValuesFromTheSetsOfTheMode)
+TEST_F(DataFile, RowsTakeTheValuesOfTheirKindInItsColumnOrder)
 {
-    fillSets();
+    const Reply vectors = replyOf({.1, .2, .3, 1.1, 1.2, 1.3, -2.1, -2.2, -2.3}, 32768);
     const struct {
-        const char* type;
-        const char* mode;
+        Kind kind;
+        Reply reply;
         const char* row;
     } cases[] = {
-        {"Angles", "Gyro", "1.37, 12.5,-.5, 0, 512"},
-        {"Angles", "Instant", "1.37, 12.5,-.5, 0, 32768"},
-        {"Vectors", "Gyro", "1.37, .1, .2, .3, 1.1, 1.2, 1.3, 2.1, 2.2, 2.3, 512"},
-        {"Vectors", "Instant", "1.37,-.1,-.2,-.3,-1.1,-1.2,-1.3,-2.1,-2.2,-2.3, 32768"},
-        {"Quaternions", "Gyro", "1.37, 1, 0,-.5, .25, 512"},
-        {"Quaternions", "Instant", "1.37, .5,-1, 0, 3.9999, 32768"},
-        {"Matrix", "Gyro", "1.37, 1, 2, 3, 4, 5, 6, 7, 8, 9, 512"},
-        {"Matrix", "Instant", "1.37,-1,-2,-3,-4,-5,-6,-7,-8,-9, 32768"},
-        {"QuatVecs", "Gyro", "1.37, 1, 0,-.5, .25,-.1,-.2,-.3,-1.1,-1.2,-1.3, 2.1, 2.2, 2.3, 512"},
-        {"QuatVecs", "Instant",
-         "1.37, .5,-1, 0, 3.9999,-.1,-.2,-.3,-1.1,-1.2,-1.3,-2.1,-2.2,-2.3, 32768"},
-        {"Sensor Bits", "", "1.37, 65535, 65534, 65533, 65532, 65531, 65530, 65529, 65528, 65527, 512"},
+        // Roll 0, pitch 12.5, yaw -0.5: the file's order is pitch, yaw, roll.
+        {Kind::Angles, replyOf({0, 12.5, -0.5}, 512), "1.37, 12.5,-.5, 0, 512"},
+        {Kind::Vectors, vectors, "1.37, .1, .2, .3, 1.1, 1.2, 1.3,-2.1,-2.2,-2.3, 32768"},
+        {Kind::Quaternions, replyOf({1, 0, -0.5, 0.25}, 512), "1.37, 1, 0,-.5, .25, 512"},
+        {Kind::Matrices, replyOf({1, 2, 3, 4, 5, 6, 7, 8, 9}, 512), "1.37, 1, 2, 3, 4, 5, 6, 7, 8, 9, 512"},
+        {Kind::QuatVec, replyOf({.5, -1, 0, 3.9999, -.1, -.2, -.3, -1.1, -1.2, -1.3, 2.1, 2.2, 2.3}, 0),
+         "1.37, .5,-1, 0, 3.9999,-.1,-.2,-.3,-1.1,-1.2,-1.3, 2.1, 2.2, 2.3, 0"},
+        {Kind::SensorBits, replyOf({65535, 65534, 65533, 65532, 65531, 65530, 65529, 65528, 65527}, 512),
+         "1.37, 65535, 65534, 65533, 65532, 65531, 65530, 65529, 65528, 65527, 512"},
         // No leading blanks at all; roll, pitch, yaw first.
-        {"AnglesAccRateVector", "", "1.37,0,12.5,-.5,-1.1,-1.2,-1.3,2.1,2.2,2.3,512"},
-        // A mode no view passes: the time alone.
-        {"Vectors", "gyro", "1.37"},
+        {Kind::AnglesAccRate, replyOf({0, 12.5, -.5, -1.1, -1.2, -1.3, 2.1, 2.2, 2.3}, 512),
+         "1.37,0,12.5,-.5,-1.1,-1.2,-1.3,2.1,2.2,2.3,512"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(General::DataRowText(c.type, c.mode, "1.37"), c.row) << c.type << " " << c.mode;
+        EXPECT_EQ(General::DataRowText(rowOf(c.kind), c.reply, "1.37"), c.row) << int(c.kind);
 }
 
-TEST_F(DataFile, RowWritersAppendToTheirFile)
+TEST_F(DataFile, RowsAppendToTheirFileAndAMissingFileHoldsRowsAlone)
 {
-    fillSets();
     const QString path = dataPath("rows.csv");
-    EXPECT_TRUE(General::WriteAnglesToFile("Gyro", ".01", path));
-    EXPECT_TRUE(General::WriteAnglesToFile("Instant", ".02", path));
-    EXPECT_TRUE(General::WriteSensorBitsToFile(".03", path));
+    General::AppendDataRow(rowOf(Kind::Angles), replyOf({0, 12.5, -0.5}, 512), ".01", path);
+    General::AppendDataRow(rowOf(Kind::Angles), replyOf({0, 12.5, -0.5}, 32768), ".02", path);
     EXPECT_EQ(viewtest::readFile(path), QByteArray(".01, 12.5,-.5, 0, 512\r\n"
-                                        ".02, 12.5,-.5, 0, 32768\r\n"
-                                        ".03, 65535, 65534, 65533, 65532, 65531, 65530, 65529, "
-                                        "65528, 65527, 512\r\n"));
+                                                   ".02, 12.5,-.5, 0, 32768\r\n"));
 
     // A data file deleted while rows are saved: the next row makes a file
     // holding only rows.
     QFile::remove(path);
-    EXPECT_TRUE(General::WriteAnglesToFile("Gyro", "1.5", path));
+    General::AppendDataRow(rowOf(Kind::Angles), replyOf({0, 12.5, -0.5}, 512), "1.5", path);
     EXPECT_EQ(viewtest::readFile(path), QByteArray("1.5, 12.5,-.5, 0, 512\r\n"));
+    // No file, or one that cannot be written: thrown, nothing reported.
+    EXPECT_THROW(General::AppendDataRow(rowOf(Kind::Angles), Reply(), "1", QString()), orbisk::AppError);
+    EXPECT_THROW(General::AppendDataRow(rowOf(Kind::Angles), Reply(), "1", env.homePath("gone/rows.csv")),
+                 orbisk::AppError);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
+// The writers kept for their names report a row they cannot write under
+// that name; the views' lost rows take the same name from the kind table.
 TEST_F(DataFile, AFailingRowWriterReportsWithItsNameAndReturnsFalse)
 {
-    using Writer = std::function<bool(const QString& path)>;
+    using Writer = bool (*)(const QString&, const Reply&, const QString&);
     const struct {
-        const char* type;
+        Kind kind;
         const char* source;
         Writer write;
     } cases[] = {
-        {"Sensor Bits", "WriteSensorBitsToFile", [](const QString& p) { return General::WriteSensorBitsToFile(".5", p); }},
-        {"Vectors", "WriteVectorsToFile", [](const QString& p) { return General::WriteVectorsToFile("Gyro", ".5", p); }},
-        {"Quaternions", "WriteQuaternionsToFile",
-         [](const QString& p) { return General::WriteQuaternionsToFile("Gyro", ".5", p); }},
-        {"Matrix", "WriteMatrixToFile", [](const QString& p) { return General::WriteMatrixToFile("Gyro", ".5", p); }},
-        {"Angles", "WriteAnglesToFile", [](const QString& p) { return General::WriteAnglesToFile("Gyro", ".5", p); }},
-        {"QuatVecs", "WriteQuatVecsToFile",
-         [](const QString& p) { return General::WriteQuatVecsToFile("Gyro", ".5", p); }},
-        {"AnglesAccRateVector", "WriteAnglesAccRateVectorsToFile",
-         [](const QString& p) { return General::WriteAnglesAccRateVectorsToFile(".5", p); }},
+        {Kind::SensorBits, "WriteSensorBitsToFile", General::WriteSensorBitsToFile},
+        {Kind::Vectors, "WriteVectorsToFile", General::WriteVectorsToFile},
+        {Kind::Quaternions, "WriteQuaternionsToFile", General::WriteQuaternionsToFile},
+        {Kind::Matrices, "WriteMatrixToFile", General::WriteMatrixToFile},
+        {Kind::Angles, "WriteAnglesToFile", General::WriteAnglesToFile},
+        {Kind::QuatVec, "WriteQuatVecsToFile", General::WriteQuatVecsToFile},
+        {Kind::AnglesAccRate, "WriteAnglesAccRateVectorsToFile", General::WriteAnglesAccRateVectorsToFile},
     };
     const QString missing = env.homePath("gone/rows.csv");
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
         seam.clear();
-        EXPECT_FALSE(c.write(missing)) << c.type;
-        EXPECT_EQ(seam.boxes().size(), 1) << c.type;
-        EXPECT_TRUE(log().contains(QByteArray("Source: ") + c.source + "\r\nScreen: General\r\n"))
-            << c.type;
-        // The views report a lost row under the same name.
-        EXPECT_EQ(General::DataRowWriterName(c.type), c.source);
+        EXPECT_FALSE(c.write(".5", Reply(), missing));
+        EXPECT_EQ(seam.boxes().size(), 1);
+        EXPECT_TRUE(log().contains(QByteArray("Source: ") + c.source + "\r\nScreen: General\r\n"));
+        EXPECT_STREQ(rowOf(c.kind).writer, c.source);
+        EXPECT_TRUE(c.write(".5", Reply(), dataPath("written.csv")));
     }
-    seam.clear();
-    EXPECT_FALSE(General::WriteVectorsToFile("Gyro", ".5", QString()));   // no file chosen yet
-    EXPECT_EQ(seam.boxes().size(), 1);
+    EXPECT_EQ(viewtest::readFile(dataPath("written.csv")).count("\r\n"), 7);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -120,13 +121,8 @@ TEST_F(InstrumentViews, AircraftInstrumentsIsAReducedSingleModeView)
 
 TEST_F(InstrumentViews, AircraftInstrumentsTakeEveryGoodReplyAsItComes)
 {
-    // Shared saving and elapsed time are not this view's: left as they are.
-    orbisk::SharedState& s = shared();
-    s.SaveEnabled = true;
-    s.DataFileName = env.homePath("Data Files/other.csv");
-    s.WriteIntervalTicks = 60000;
-    s.SampleStartCount = 77;
-    s.ElapsedTimeText = "left";
+    // No save gate: a write interval holds nothing back.
+    shared().WriteIntervalTicks = 60000;
 
     auto* v = open<ACInstruments>();
     v->mnuSample_Click();
@@ -171,11 +167,8 @@ TEST_F(InstrumentViews, AircraftInstrumentsTakeEveryGoodReplyAsItComes)
               (QList<double>{0, 22.5, 90, 90}));
     EXPECT_EQ(boxes(), QStringList({"0", "22.5", "90"}));
 
-    EXPECT_EQ(s.SampleStartCount, 77);
-    EXPECT_EQ(s.ElapsedTimeText, "left");
-    EXPECT_FALSE(QFile::exists(s.DataFileName));
+    EXPECT_TRUE(QDir(env.homePath("Data Files")).entryList(QDir::Files).isEmpty());
     v->mnuReturn_Click();
-    EXPECT_TRUE(s.SaveEnabled);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 

@@ -78,15 +78,12 @@ TEST_F(InstrumentViewsE2E, AnglesReachBothInstrumentsUnchangedAndNoRowIsWritten)
     // Roll 45, pitch -22.5, yaw -90.
     ASSERT_TRUE(startSim({"--still", "--words", "0x0E=0x2000,0xF000,0xC000"})) << sim.error();
 
-    // Another view saves (idle: the port is the instruments'), with the
-    // shared switch on as well.
+    // Another view saves (idle: the port is the instruments').
     auto* vectors = open<Vectors>();
     const QString file = env.homePath("Data Files/vectors.csv");
     seam.saveAs(file);
     vectors->mnuSave_Click();
     ASSERT_TRUE(vectors->saving());
-    shared().SaveEnabled = true;
-    shared().DataFileName = file;
     shared().WriteIntervalTicks = 0;
 
     auto* v = open<ACInstruments>();
@@ -113,7 +110,6 @@ TEST_F(InstrumentViewsE2E, AnglesReachBothInstrumentsUnchangedAndNoRowIsWritten)
 
     v->mnuReturn_Click();
     EXPECT_TRUE(vectors->saving());
-    EXPECT_TRUE(shared().SaveEnabled);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 

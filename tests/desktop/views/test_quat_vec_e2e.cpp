@@ -95,13 +95,10 @@ TEST_F(QuatVecE2E, WorkedExampleInEachFrameAndAStopEmptiesBoth)
     v->mnuSampleInstant_Click();
     EXPECT_TRUE(allEmpty(instantBoxes(v)));
 
-    // The same words with 0x0C: the gyro frame; the instantaneous rate stays.
-    shared().InstantAngRate = {7, 7, 7};
+    // The same words with 0x0C: the gyro frame.
     v->mnuSampleGyro_Click();
     ASSERT_TRUE(orbtest::waitUntil([&] { return texts(gyroBoxes(v)) == exampleTexts("12", "4772"); }))
         << texts(gyroBoxes(v)).join(' ').toStdString();
-    EXPECT_EQ(shared().CompAngRate.X, 0.025);
-    EXPECT_EQ(shared().InstantAngRate.X, 7);
     EXPECT_FALSE(v->fraInstant->isEnabled());
 
     // A stop empties the 0x12 frame first, then the 0x0C frame.
@@ -136,7 +133,6 @@ TEST_F(QuatVecE2E, RejectedReadsAreDrainedAndAskedAgainAndALongOneNudgesTheFrame
         control(example("0x12"));
         v->mnuSampleInstant_Click();
         ASSERT_TRUE(orbtest::waitUntil([&] { return texts(instantBoxes(v)) == exampleTexts("18", "4778"); }));
-        const orbisk::QuaternionSet before = shared().InstantQuaternion;
 
         // Other words from now on, every reply a byte short or long.
         control("words 0x12 1 1 1 1 1 1 1 1 1 1 1 1 1\nfault " + std::string(c.fault) + "\n");
@@ -158,7 +154,6 @@ TEST_F(QuatVecE2E, RejectedReadsAreDrainedAndAskedAgainAndALongOneNudgesTheFrame
         }
         v->flushDisplay();
         EXPECT_EQ(texts(instantBoxes(v)), exampleTexts("18", "4778"));
-        EXPECT_EQ(shared().InstantQuaternion.q0, before.q0);
         EXPECT_TRUE(v->LEDI->Value());
         EXPECT_EQ(frame.x(), x);
         if (c.nudged) {

@@ -3,8 +3,8 @@
 // indicator, no elapsed time, no save gate, a closed port passed over; and
 // the hooks around start and receive. Also what every view does with the
 // rest of a rejected reply.
+#include "desktop/replies/reply_kinds.h"
 #include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
 #include "desktop/views/sampling_view.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
@@ -42,7 +42,7 @@ public:
         m.request = QByteArray(1, char(Request));
         m.echo = Echo;
         m.replyLength = 11;
-        m.decode = DecodeGyroAnglesReply;
+        m.decode = orbisk::replies::replyKind(orbisk::replies::Kind::Angles).decode;
         p.modes = {m};
         p.indicator = false;
         p.elapsedTime = false;
@@ -60,7 +60,8 @@ public:
     std::thread sender;
 
 protected:
-    void updateDisplay(int) override { shownRoll << shared().EulerAngles.Roll; }
+    void captureDisplay(const Reply& reply) override { roll_ = reply.decoded.values[0]; }
+    void updateDisplay(int) override { shownRoll << roll_; }
     void resetDisplays(int) override { calls << "reset"; }
     void startBegins(int) override { calls << "startBegins"; }
     void startSends(int) override { calls << "startSends"; }
@@ -81,6 +82,9 @@ protected:
         }
     }
     void receiveFails(int) override { calls << "receiveFails"; }
+
+private:
+    double roll_ = 0;
 };
 
 class Departures : public ::testing::Test {
@@ -117,9 +121,6 @@ TEST_F(Departures, SingleModeWithoutIndicatorElapsedTimeOrSaveGate)
     ASSERT_NE(view->TimerSampling, nullptr);
     EXPECT_THROW(view->controls(1), std::out_of_range);
 
-    shared().SampleStartCount = 77;
-    shared().ElapsedTimeText = "left";
-    shared().SaveEnabled = true;
     shared().WriteIntervalTicks = 60000;   // a gate would hold every reply back
 
     view->mnuSample_Click();
@@ -131,8 +132,6 @@ TEST_F(Departures, SingleModeWithoutIndicatorElapsedTimeOrSaveGate)
     EXPECT_EQ(exchange(reply(Echo, {0x8000, 0, 0}, 5)), QByteArray(1, char(Request)));
     EXPECT_EQ(exchange(reply(Echo, {0x0800, 0, 0}, 6)), QByteArray(1, char(Request)));
     EXPECT_EQ(view->shownRoll, (QList<double>{-180, 11.2}));
-    EXPECT_EQ(shared().SampleStartCount, 77);
-    EXPECT_EQ(shared().ElapsedTimeText, "left");
     EXPECT_EQ(exchange(reply(Request, {0x0800, 0, 0}, 7)), QByteArray(1, char(Request)));
     EXPECT_EQ(view->shownRoll.size(), 2);
 

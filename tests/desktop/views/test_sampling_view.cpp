@@ -239,6 +239,35 @@ TEST_F(Skeleton, SaveGateCountsTicksAcrossTheWrap)
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
+// A reply is shown and saved from its own value: the shared value sets and
+// reply frame, which other windows keep, stay as they were.
+TEST_F(Skeleton, AReplyIsShownAndSavedFromItsValueAndTheSharedStateStays)
+{
+    orbisk::SharedState& s = shared();
+    s.StabMagField = {7, 7, 7};
+    s.ReplyHeader = s.ReplyTicks = s.ReplyChecksum = s.ReplySum = 9;
+    const QString path = dataPath("value.csv");
+    saveTo(path);
+    startGyro();
+    ASSERT_EQ(exchange(gyro(1234)), QByteArray(1, '\x02'));
+    const double elapsed = view->loop().elapsedSeconds();
+
+    EXPECT_EQ(view->txtStabMagFieldX->text(), "1");
+    EXPECT_EQ(view->txtTimerTicks->text(), "1234");
+    const QStringList rows = viewtest::dataRows(path);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].section(',', 1).toStdString(), " 1, 0, 0, 0, 0, 0, 0, 0, 0, 1234");
+    // The time column is the reply's elapsed time, taken before the row.
+    const double time = rows[0].section(',', 0, 0).toDouble();
+    EXPECT_GE(time, 0);
+    EXPECT_LE(time, elapsed);
+
+    EXPECT_EQ(s.StabMagField.X, 7);
+    EXPECT_EQ((QList<double>{s.ReplyHeader, s.ReplyTicks, s.ReplyChecksum, s.ReplySum}),
+              (QList<double>{9, 9, 9, 9}));
+    EXPECT_TRUE(seam.boxes().isEmpty());
+}
+
 // Data files are read by programs: their numbers take a point whatever the
 // user's locale (the text boxes show the user's own separator).
 TEST_F(Skeleton, RowsTakeAPointUnderACommaLocale)
@@ -557,7 +586,7 @@ TEST_F(Skeleton, WatchdogRestartsAfterMoreThanOneWholeSecond)
     clock.wallTime = t0;
     startGyro();
     ASSERT_EQ(exchange(gyro(5)), QByteArray(1, '\x02'));
-    EXPECT_EQ(shared().LastReplyTime, QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0)));
+    EXPECT_EQ(view->loop().lastReplyTime(), QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0)));
 
     // One whole second later (the clock crossed one second boundary): quiet.
     view->lblWarning->show();

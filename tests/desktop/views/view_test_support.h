@@ -2,6 +2,7 @@
 
 // Helpers of the view tests: replies built by the test's own checksum code,
 // the shared state a sampling view starts from, an exchange on a test's port.
+#include "desktop/replies/decoders.h"
 #include "desktop/shell/shared_state.h"
 #include "platform/qt/clock.h"
 #include "tests/desktop/support/desktop_env.h"
@@ -34,6 +35,16 @@ inline QByteArray reply(quint8 echo, std::initializer_list<quint16> words, quint
     sum += ticks;
     put(quint16((sum + unsigned(checksumDelta)) & 0xFFFF));
     return out;
+}
+
+// A good reply value with these values, in reply order, and ticks.
+inline orbisk::replies::Reply replyOf(std::initializer_list<double> values, double ticks)
+{
+    orbisk::replies::Reply r;
+    r.read = r.ok = true;
+    for (double v : values) r.values[size_t(r.count++)] = v;
+    r.frame.ticks = ticks;
+    return r;
 }
 
 inline QByteArray readFile(const QString& path)

@@ -33,15 +33,7 @@ const orbisk::replies::RowLayout& rowOf(const char* type)
     return kind->orbnet;
 }
 
-// A good reply with these values, in reply order, and ticks.
-Reply replyOf(std::initializer_list<double> values, double ticks)
-{
-    Reply r;
-    r.read = r.ok = true;
-    for (double v : values) r.values[size_t(r.count++)] = v;
-    r.frame.ticks = ticks;
-    return r;
-}
+using viewtest::replyOf;
 
 class NetworkDataFile : public ::testing::Test {
 protected:
@@ -75,12 +67,10 @@ TEST_F(NetworkDataFile, HeaderForTwoNodesByteExact)
     twoNodes();
     const QString path = dataPath("net.csv");
     seam.saveAs(path);
-    network().SaveCancelled = true;
     const QString nodes = NetworkGeneral::NodesLine(network().Nodes);
     EXPECT_EQ(NetworkGeneral::CreateDataFile(dialog, "Euler Angles", nodes),
               General::DataFileResult::Created);
-    EXPECT_FALSE(network().SaveCancelled);
-    EXPECT_EQ(shared().DataFileName, path);
+    EXPECT_EQ(dialog.FileName(), path);
     EXPECT_EQ(viewtest::readFile(path),
               QByteArray("Talvane Orbisk RS-485 Network Data File Version 2.0.5\r\n"
                          "Nodes in Network: 0 1021 0 0 0 0 0 0 1187 0 0 0 0 0 0 \r\n"
@@ -219,14 +209,11 @@ TEST_F(NetworkDataFile, RowsOfEveryTypeCarryTheirNodeGroups)
     EXPECT_EQ(row.count(',') + 1, 21) << row.constData();
 }
 
-TEST_F(NetworkDataFile, CancelWritesNothingAndSetsSaveCancelled)
+TEST_F(NetworkDataFile, CancelWritesNothing)
 {
-    shared().DataFileName = "/earlier/file.csv";
     seam.saveAs(QString());
     EXPECT_EQ(NetworkGeneral::CreateDataFile(dialog, "Vectors", "Nodes in Network: "),
               General::DataFileResult::Cancelled);
-    EXPECT_TRUE(network().SaveCancelled);
-    EXPECT_EQ(shared().DataFileName, "/earlier/file.csv");
     EXPECT_TRUE(dialog.FileName().isEmpty());
     EXPECT_TRUE(QDir(env.homePath("Data Files")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(seam.boxes().isEmpty());
@@ -239,8 +226,6 @@ TEST_F(NetworkDataFile, AHeaderThatCannotBeWrittenIsReportedOnce)
     seam.saveAs(path);
     EXPECT_EQ(NetworkGeneral::CreateDataFile(dialog, "Matrix", "Nodes in Network: "),
               General::DataFileResult::Failed);
-    EXPECT_TRUE(network().SaveCancelled);
-    EXPECT_EQ(shared().DataFileName, path);
     ASSERT_EQ(seam.boxes().size(), 1);
     EXPECT_EQ(seam.boxes()[0].title, "Orbisk RS-485 Network");
     EXPECT_TRUE(env.errorLog().contains("Source: CreateDataFile\r\nScreen: General\r\n"));

@@ -38,6 +38,13 @@ namespace {
 
 const char kMark[] = "38400,m,8,1";
 
+// The byte address the map's walk is at; -1 when none runs.
+int walkAddress(const NetworkEEPROMmap& map)
+{
+    const auto* walk = dynamic_cast<const EEPROMWalk*>(map.walk());
+    return walk ? walk->currentAddress() : -1;
+}
+
 // The link to a network of nodes 1, 3 and 15 (the emulator's other options
 // in `extra`) with the node at position `selected` chosen, the frame with
 // orbnet's main window.
@@ -242,9 +249,9 @@ TEST(NetworkEEPROMmapE2E, OnlyComingFromAnotherWindowReadsAndReturnLeavesMarkPar
     // during that read does not start it over.
     orbtest::returnFromMain(net.frame, net.main, map);
     ASSERT_TRUE(map->walk()->running());
-    ASSERT_TRUE(orbtest::waitUntil([&] { return shared().EEPROMAddress >= 20; }, 20000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return walkAddress(*map) >= 20; }, 20000));
     orbtest::returnFromMain(net.frame, net.main, map);
-    EXPECT_GE(shared().EEPROMAddress, 20);
+    EXPECT_GE(walkAddress(*map), 20);
     EXPECT_TRUE(map->walk()->running());
 
     // Return in the middle of the read: the port closes, the settings are
@@ -357,7 +364,7 @@ TEST(NetworkEEPROMmapE2E, AFailingWalkGivesOneBoxLoggedWithTheHandlerThatStarted
         QPointer<NetworkEEPROMmap> map = showNetworkEEPROMmap();
         ASSERT_TRUE(map);
         if (!c.settingsWithoutMark) {
-            ASSERT_TRUE(orbtest::waitUntil([&] { return shared().EEPROMAddress >= 10; }, 20000));
+            ASSERT_TRUE(orbtest::waitUntil([&] { return walkAddress(*map) >= 10; }, 20000));
             const std::string link = net.link.env.portsDir() + "/COM" + std::to_string(SensorLink::kPort);
             ASSERT_EQ(::unlink(link.c_str()), 0);
         }
