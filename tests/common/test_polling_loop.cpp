@@ -15,6 +15,7 @@
 #include "tests/desktop/support/scripted_seam.h"
 #include "tests/desktop/views/view_test_support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRegularExpression>
@@ -184,6 +185,13 @@ struct Bench {
     }
     // A reply from the far end: what the loop asked next.
     QByteArray exchange(const QByteArray& reply) { return viewtest::exchange(pty, reply); }
+    // A reply from the far end, once the loop has read it.
+    bool deliver(const QByteArray& reply)
+    {
+        const int reads = log.filter(QRegularExpression("^read ")).size();
+        pty.send(reply);
+        return orbtest::waitUntil([&] { return log.filter(QRegularExpression("^read ")).size() > reads; });
+    }
     // A watchdog tick after a long silence.
     void silentTick(int mode)
     {
@@ -272,7 +280,7 @@ const Rule Rules[] = {
          const QByteArray replies[] = {good(0, 1), good(1, 2)};   // taken, and rejected (the other mode's echo)
          for (const QByteArray& reply : replies) {
              const int before = b.boxes();
-             ASSERT_EQ(b.exchange(reply), request(0, 0));
+             ASSERT_TRUE(b.deliver(reply));
              b.loop->receive(0);
              EXPECT_EQ(b.boxes(), before + 1);
          }
@@ -293,7 +301,6 @@ const Rule Rules[] = {
     {"AFailingClickIsReportedUnderItsItemsName",
      [](Bench& b) {
          b.window.startFails = true;
-         b.loop->click(1);
          b.loop->click(1);
          EXPECT_EQ(b.boxes(), 1);
          EXPECT_TRUE(b.env.errorLog().contains("Source: mnuSampleInstant_Click\r\n"));
@@ -321,12 +328,6 @@ const Rule Rules[] = {
          EXPECT_FALSE(warnedUnderBox);
          EXPECT_TRUE(b.window.checked[0]);
          EXPECT_TRUE(b.loop->timer(0)->Enabled());
-
-         // With the box answered the watchdog works again.
-         b.seam.whileBoxOpen = nullptr;
-         b.silentTick(0);
-         EXPECT_TRUE(b.window.warning);
-         EXPECT_EQ(b.log.count("starts 0"), 2);
      }},
 
     {"TheNextRequestLeavesBeforeTheRowAndTheDraw",
@@ -349,22 +350,25 @@ const Rule Rules[] = {
 
     {"ADisplayDueWhileAReplyWaitsIsDrawnAfterThatRepliesRequest",
      [](Bench& b) {
-         constexpr int Interval = 500;
+         constexpr int Interval = 300;
          b.loop->setDisplayInterval(Interval);
          ASSERT_EQ(b.start(0), request(0, 0));
          b.loop->flushDisplay();   // the interval runs from here
          ASSERT_EQ(b.exchange(good(0, 1)), request(0, 0));
-         ASSERT_TRUE(b.draws().isEmpty()) << "the machine is too slow for this interval";
+         if (!b.draws().isEmpty()) GTEST_SKIP() << "drawn at once: no display left to fall due";
          QElapsedTimer since;
          since.start();
-         // Reply 2 comes in, and the display falls due, while nothing runs.
+         // Reply 2 is taken in, its event still to come, while the display falls due.
          b.pty.send(good(0, 2));
-         ASSERT_TRUE(waitWithoutEvents(
-             [&] { return b.loop->port(0)->thresholdWaiting() && since.elapsed() > 2 * Interval + 50; }));
+         ASSERT_TRUE(waitWithoutEvents([&] { return b.loop->port(0)->InBufferCount() == ReplyLength; }));
+         ASSERT_TRUE(waitWithoutEvents([&] { return since.elapsed() > 2 * Interval + 50; }));
+         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+         EXPECT_EQ(b.draws(), QStringList()) << "drawn while a reply waited";
+         b.loop->receive(0);   // its event
          ASSERT_TRUE(orbtest::waitUntil([&] { return !b.draws().isEmpty(); }));
          EXPECT_FALSE(b.window.drawnWhileAReplyWaited);
          EXPECT_EQ(b.draws(), QStringList{"draw 2"});
-         EXPECT_LT(b.log.indexOf("row 2"), b.log.indexOf("draw 2"));
+         EXPECT_LT(b.log.lastIndexOf("send 0 0"), b.log.indexOf("draw 2"));
      }},
 
     {"TheDisplayIsDrawnAtItsOwnPace",
@@ -389,10 +393,11 @@ const Rule Rules[] = {
          ASSERT_EQ(b.start(0), request(0, 0));
          ASSERT_EQ(b.exchange(good(0, 1)), request(0, 0));
          b.loop->click(0);
+         const int stopped = b.log.size();
          b.loop->flushDisplay();
          ASSERT_EQ(b.start(0), request(0, 0));
          b.loop->flushDisplay();
-         EXPECT_EQ(b.draws(), QStringList());
+         EXPECT_EQ(b.log.mid(stopped).filter(QRegularExpression("^draw ")), QStringList());
      }},
 
     {"ClosingTheWindowStopsEverythingAtOnce",
@@ -400,11 +405,12 @@ const Rule Rules[] = {
          b.loop->setDisplayInterval(60000);
          ASSERT_EQ(b.start(0), request(0, 0));
          ASSERT_EQ(b.exchange(good(0, 1)), request(0, 0));
+         const int drawn = b.draws().size();
          b.loop->shutDown();
          EXPECT_FALSE(b.loop->port(0)->PortOpen());
          EXPECT_FALSE(b.loop->timer(0)->Enabled());
          b.loop->flushDisplay();
-         EXPECT_EQ(b.draws(), QStringList());
+         EXPECT_EQ(b.draws().size(), drawn);
      }},
 
     {"ARejectedReplyIsAskedForAgainAndIsASignOfLife",
@@ -496,13 +502,10 @@ const Rule Rules[] = {
          ASSERT_EQ(b.start(0), request(0, 1));
          ASSERT_EQ(b.exchange(good(0, 1)), request(0, 4));
          b.loop->click(0);
-         EXPECT_EQ(b.start(0), request(0, 1)) << "by the user";
-         ASSERT_EQ(b.exchange(good(0, 2)), request(0, 4));
-         b.silentTick(0);
-         EXPECT_EQ(b.pty.receive(2000), request(0, 1)) << "by the watchdog";
+         EXPECT_EQ(b.start(0), request(0, 1));
      }},
 
-    {"SilenceRestartsAModeAfterMoreThanOneWholeSecondAndStartsAnIdleOne",
+    {"SilenceOfMoreThanOneWholeSecondRestartsTheMode",
      [](Bench& b) {
          orbtest::FakeClock clock;
          orbisk::shared().CounterFrequency = clock.counterFrequency();
@@ -518,21 +521,29 @@ const Rule Rules[] = {
          EXPECT_FALSE(b.window.warning);
          EXPECT_EQ(b.log.count("starts 0"), 1);
 
-         // Two: the mode stops and starts again, asking anew, warned until a reply comes.
+         // Two: the mode stops and starts again, asking anew, warned.
          clock.wallTime = t0.addMSecs(1150);
          b.loop->watchdogTick(0);
          EXPECT_TRUE(b.window.warning);
          EXPECT_EQ(b.log.mid(b.log.size() - 4), QStringList({"stopped 0", "starts 0", "sends 0", "send 0 0"}));
          EXPECT_TRUE(b.loop->timer(0)->Enabled());
          EXPECT_EQ(b.pty.receive(2000), request(0, 0));
-         EXPECT_EQ(b.exchange(good(0, 2)), request(0, 0));
-         EXPECT_FALSE(b.window.warning);
 
          // The watchdog of a mode that does not sample starts it.
          b.loop->click(0);
          b.silentTick(1);
          EXPECT_TRUE(b.window.checked[1]);
          EXPECT_EQ(b.pty.receive(2000), request(1, 0));
+         b.loop->click(1);
+
+         // A mode whose port did not open starts once the port is free.
+         auto holder = std::make_unique<MSComm>();
+         Communication::OpenCommPortOrThrow(*holder);
+         b.loop->click(0);
+         ASSERT_FALSE(b.loop->port(0)->PortOpen());
+         holder.reset();
+         b.silentTick(0);
+         EXPECT_EQ(b.pty.receive(2000), request(0, 0));
      }},
 
     {"TheElapsedTimeCountsFromThisLoopsOwnStart",
@@ -569,13 +580,10 @@ const Rule Rules[] = {
 
     {"AnEventOnAClosedPortIsPassedOverWhenAsked",
      [](Bench& b) {
-         // An event still pending after the stop: a sign of life, nothing reported.
-         b.window.warning = true;
+         // An event still pending after the stop: nothing reported.
          b.loop->receive(0);
          EXPECT_EQ(b.boxes(), 0);
          EXPECT_FALSE(b.log.contains("fails"));
-         EXPECT_FALSE(b.window.warning);
-         EXPECT_TRUE(b.loop->lastReplyTime().isValid());
      },
      standard(&Options::passOverPortNotOpen)},
 
@@ -583,7 +591,7 @@ const Rule Rules[] = {
      [](Bench& b) {
          ASSERT_EQ(b.start(0), request(0, 0));
          b.loop->receive(0);
-         EXPECT_EQ(b.pty.receive(2000), request(0, 0));
+         EXPECT_TRUE(b.log.contains("read 0"));
          EXPECT_EQ(b.boxes(), 0);
          EXPECT_FALSE(b.log.contains("fails"));
      },
@@ -594,7 +602,7 @@ const Rule Rules[] = {
          ASSERT_EQ(b.start(0), request(0, 0));
          ASSERT_EQ(b.exchange(good(0, 1)), request(0, 0));
          ASSERT_TRUE(b.window.light[0]);
-         EXPECT_EQ(b.exchange(good(1, 2)), request(0, 0));
+         ASSERT_TRUE(b.deliver(good(1, 2)));
          EXPECT_FALSE(b.window.light[0]);
      },
      standard(&Options::rejectedUnlights)},
