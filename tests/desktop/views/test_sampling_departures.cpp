@@ -1,8 +1,7 @@
 // The skeleton's departures, through a bare single-mode view that takes them
 // all: a request byte other than the echo (as on the RS-485 line), no
 // indicator, no elapsed time, no save gate, a closed port passed over; and
-// the hooks around start and receive. Also what every view does with the
-// rest of a rejected reply.
+// the hooks around start and receive.
 #include "desktop/replies/reply_kinds.h"
 #include "desktop/shell/shared_state.h"
 #include "desktop/views/sampling_view.h"
@@ -17,9 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 using orbisk::shared;
 using namespace orbisk::views;
@@ -54,10 +51,6 @@ public:
 
     QStringList calls;
     QList<double> shownRoll;
-    orbtest::PtyPort* far = nullptr;
-    QByteArray sendOnRejectedRead;   // what the far end adds once a read is rejected
-    int sendDelayMs = 0;             // after this long (0: while the read is handled)
-    std::thread sender;
 
 protected:
     void captureDisplay(const Reply& reply) override { roll_ = reply.decoded.values[0]; }
@@ -65,22 +58,7 @@ protected:
     void resetDisplays(int) override { calls << "reset"; }
     void startBegins(int) override { calls << "startBegins"; }
     void startSends(int) override { calls << "startSends"; }
-    void replyRead(int, const QByteArray& read) override
-    {
-        calls << QString("read %1").arg(read.size());
-        if (read.size() != 11 && far && !sendOnRejectedRead.isEmpty()) {
-            if (sendDelayMs > 0) {
-                // Still on its way as the read is handled.
-                sender = std::thread([f = far, bytes = sendOnRejectedRead, ms = sendDelayMs] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                    f->send(bytes);
-                });
-                return;
-            }
-            far->send(sendOnRejectedRead);
-            orbtest::waitUntil([this] { return MSComm1->InBufferCount() >= sendOnRejectedRead.size(); }, 2000);
-        }
-    }
+    void replyRead(int, const QByteArray& read) override { calls << QString("read %1").arg(read.size()); }
     void receiveFails(int) override { calls << "receiveFails"; }
 
 private:
@@ -96,13 +74,8 @@ protected:
         shared().CurrentCommPort = 1;
         shared().CurrentCommSettings = "38400,n,8,1";
         view = new Bare;
-        view->far = &pty;
     }
-    void TearDown() override
-    {
-        if (view && view->sender.joinable()) view->sender.join();
-        delete view.data();
-    }
+    void TearDown() override { delete view.data(); }
     QByteArray exchange(const QByteArray& r) { return viewtest::exchange(pty, r); }
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
@@ -141,31 +114,6 @@ TEST_F(Departures, SingleModeWithoutIndicatorElapsedTimeOrSaveGate)
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
-// The rest of a rejected reply goes with it, whether it waits as the read is
-// handled or comes in a moment later: the request goes again only once the
-// line is quiet, so the next reply is taken whole.
-TEST_F(Departures, TheRestOfARejectedReplyGoesBeforeTheRequestGoesAgain)
-{
-    view->mnuSample_Click();
-    ASSERT_EQ(pty.receive(1000), QByteArray(1, char(Request)));
-    for (int delayMs : {0, 4}) {
-        SCOPED_TRACE(delayMs);
-        view->sendOnRejectedRead = QByteArray("\x0E\x01\x02", 3);
-        view->sendDelayMs = delayMs;
-        // Part of a reply: 8 bytes raise no event of their own.
-        pty.send(reply(Echo, {1, 2, 3}, 4).left(8));
-        ASSERT_TRUE(orbtest::waitUntil([&] { return view->MSComm1->InBufferCount() == 8; }));
-        view->MSComm1_OnComm();
-        EXPECT_EQ(pty.receive(1000), QByteArray(1, char(Request)));
-        if (view->sender.joinable()) view->sender.join();
-        view->sendOnRejectedRead.clear();
-        EXPECT_EQ(exchange(reply(Echo, {0x8000, 0, 0}, 5)), QByteArray(1, char(Request)));
-        EXPECT_EQ(view->shownRoll.size(), 1);
-        view->shownRoll.clear();
-    }
-    EXPECT_TRUE(seam.boxes().isEmpty());
-}
-
 TEST_F(Departures, ClosedPortPassedOverOtherFailuresReportedOnce)
 {
     // An event still pending after the stop: nothing reported, nothing sent.
@@ -183,15 +131,7 @@ TEST_F(Departures, ClosedPortPassedOverOtherFailuresReportedOnce)
     EXPECT_EQ(view->calls.count("receiveFails"), 2);
     ASSERT_EQ(seam.boxes().size(), 1);   // once until the sensor answers
     EXPECT_TRUE(env.errorLog().contains("Source: MSComm1_OnComm\r\n"));
-    EXPECT_TRUE(pty.receive(50).isEmpty());
-
-    // The watchdog of the one mode restarts it.
-    view->loop().setLastReplyTime(QDateTime());
-    view->TimerSampling_Timer();
-    EXPECT_FALSE(view->lblWarning->isHidden());
-    EXPECT_EQ(pty.receive(1000), QByteArray(1, char(Request)));
-    EXPECT_EQ(exchange(reply(Echo, {0, 0, 0}, 5)), QByteArray(1, char(Request)));
-    EXPECT_TRUE(view->lblWarning->isHidden());
+    view->mnuSample_Click();
 }
 
 } // namespace

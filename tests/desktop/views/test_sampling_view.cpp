@@ -1,7 +1,8 @@
 // The sampling view skeleton, driven through the Vectors view with the test
-// playing the sensor on a pseudo-terminal: menus, stop, the save gate, the
-// watchdog's whole-second rule and the faults mended (a start whose port does
-// not open, a data file that cannot be created or written).
+// playing the sensor on a pseudo-terminal: menus, stop, the save gate and
+// the faults mended (a start whose port does not open, a data file that
+// cannot be created or written). The loop's own rules are tested once, in
+// tests/common.
 #include "desktop/shell/communication.h"
 #include "platform/controls/cwbutton.h"
 #include "tests/desktop/support/comma_locale.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -172,16 +172,11 @@ TEST_F(Skeleton, RejectedRepliesAreAskedForAgainAndChangeNothingElse)
         ASSERT_EQ(exchange(gyro(5)), QByteArray(1, '\x02'));
         ASSERT_EQ(view->txtTimerTicks->text(), "5");
         ASSERT_TRUE(view->LED->Value());
-        view->lblWarning->show();
-        view->loop().setLastReplyTime(QDateTime());
 
         EXPECT_EQ(exchange(c.bytes), QByteArray(1, '\x02'));
         EXPECT_EQ(view->LED->Value(), c.ledAfter);
         EXPECT_EQ(view->txtStabMagFieldX->text(), "1");
         EXPECT_EQ(view->txtTimerTicks->text(), "5");
-        // Every reply, also a rejected one, counts as a sign of life.
-        EXPECT_TRUE(view->lblWarning->isHidden());
-        EXPECT_TRUE(view->loop().lastReplyTime().isValid());
 
         // Nothing of the rejected reply stays behind: the next one is taken whole.
         EXPECT_EQ(exchange(gyro(9, 0xC000)), QByteArray(1, '\x02'));
@@ -368,42 +363,9 @@ TEST_F(Skeleton, RowsThatCannotBeWrittenAreReportedOnceCountedAndTriedAgain)
     EXPECT_EQ(seam.boxes().size(), 1);
 }
 
-// While the view's own error box is open, its watchdog restarts nothing:
-// the silence is the box's, not the sensor's.
-TEST_F(Skeleton, WatchdogWaitsWhileTheViewsBoxIsOpen)
-{
-    const QString folder = env.homePath("Data Files/gone");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    saveTo(folder + "/rows.csv");
-    startGyro();
-    ASSERT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-
-    bool ticked = false, restarted = false;
-    seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
-        view->loop().setLastReplyTime(QDateTime());   // no reply for ages
-        view->TimerSamplingGyro_Timer();
-        ticked = true;
-        restarted = !view->lblWarning->isHidden() || view->txtTimerTicks->text().isEmpty() ||
-                    !view->TimerSamplingGyro->Enabled();
-    };
-    ASSERT_EQ(exchange(gyro(2)), QByteArray(1, '\x02'));
-    ASSERT_TRUE(ticked);
-    EXPECT_FALSE(restarted);
-    EXPECT_EQ(view->txtTimerTicks->text(), "2");
-    EXPECT_TRUE(pty.receive(50).isEmpty()) << "no second request from a restart";
-
-    // Once the box is answered the watchdog works again.
-    seam.whileBoxOpen = nullptr;
-    view->loop().setLastReplyTime(QDateTime());
-    view->TimerSamplingGyro_Timer();
-    EXPECT_FALSE(view->lblWarning->isHidden());
-    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x02'));
-}
-
-// A port that does not open is reported once; the mode stays on and its
-// watchdog keeps trying, so sampling resumes by itself once the port is free.
-TEST_F(Skeleton, StartOnAPortThatDoesNotOpenIsReportedOnceAndResumesByItself)
+// A port that does not open is reported under the view's name; the mode
+// stays on, warned, with Save kept off, for its watchdog to try again.
+TEST_F(Skeleton, StartOnAPortThatDoesNotOpenKeepsTheModeOnAndWarns)
 {
     MSComm holder;   // another window holds the port
     Communication::OpenCommPort(holder, "Main");
@@ -416,39 +378,6 @@ TEST_F(Skeleton, StartOnAPortThatDoesNotOpenIsReportedOnceAndResumesByItself)
     EXPECT_FALSE(view->mnuSave->isEnabled());
     EXPECT_TRUE(view->TimerSamplingGyro->Enabled());
     EXPECT_FALSE(view->lblWarning->isHidden());   // "attempting re-sample", as it does
-
-    // The watchdog retries without a box each time.
-    orbtest::runEventLoop(2300);
-    EXPECT_EQ(seam.boxes().size(), 1);
-    EXPECT_TRUE(view->mnuSampleGyro->isChecked());
-
-    holder.setPortOpen(false);
-    QByteArray sent;
-    ASSERT_TRUE(orbtest::waitUntil([&] { sent += pty.receive(0); return sent.contains('\x02'); }, 5000));
-    EXPECT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
-    EXPECT_TRUE(view->lblWarning->isHidden());
-    EXPECT_EQ(view->txtTimerTicks->text(), "1");
-    EXPECT_EQ(seam.boxes().size(), 1);
-}
-
-// A stop by the user ends the outage: a new start on a port that is still
-// held reports its own failure, once again.
-TEST_F(Skeleton, StopEndsTheOutageSoTheNextStartReportsItsOwn)
-{
-    MSComm holder;   // another window holds the port
-    Communication::OpenCommPort(holder, "Main");
-    ASSERT_TRUE(holder.PortOpen());
-    view->mnuSampleGyro_Click();
-    ASSERT_EQ(seam.boxes().size(), 1);
-    view->loop().setLastReplyTime(QDateTime());
-    view->TimerSamplingGyro_Timer();   // the watchdog's restart is the same outage
-    EXPECT_EQ(seam.boxes().size(), 1);
-
-    view->mnuSampleGyro_Click();
-    EXPECT_FALSE(view->mnuSampleGyro->isChecked());
-    view->mnuSampleGyro_Click();
-    EXPECT_EQ(seam.boxes().size(), 2);
-    EXPECT_TRUE(env.errorLog().contains("Source: OpenCommPort\r\nScreen: Vectors\r\n"));
     view->mnuSampleGyro_Click();
 }
 
@@ -518,9 +447,9 @@ TEST_F(Skeleton, PortThatVanishesIsRetriedAndSavingGoesOnInTheSameFile)
     ASSERT_EQ(::symlink(pty.devicePath().c_str(), link.c_str()), 0);
 }
 
-// Replies come faster than the display is drawn: every row is written, the
-// display ends with the latest reply, and a stop leaves nothing to show.
-TEST_F(Skeleton, DisplayShowsTheLatestReplyAtItsOwnPace)
+// Replies come faster than the display is drawn: every row is written, and
+// the display ends with the latest reply.
+TEST_F(Skeleton, EveryRowIsWrittenWhileTheDisplayKeepsItsPace)
 {
     view->setDisplayInterval(20);
     const QString path = dataPath("fast.csv");
@@ -529,93 +458,7 @@ TEST_F(Skeleton, DisplayShowsTheLatestReplyAtItsOwnPace)
     for (quint16 t = 1; t <= 10; ++t) ASSERT_EQ(exchange(gyro(t)), QByteArray(1, '\x02'));
     EXPECT_EQ(viewtest::dataRows(path).size(), 10);
     EXPECT_TRUE(orbtest::waitUntil([&] { return view->txtTimerTicks->text() == "10"; }, 2000));
-
-    ASSERT_EQ(exchange(gyro(11)), QByteArray(1, '\x02'));
     view->mnuSampleGyro_Click();
-    orbtest::runEventLoop(60);
-    EXPECT_TRUE(view->txtTimerTicks->text().isEmpty());
-}
-
-// The display falls due while a complete reply waits: that reply's request
-// leaves first, and only then is the display drawn, with that reply. (Drawing
-// the older one first would hold the next request back for the draw.)
-class DrawRecording : public Vectors {
-public:
-    QStringList drawnTicks;
-    int requestsAtDraw = -1;
-    std::function<int()> requestsSent;
-
-protected:
-    void updateDisplay(int mode) override
-    {
-        Vectors::updateDisplay(mode);
-        drawnTicks << txtTimerTicks->text();
-        if (requestsSent) requestsAtDraw = requestsSent();
-    }
-};
-
-TEST_F(Skeleton, DisplayDueWhileAReplyWaitsIsDrawnAfterItsRequestLeft)
-{
-    delete view.data();
-    auto* recording = new DrawRecording;
-    view = recording;
-    view->setDisplayInterval(500);
-    QByteArray sent;
-    recording->requestsSent = [&] {
-        sent += pty.receive(0);
-        return sent.size();
-    };
-    startGyro();
-    ASSERT_EQ(exchange(gyro(1)), QByteArray(1, '\x02'));
-    sent.clear();
-    recording->drawnTicks.clear();
-    // Reply 1 waits to be drawn; reply 2 arrives, and the display falls due,
-    // while nothing runs.
-    pty.send(gyro(2));
-    ::usleep(1100 * 1000);
-    ASSERT_TRUE(orbtest::waitUntil([&] { return !recording->drawnTicks.isEmpty(); }, 2000));
-    EXPECT_EQ(recording->drawnTicks, QStringList{"2"});
-    EXPECT_EQ(recording->requestsAtDraw, 1) << "drawn before the request for reply 3 left";
-    view->mnuSampleGyro_Click();
-}
-
-TEST_F(Skeleton, WatchdogRestartsAfterMoreThanOneWholeSecond)
-{
-    orbtest::FakeClock clock;
-    const QDateTime t0(QDate(2024, 1, 1), QTime(12, 0, 0, 900));
-    clock.wallTime = t0;
-    startGyro();
-    ASSERT_EQ(exchange(gyro(5)), QByteArray(1, '\x02'));
-    EXPECT_EQ(view->loop().lastReplyTime(), QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0)));
-
-    // One whole second later (the clock crossed one second boundary): quiet.
-    view->lblWarning->show();
-    clock.wallTime = t0.addMSecs(1050);
-    view->TimerSamplingGyro_Timer();
-    EXPECT_TRUE(view->lblWarning->isHidden());
-    EXPECT_TRUE(pty.receive(50).isEmpty());
-
-    // Two: stop and start again, which sends the command anew.
-    clock.wallTime = t0.addMSecs(1150);
-    view->TimerSamplingGyro_Timer();
-    EXPECT_FALSE(view->lblWarning->isHidden());
-    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x02'));
-    EXPECT_TRUE(view->mnuSampleGyro->isChecked());
-    EXPECT_TRUE(view->TimerSamplingGyro->Enabled());
-    EXPECT_TRUE(view->txtTimerTicks->text().isEmpty());   // the stop emptied the boxes
-
-    // The warning stays until the next reply.
-    ASSERT_EQ(exchange(gyro(6)), QByteArray(1, '\x02'));
-    EXPECT_TRUE(view->lblWarning->isHidden());
-    EXPECT_TRUE(seam.boxes().isEmpty());
-}
-
-TEST_F(Skeleton, WatchdogOfAnIdleModeStartsIt)
-{
-    view->loop().setLastReplyTime(QDateTime());   // no reply ever
-    view->TimerSamplingInstant_Timer();
-    EXPECT_TRUE(view->mnuSampleInstant->isChecked());
-    EXPECT_EQ(pty.receive(1000), QByteArray(1, '\x03'));
 }
 
 TEST_F(Skeleton, ClosingTheChildWindowFreesThePortAndEndsOnlyItsSaving)

@@ -1,6 +1,7 @@
 // The sampling loop as orbnet's windows meet it, against the emulator playing
-// nodes 1 and 4: a start refused beside a saving window, the window's own box,
-// one report per outage, the warning's room and the display's pace.
+// nodes 1 and 4: a start refused beside a saving window, lost rows, an idle
+// capture on a held port, the warning's room, and the node marks with the
+// display. The loop's own rules are tested once, in tests/common.
 #include "desktop/shell/communication.h"
 #include "netdesk/temperature/network_temperature.h"
 #include "netdesk/views/network_angles.h"
@@ -75,40 +76,6 @@ TEST_F(NetworkLoopTest, RefusedStartBesideASavingWindowLeavesItsRowsAndTimeAlone
     }
 }
 
-// While the window's own box is open (a row that cannot be written), its
-// watchdog restarts nothing: the silence is the box's, not the line's.
-TEST_F(NetworkLoopTest, WatchdogRestartsNothingWhileTheWindowsBoxIsOpen)
-{
-    NetworkAngles* v = open<NetworkAngles>();
-    const QString folder = dataPath("gone");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    seam.saveAs(folder + "/rows.csv");
-    v->mnuSave_Click();
-    ASSERT_TRUE(v->saving());
-    bool ticked = false, restarted = false;
-    seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
-        if (ticked) return;
-        v->loop().setLastReplyTime(QDateTime());   // no reply for ages
-        v->lblWarning->hide();
-        v->TimerSamplingGyro_Timer();
-        ticked = true;
-        restarted = !v->lblWarning->isHidden() || !v->TimerSamplingGyro->Enabled();
-    };
-    v->mnuSampleGyro_Click();
-    ASSERT_TRUE(waitRequests("E4", requests("E4"), 1));
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(orbtest::waitUntil([&] { return ticked; }, 5000));
-    EXPECT_FALSE(restarted);
-    EXPECT_TRUE(v->mnuSampleGyro->isChecked());
-
-    // Once the box is answered the watchdog works again.
-    seam.whileBoxOpen = nullptr;
-    v->loop().setLastReplyTime(QDateTime());
-    v->TimerSamplingGyro_Timer();
-    EXPECT_FALSE(v->lblWarning->isHidden());
-    v->mnuSampleGyro_Click();
-}
-
 // A row that cannot be written is lost and saving goes on: the first loss is
 // reported, the next ones counted in the window, until a row is written again.
 TEST_F(NetworkLoopTest, LostRowsAreReportedOnceCountedAndTriedAgain)
@@ -137,51 +104,35 @@ TEST_F(NetworkLoopTest, LostRowsAreReportedOnceCountedAndTriedAgain)
     EXPECT_EQ(seam.boxes().size(), 1);
 }
 
-// A port held elsewhere is reported once per outage, by the sampling modes
-// and by an idle Capture Bias alike, however often the watchdog retries; a
-// stop by the user ends the outage, so the next start reports its own.
-TEST_F(NetworkLoopTest, HeldPortIsReportedOncePerOutage)
+// A port held elsewhere is reported once per outage by an idle Capture Bias
+// too, however often its own watchdog retries; a stop by the user ends the
+// outage, so the next start reports its own.
+TEST_F(NetworkLoopTest, HeldPortIsReportedOncePerOutageByAnIdleCapture)
 {
-    struct Case {
-        const char* name;
-        std::function<void(NetworkAngles*)> click;
-        std::function<void(NetworkAngles*)> tick;
-        const char* request;   // asked once the port is free
-    };
-    const Case cases[] = {
-        {"sampling", [](NetworkAngles* v) { v->mnuSampleGyro_Click(); },
-         [](NetworkAngles* v) { v->TimerSamplingGyro_Timer(); }, "E1"},
-        {"idle capture", [](NetworkAngles* v) { v->mnuCaptureBias_Click(); },
-         [](NetworkAngles* v) { v->TimerSamplingBias_Timer(); }, "61"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        seam.clear();
-        auto holder = std::make_unique<MSComm>();
-        Communication::OpenCommPortOrThrow(*holder);
-        NetworkAngles* v = open<NetworkAngles>();
-        c.click(v);
-        ASSERT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
-        EXPECT_FALSE(v->lblWarning->isHidden());
-        for (int i = 0; i < 3; ++i) {
-            v->loop().setLastReplyTime(QDateTime());
-            c.tick(v);
-        }
-        EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
-
-        // The user stops and starts again: a new outage, reported once more.
-        c.click(v);
-        c.click(v);
-        EXPECT_EQ(seam.boxes().size(), 2) << seam.prompts().join('|').toStdString();
-
-        holder.reset();
-        const int before = requests(c.request);
+    auto holder = std::make_unique<MSComm>();
+    Communication::OpenCommPortOrThrow(*holder);
+    NetworkAngles* v = open<NetworkAngles>();
+    v->mnuCaptureBias_Click();
+    ASSERT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+    EXPECT_FALSE(v->lblWarning->isHidden());
+    for (int i = 0; i < 3; ++i) {
         v->loop().setLastReplyTime(QDateTime());
-        c.tick(v);
-        EXPECT_TRUE(waitRequests(c.request, before, 1)) << c.request;
-        EXPECT_EQ(seam.boxes().size(), 2);
-        v->close();
+        v->TimerSamplingBias_Timer();
     }
+    EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+
+    // The user stops and starts again: a new outage, reported once more.
+    v->mnuCaptureBias_Click();
+    v->mnuCaptureBias_Click();
+    EXPECT_EQ(seam.boxes().size(), 2) << seam.prompts().join('|').toStdString();
+
+    holder.reset();
+    const int before = requests("61");
+    v->loop().setLastReplyTime(QDateTime());
+    v->TimerSamplingBias_Timer();
+    EXPECT_TRUE(waitRequests("61", before, 1));
+    EXPECT_EQ(seam.boxes().size(), 2);
+    v->close();
 }
 
 // The warning comes and goes without moving anything: every window keeps
@@ -207,22 +158,6 @@ TEST_F(NetworkLoopTest, WarningKeepsItsRoomInEveryWindow)
         v->close();
         delete v.data();
     }
-}
-
-// Replies come faster than the eye: the selected node is drawn at the
-// display's pace, rows are written at once.
-TEST_F(NetworkLoopTest, DisplayIsDrawnAtItsOwnPace)
-{
-    NetworkAngles* v = open<NetworkAngles>();
-    v->setDisplayInterval(60000);
-    const QString path = save(v, "pace.csv");
-    v->mnuSampleGyro_Click();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }, 5000));
-    EXPECT_TRUE(v->txtGyroPitch->text().isEmpty()) << "drawn before its time";
-    v->flushDisplay();
-    EXPECT_EQ(v->txtGyroPitch->text(), "22.5");
-    v->mnuSampleGyro_Click();
-    EXPECT_TRUE(v->txtGyroPitch->text().isEmpty());
 }
 
 // The node marks and the light move with the display, together, as the last
