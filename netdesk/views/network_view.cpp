@@ -399,7 +399,8 @@ void NetworkView::showWarning(bool shown) { lblWarning->setVisible(shown); }
 
 void NetworkView::setIndicator(int mode, bool lit)
 {
-    marks_->wantLight(mode, lit);
+    if (lit) marks_->wantLight(mode, true);
+    else marks_->failTurn(mode);
     loop_->show(mode);
 }
 
@@ -429,10 +430,11 @@ bool NetworkView::decodeReply(int mode, const QByteArray& bytes, orbisk::polling
 
 void NetworkView::accepted(const orbisk::polling::Reply& reply)
 {
-    // A reply with values missing keeps the pass going, but its light tells.
-    if (reply.decoded.empty > 0) marks_->wantLight(reply.mode, false);
     // The node that answered last is marked green, the one before black.
     marks_->want(reply.node);
+    // A reply with values missing keeps the pass going, but its turn is shown
+    // failed, as a checksum's is.
+    if (reply.decoded.empty > 0) marks_->failTurn(reply.mode);
     if (reply.position == selectedIndex_) {
         shown_[reply.mode] = reply.decoded;
         valuesDue_[reply.mode] = true;
@@ -443,7 +445,8 @@ void NetworkView::accepted(const orbisk::polling::Reply& reply)
 
 void NetworkView::draw(int mode)
 {
-    marks_->draw();
+    // A failing turn drawn first: the latest one follows at the next draw.
+    if (marks_->draw()) loop_->show(mode);
     if (!valuesDue_[mode]) return;
     valuesDue_[mode] = false;
     const orbisk::replies::Reply& r = shown_[mode];
