@@ -9,6 +9,7 @@
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/mscomm.h"
+#include "platform/qt/seam.h"
 #include "platform/qt/timer.h"
 
 #include <QElapsedTimer>
@@ -63,6 +64,7 @@ Loop::Loop(QObject* owner, Host& host, Target& target, QVector<ModeSpec> modes, 
     }
     displayTimer_.setSingleShot(true);
     connect(&displayTimer_, &QTimer::timeout, this, &Loop::displayTimerFired);
+    connect(&BoxEvents::instance(), &BoxEvents::closed, this, &Loop::boxClosed);
 }
 
 Loop::~Loop() = default;
@@ -102,6 +104,22 @@ void Loop::stampReply()
 void Loop::endOutage()
 {
     outage_ = false;
+}
+
+bool Loop::watchdogHeld() const
+{
+    return depth_ > 0 || boxesOpen() > 0;
+}
+
+void Loop::boxClosed()
+{
+    ++closedBoxes_;
+    bool watching = host_.ownWatchdogRuns();
+    for (const Mode& m : modes_) watching = watching || m.timer->Enabled();
+    if (!watching) return;
+    // The user read a box meanwhile: the silence counts from now.
+    const QDateTime now = ReplyTime::NowToTheSecond();
+    if (!lastReply_.isValid() || lastReply_ < now) lastReply_ = now;
 }
 
 bool Loop::restartDue() const
@@ -224,7 +242,12 @@ void Loop::receive(int mode)
         // step, so what the decoder filled still holds this reply below.
         target_.advance();
         target_.send(*m.port, mode);
+        const qint64 closedBefore = closedBoxes_;
         host_.accepted(reply_);
+        // A box the host showed (a row that could not be written) is no
+        // failure of the line: the reply that came under it, whose event
+        // the port passed over, is taken once this step has ended.
+        if (closedBoxes_ != closedBefore) m.port->raiseWaiting();
     } catch (...) {
         const AppError e = AppError::fromCurrentException();
         host_.receiveFails(mode);
@@ -260,9 +283,9 @@ void settleRejected(MSComm& port)
 
 void Loop::watchdogTick(int mode)
 {
-    // A handler of this window waits in its box: the silence is the box's,
-    // not the sensor's.
-    if (depth_ > 0) return;
+    // A handler of this window waits in its box, or another window's box is
+    // open: the silence is the box's, not the sensor's.
+    if (watchdogHeld()) return;
     const Mode& m = modes_[mode];
     if (restartDue()) {
         m.timer->setEnabled(false);

@@ -90,6 +90,9 @@ public:
     virtual void receiveFails(int) {}
     // The end of every watchdog tick that was not held back.
     virtual void watchdogDone(int) {}
+    // A watchdog of the window's own runs that reads this loop's last-reply
+    // time (orbnet's idle bias capture).
+    virtual bool ownWatchdogRuns() const { return false; }
 };
 
 struct ModeSpec {
@@ -148,7 +151,10 @@ public:
         Running running(depth_);
         f();
     }
-    bool inHandler() const { return depth_ > 0; }
+    // A watchdog tick now is held back: a handler of the window runs (it
+    // waits in its box), or a box of any window is open. The silence of a
+    // box is the user's, not the sensor's; it counts from the box's close.
+    bool watchdogHeld() const;
 
     // Failures: the first one of an outage goes to the error logger with the
     // active window as screen; the next ones stay quiet until a reply comes.
@@ -192,6 +198,8 @@ private:
     };
 
     void toggle(int mode);
+    void boxClosed();
+    void takeReplyLeftByABox(int mode);
     void drawIfDue();
     void displayTimerFired();
     void start(int mode);
@@ -202,6 +210,7 @@ private:
     QVector<Mode> modes_;
     Options options_;
     int depth_ = 0;
+    qint64 closedBoxes_ = 0;   // boxes of the seam closed so far
     bool outage_ = false;
     QDateTime lastReply_;
     qint64 startCount_ = 0;

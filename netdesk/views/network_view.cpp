@@ -465,6 +465,8 @@ void NetworkView::addToRow(const orbisk::polling::Reply& reply)
     }
 }
 
+bool NetworkView::ownWatchdogRuns() const { return TimerSamplingBias && TimerSamplingBias->Enabled(); }
+
 void NetworkView::watchdogDone(int)
 {
     if (mnuCaptureBias) mnuCaptureBias->setChecked(false);
@@ -475,8 +477,8 @@ void NetworkView::watchdogDone(int)
 
 void NetworkView::TimerSamplingBias_Timer()
 {
-    // Under the window's own box the silence is the box's.
-    if (loop_->inHandler()) return;
+    // Under a box the silence is the box's.
+    if (loop_->watchdogHeld()) return;
     if (loop_->restartDue()) {
         TimerSamplingBias->setEnabled(false);
         lblWarning->show();

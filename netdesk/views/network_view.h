@@ -86,8 +86,9 @@ struct NetworkViewParams {
 // written, so the node works on its reply meanwhile. The selected node's
 // values, the node marks and the lights are drawn at most once per display
 // interval (20 ms), as the last reply left them; a stop resets them at once.
-// While a handler of the window waits in its box, the watchdogs restart
-// nothing.
+// While a handler of the window waits in its box, or another window's box
+// is open, the watchdogs restart nothing; they count the silence from the
+// box's close.
 class NetworkView : public QWidget, private orbisk::polling::Host {
     Q_OBJECT
 public:
@@ -210,6 +211,7 @@ private:
     void accepted(const orbisk::polling::Reply& reply) override;
     void draw(int mode) override;
     void watchdogDone(int mode) override;
+    bool ownWatchdogRuns() const override;
 
     struct ModeControls {
         QAction* item = nullptr;

@@ -1,0 +1,175 @@
+// What the sampling loop of both programs takes for the sensor's silence,
+// against the emulator: orbdesk's Vectors view and orbnet's Euler Angles.
+// A box the user reads for a while (the window's own row box, or another
+// window's refused start) is no silence of the sensor: the run goes on after
+// it and its file's time column keeps counting.
+#include "desktop/shell/shared_state.h"
+#include "desktop/views/angles.h"
+#include "desktop/views/vectors.h"
+#include "netdesk/node_boxes.h"
+#include "netdesk/temperature/network_temperature.h"
+#include "netdesk/views/network_angles.h"
+#include "netdesk/views/network_vectors.h"
+#include "platform/qt/mscomm.h"
+#include "platform/qt/timer.h"
+#include "tests/desktop/views/sim_view_test.h"
+#include "tests/desktop/views/view_test_support.h"
+#include "tests/netdesk/views/network_view_test.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using viewtest::dataRows;
+
+namespace {
+
+QList<double> times(const QStringList& rows)
+{
+    QList<double> t;
+    for (const QString& r : rows) t << r.section(',', 0, 0).toDouble();
+    return t;
+}
+
+// The two boxes a saving window meets while it samples.
+enum class Box { OwnRow, OtherWindowsStart };
+
+const struct BoxCase {
+    Box box;
+    const char* name;
+    int readSeconds;   // how long the user reads it
+} boxCases[] = {
+    {Box::OwnRow, "its own box: a row that cannot be written", 10},
+    {Box::OtherWindowsStart, "another window's box: its start refused on the held port", 3},
+};
+
+// What a test gives of the saving window and of the other one.
+struct Windows {
+    QString path;                               // the saving window's data file
+    std::function<void()> tick;                 // the saving window's watchdog, called by its name
+    std::function<bool()> warned;               // its warning shows
+    std::function<void()> refusedStart;         // the other window's start (refused: the port is held)
+};
+
+// The saving window samples (its wall clock stopped at `clock`), then a box
+// stays open while the user reads it: replies come under it, the wall clock
+// moves on by the case's seconds, the saving window's watchdog ticks. Once
+// the box is answered (Retry) and the watchdog ticks again, the run goes on
+// without a restart: more rows, none of them with a time below the last
+// time before the box.
+void readABoxWhileSaving(const BoxCase& c, orbtest::ScriptedSeam& seam, orbtest::FakeClock& clock,
+                         const Windows& w)
+{
+    SCOPED_TRACE(c.name);
+    // Long enough that a time column starting again would show.
+    ASSERT_TRUE(orbtest::waitUntil(
+        [&] { return !dataRows(w.path).isEmpty() && times(dataRows(w.path)).last() >= 0.5; }, 10000));
+    // The row box: the file's folder is away until the box is open.
+    const QString folder = QFileInfo(w.path).absolutePath();
+    const QString away = folder + QStringLiteral("-away");
+    bool read = false;
+    seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+        if (read) return;
+        read = true;
+        if (c.box == Box::OwnRow) {
+            EXPECT_TRUE(QDir().rename(away, folder));
+        }
+        orbtest::runEventLoop(200);   // a real box's own event loop
+        clock.wallTime = clock.wallTime.addSecs(c.readSeconds);
+        w.tick();
+    };
+    const double last = times(dataRows(w.path)).last();
+    if (c.box == Box::OwnRow) {
+        ASSERT_TRUE(QDir().rename(folder, away));
+        ASSERT_TRUE(orbtest::waitUntil([&] { return read && seam.openBoxes() == 0; }, 10000));
+    } else {
+        w.refusedStart();
+        ASSERT_TRUE(read);
+    }
+    w.tick();
+    EXPECT_FALSE(w.warned());
+    const int closed = dataRows(w.path).size();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(w.path).size() >= closed + 5; }, 10000))
+        << "the run did not go on after the box";
+    const QStringList after = dataRows(w.path).mid(closed);
+    const QList<double> t = times(after);
+    EXPECT_GE(*std::min_element(t.begin(), t.end()), last)
+        << "the time column started again after " << last << ": " << after.join(" | ").toStdString();
+    EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+}
+
+class LoopSilenceDesk : public viewtest::SimViewTest {
+protected:
+    void SetUp() override
+    {
+        SimViewTest::SetUp();
+        orbisk::SharedState& s = orbisk::shared();
+        s.MagGainScale = s.AccelGainScale = s.GyroGainScale = 2000;
+    }
+};
+
+TEST_F(LoopSilenceDesk, ReadingABoxRestartsNoRunAndTheTimeColumnGoesOn)
+{
+    for (const BoxCase& c : boxCases) {
+        orbtest::FakeClock clock;
+        clock.wallTime = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
+        QPointer<Vectors> saving = new Vectors;
+        QPointer<Angles> other = new Angles;
+        Windows w;
+        ASSERT_TRUE(QDir().mkpath(dataPath("gone")));
+        w.path = startSaving(saving, QStringLiteral("gone/vectors-%1.csv").arg(int(c.box)));
+        w.tick = [&] { saving->TimerSamplingGyro_Timer(); };
+        w.warned = [&] { return !saving->lblWarning->isHidden(); };
+        w.refusedStart = [&] { other->mnuSampleGyro_Click(); };
+        seam.clear();
+        saving->mnuSampleGyro_Click();
+        readABoxWhileSaving(c, seam, clock, w);
+        seam.whileBoxOpen = nullptr;
+        if (other->mnuSampleGyro->isChecked()) other->mnuSampleGyro_Click();
+        saving->mnuSampleGyro_Click();
+        delete other.data();
+        delete saving.data();
+        seam.clear();
+    }
+}
+
+class LoopSilenceNet : public viewtest::NetworkViewTest {
+protected:
+    void SetUp() override
+    {
+        NetworkViewTest::SetUp();
+        control("words 0x0E 0x0800 0x1000 0x2000\n");
+    }
+};
+
+TEST_F(LoopSilenceNet, ReadingABoxRestartsNoRunAndTheTimeColumnGoesOn)
+{
+    for (const BoxCase& c : boxCases) {
+        orbtest::FakeClock clock;
+        clock.wallTime = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
+        auto* saving = open<orbnet::NetworkAngles>();
+        auto* other = open<orbnet::NetworkVectors>();
+        Windows w;
+        ASSERT_TRUE(QDir().mkpath(dataPath("gone")));
+        w.path = save(saving, QStringLiteral("gone/angles-%1.csv").arg(int(c.box)));
+        w.tick = [&] { saving->TimerSamplingGyro_Timer(); };
+        w.warned = [&] { return !saving->lblWarning->isHidden(); };
+        w.refusedStart = [&] { other->mnuSampleGyro_Click(); };
+        seam.clear();
+        saving->mnuSampleGyro_Click();
+        readABoxWhileSaving(c, seam, clock, w);
+        seam.whileBoxOpen = nullptr;
+        if (other->mnuSampleGyro->isChecked()) other->mnuSampleGyro_Click();
+        saving->mnuSampleGyro_Click();
+        saving->close();
+        other->close();
+        seam.clear();
+    }
+}
+
+} // namespace
