@@ -142,8 +142,11 @@ void Loop::click(int mode)
 {
     const bool stopping = host_.modeChecked(mode);
     toggle(mode);
-    // A stop by the user ends the outage: the next start reports its own failure.
-    if (stopping) endOutage();
+    if (!stopping) return;
+    // A stop by the user ends the outage: the next start reports its own
+    // failure, and a window that does not sample warns of nothing.
+    endOutage();
+    host_.showWarning(false);
 }
 
 void Loop::toggle(int mode)

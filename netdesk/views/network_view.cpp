@@ -507,8 +507,12 @@ void NetworkView::captureClick(bool byUser)
             if (mnuCaptureBias->isChecked()) {
                 mnuCaptureBias->setChecked(false);
                 abortCapture();
-                // An abort by the user ends the outage; one by the watchdog does not.
-                if (byUser) loop_->endOutage();
+                // An abort by the user ends the outage and its warning; one by
+                // the watchdog does not.
+                if (byUser) {
+                    loop_->endOutage();
+                    if (samplingMode() < 0) lblWarning->hide();
+                }
             } else {
                 mnuCaptureBias->setChecked(true);
                 startCapture();

@@ -88,7 +88,8 @@ struct NetworkViewParams {
 // interval (20 ms), as the last reply left them; a stop resets them at once.
 // While a handler of the window waits in its box, or another window's box
 // is open, the watchdogs restart nothing; they count the silence from the
-// box's close.
+// box's close. A stop by the user, and a new detection, take the warning
+// away.
 class NetworkView : public QWidget, private orbisk::polling::Host {
     Q_OBJECT
 public:

@@ -1,8 +1,12 @@
-// What the sampling loop of both programs takes for the sensor's silence,
-// against the emulator: orbdesk's Vectors view and orbnet's Euler Angles.
-// A box the user reads for a while (the window's own row box, or another
-// window's refused start) is no silence of the sensor: the run goes on after
-// it and its file's time column keeps counting.
+// What the sampling loop of both programs takes for the sensor's silence and
+// what it shows of it, against the emulator: orbdesk's Vectors view and
+// orbnet's Euler Angles and Get Temperature windows.
+//
+// - A box the user reads for a while (the window's own row box, or another
+//   window's refused start) is no silence of the sensor: the run goes on
+//   after it and its file's time column keeps counting.
+// - A window that no longer samples shows no warning: a stop by the user
+//   and a new detection take it away.
 #include "desktop/shell/shared_state.h"
 #include "desktop/views/angles.h"
 #include "desktop/views/vectors.h"
@@ -103,6 +107,31 @@ void readABoxWhileSaving(const BoxCase& c, orbtest::ScriptedSeam& seam, orbtest:
     EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
 }
 
+// A window's run as the warning's tests drive it.
+struct WindowRun {
+    std::string name;
+    std::function<void()> click;     // starts or stops it, as the user does
+    std::function<void()> tick;      // its watchdog, made due first
+    std::function<bool()> runs;
+    std::function<bool()> warned;
+};
+
+// With the sensor silent the watchdog warns and starts the run again; then
+// `end` (a stop by the user, a new detection) leaves no warning behind.
+void warningGoesWith(const WindowRun& run, const char* endName, const std::function<void()>& end)
+{
+    SCOPED_TRACE(run.name + ", then " + endName);
+    run.click();
+    ASSERT_TRUE(run.runs());
+    run.tick();
+    ASSERT_TRUE(run.warned());
+    ASSERT_TRUE(run.runs());
+    end();
+    EXPECT_FALSE(run.warned());
+    if (run.runs()) run.click();
+    EXPECT_FALSE(run.warned());
+}
+
 class LoopSilenceDesk : public viewtest::SimViewTest {
 protected:
     void SetUp() override
@@ -138,6 +167,24 @@ TEST_F(LoopSilenceDesk, ReadingABoxRestartsNoRunAndTheTimeColumnGoesOn)
     }
 }
 
+TEST_F(LoopSilenceDesk, AStopByTheUserTakesTheWarningAway)
+{
+    control("fault none\n");
+    QPointer<Vectors> v = new Vectors;
+    for (int mode : {0, 1}) {
+        WindowRun run{"Vectors mode " + std::to_string(mode), [&, mode] { v->sampleClick(mode); },
+                [&, mode] {
+                    v->loop().setLastReplyTime(QDateTime());
+                    v->watchdogTick(mode);
+                },
+                [&] { return v->samplingMode() >= 0; }, [&] { return !v->lblWarning->isHidden(); }};
+        warningGoesWith(run, "a stop", run.click);
+        EXPECT_FALSE(run.runs());
+    }
+    delete v.data();
+    control("");
+}
+
 class LoopSilenceNet : public viewtest::NetworkViewTest {
 protected:
     void SetUp() override
@@ -170,6 +217,44 @@ TEST_F(LoopSilenceNet, ReadingABoxRestartsNoRunAndTheTimeColumnGoesOn)
         other->close();
         seam.clear();
     }
+}
+
+// orbnet: a sampling mode, an idle capture and Get Temperature, each ended by
+// the user or by a new detection (OK of Connect with the nodes it found).
+TEST_F(LoopSilenceNet, AStopByTheUserOrANewDetectionTakesTheWarningAway)
+{
+    control("fault none\n");
+    const auto detection = [] { orbnet::NodeTableSignals::instance().announceNewNodes(); };
+    auto* angles = open<orbnet::NetworkAngles>();
+    auto temperature = std::make_unique<NetworkGetTemperature>();
+    auto* t = temperature.get();
+    const WindowRun runs[] = {
+        {"Euler Angles sampling", [&] { angles->mnuSampleInstant_Click(); },
+         [&] {
+             angles->loop().setLastReplyTime(QDateTime());
+             angles->TimerSamplingInstant_Timer();
+         },
+         [&] { return angles->samplingMode() >= 0; }, [&] { return !angles->lblWarning->isHidden(); }},
+        {"Euler Angles capturing bias", [&] { angles->mnuCaptureBias_Click(); },
+         [&] {
+             angles->loop().setLastReplyTime(QDateTime());
+             angles->TimerSamplingBias_Timer();
+         },
+         [&] { return angles->mnuCaptureBias->isChecked(); }, [&] { return !angles->lblWarning->isHidden(); }},
+        {"Get Temperature", [&] { t->mnuSample_Click(); },
+         [&] {
+             t->loop().setLastReplyTime(QDateTime());
+             t->TimerSampling_Timer();
+         },
+         [&] { return t->mnuSample->isChecked(); }, [&] { return !t->lblWarning->isHidden(); }},
+    };
+    for (const WindowRun& run : runs) {
+        warningGoesWith(run, "a stop", run.click);
+        EXPECT_FALSE(run.runs());
+        warningGoesWith(run, "a new detection", detection);
+    }
+    EXPECT_TRUE(seam.boxes().isEmpty()) << seam.prompts().join('|').toStdString();
+    control("words 0x0E 0x0800 0x1000 0x2000\n");
 }
 
 } // namespace
