@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using viewtest::dataRows;
 
@@ -52,12 +53,12 @@ const struct BoxCase {
     {Box::OtherWindowsStart, "another window's box: its start refused on the held port", 3},
 };
 
-// What a test gives of the saving window and of the other one.
+// The saving window's data file and watchdog, and the other window's start.
 struct Windows {
-    QString path;                               // the saving window's data file
-    std::function<void()> tick;                 // the saving window's watchdog, called by its name
-    std::function<bool()> warned;               // its warning shows
-    std::function<void()> refusedStart;         // the other window's start (refused: the port is held)
+    QString path;
+    std::function<void()> tick;
+    std::function<bool()> warned;
+    std::function<void()> refusedStart;   // refused: the port is held
 };
 
 // The saving window samples (its wall clock stopped at `clock`), then a box
@@ -69,7 +70,6 @@ struct Windows {
 void readABoxWhileSaving(const BoxCase& c, orbtest::ScriptedSeam& seam, orbtest::FakeClock& clock,
                          const Windows& w)
 {
-    SCOPED_TRACE(c.name);
     // Long enough that a time column starting again would show.
     ASSERT_TRUE(orbtest::waitUntil(
         [&] { return !dataRows(w.path).isEmpty() && times(dataRows(w.path)).last() >= 0.5; }, 10000));
@@ -105,6 +105,38 @@ void readABoxWhileSaving(const BoxCase& c, orbtest::ScriptedSeam& seam, orbtest:
     EXPECT_GE(*std::min_element(t.begin(), t.end()), last)
         << "the time column started again after " << last << ": " << after.join(" | ").toStdString();
     EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+}
+
+// Every box case with a saving window and another one, both opened anew by
+// `open` (and closed after it); `save` starts the saving window's saving
+// into "Data Files/gone" and gives its file.
+template <class Saving, class Other, class Save>
+void throughEveryBox(orbtest::ScriptedSeam& seam, const QString& gone,
+                     const std::function<std::pair<Saving*, Other*>()>& open, const Save& save)
+{
+    for (const BoxCase& c : boxCases) {
+        SCOPED_TRACE(c.name);
+        orbtest::FakeClock clock;
+        clock.wallTime = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
+        const std::pair<Saving*, Other*> windows = open();
+        Saving* saving = windows.first;
+        Other* other = windows.second;
+        ASSERT_TRUE(QDir().mkpath(gone));
+        Windows w;
+        w.path = save(saving, QStringLiteral("gone/run-%1.csv").arg(int(c.box)));
+        w.tick = [&] { saving->TimerSamplingGyro_Timer(); };
+        w.warned = [&] { return !saving->lblWarning->isHidden(); };
+        w.refusedStart = [&] { other->mnuSampleGyro_Click(); };
+        seam.clear();
+        saving->mnuSampleGyro_Click();
+        readABoxWhileSaving(c, seam, clock, w);
+        seam.whileBoxOpen = nullptr;
+        if (other->mnuSampleGyro->isChecked()) other->mnuSampleGyro_Click();
+        saving->mnuSampleGyro_Click();
+        saving->close();
+        other->close();
+        seam.clear();
+    }
 }
 
 // A window's run as the warning's tests drive it.
@@ -144,27 +176,9 @@ protected:
 
 TEST_F(LoopSilenceDesk, ReadingABoxRestartsNoRunAndTheTimeColumnGoesOn)
 {
-    for (const BoxCase& c : boxCases) {
-        orbtest::FakeClock clock;
-        clock.wallTime = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
-        QPointer<Vectors> saving = new Vectors;
-        QPointer<Angles> other = new Angles;
-        Windows w;
-        ASSERT_TRUE(QDir().mkpath(dataPath("gone")));
-        w.path = startSaving(saving, QStringLiteral("gone/vectors-%1.csv").arg(int(c.box)));
-        w.tick = [&] { saving->TimerSamplingGyro_Timer(); };
-        w.warned = [&] { return !saving->lblWarning->isHidden(); };
-        w.refusedStart = [&] { other->mnuSampleGyro_Click(); };
-        seam.clear();
-        saving->mnuSampleGyro_Click();
-        readABoxWhileSaving(c, seam, clock, w);
-        seam.whileBoxOpen = nullptr;
-        if (other->mnuSampleGyro->isChecked()) other->mnuSampleGyro_Click();
-        saving->mnuSampleGyro_Click();
-        delete other.data();
-        delete saving.data();
-        seam.clear();
-    }
+    throughEveryBox<Vectors, Angles>(
+        seam, dataPath("gone"), [] { return std::make_pair(new Vectors, new Angles); },
+        [this](Vectors* v, const QString& name) { return startSaving(v, name); });
 }
 
 TEST_F(LoopSilenceDesk, AStopByTheUserTakesTheWarningAway)
@@ -196,27 +210,10 @@ protected:
 
 TEST_F(LoopSilenceNet, ReadingABoxRestartsNoRunAndTheTimeColumnGoesOn)
 {
-    for (const BoxCase& c : boxCases) {
-        orbtest::FakeClock clock;
-        clock.wallTime = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
-        auto* saving = open<orbnet::NetworkAngles>();
-        auto* other = open<orbnet::NetworkVectors>();
-        Windows w;
-        ASSERT_TRUE(QDir().mkpath(dataPath("gone")));
-        w.path = save(saving, QStringLiteral("gone/angles-%1.csv").arg(int(c.box)));
-        w.tick = [&] { saving->TimerSamplingGyro_Timer(); };
-        w.warned = [&] { return !saving->lblWarning->isHidden(); };
-        w.refusedStart = [&] { other->mnuSampleGyro_Click(); };
-        seam.clear();
-        saving->mnuSampleGyro_Click();
-        readABoxWhileSaving(c, seam, clock, w);
-        seam.whileBoxOpen = nullptr;
-        if (other->mnuSampleGyro->isChecked()) other->mnuSampleGyro_Click();
-        saving->mnuSampleGyro_Click();
-        saving->close();
-        other->close();
-        seam.clear();
-    }
+    throughEveryBox<orbnet::NetworkAngles, orbnet::NetworkVectors>(
+        seam, dataPath("gone"),
+        [this] { return std::make_pair(open<orbnet::NetworkAngles>(), open<orbnet::NetworkVectors>()); },
+        [this](orbnet::NetworkAngles* v, const QString& name) { return save(v, name); });
 }
 
 // orbnet: a sampling mode, an idle capture and Get Temperature, each ended by
