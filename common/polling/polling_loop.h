@@ -199,7 +199,6 @@ private:
 
     void toggle(int mode);
     void boxClosed();
-    void takeReplyLeftByABox(int mode);
     void drawIfDue();
     void displayTimerFired();
     void start(int mode);
