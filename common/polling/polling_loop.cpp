@@ -8,6 +8,7 @@
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/mscomm.h"
+#include "platform/qt/seam.h"
 #include "platform/qt/timer.h"
 
 #include <QElapsedTimer>
@@ -61,6 +62,7 @@ Loop::Loop(QObject* owner, Host& host, Target& target, QVector<ModeSpec> modes, 
     }
     displayTimer_.setSingleShot(true);
     connect(&displayTimer_, &QTimer::timeout, this, &Loop::displayTimerFired);
+    connect(&BoxEvents::instance(), &BoxEvents::closed, this, &Loop::boxClosed);
 }
 
 Loop::~Loop() = default;
@@ -101,6 +103,22 @@ void Loop::endOutage()
     outage_ = false;
 }
 
+bool Loop::watchdogHeld() const
+{
+    return depth_ > 0 || boxesOpen() > 0;
+}
+
+void Loop::boxClosed()
+{
+    ++closedBoxes_;
+    bool watching = false;
+    for (const Mode& m : modes_) watching = watching || m.timer->Enabled();
+    if (!watching) return;
+    // The user read a box meanwhile: the silence counts from now.
+    const QDateTime now = ReplyTime::NowToTheSecond();
+    if (!lastReply_.isValid() || lastReply_ < now) lastReply_ = now;
+}
+
 bool Loop::restartDue() const
 {
     return replies::watchdogRestartDue(ReplyTime::WholeSecondsSince(lastReply_));
@@ -117,8 +135,11 @@ void Loop::click(int mode)
 {
     const bool stopping = host_.modeChecked(mode);
     toggle(mode);
-    // A stop by the user ends the outage: the next start reports its own failure.
-    if (stopping) endOutage();
+    if (!stopping) return;
+    // A stop by the user ends the outage: the next start reports its own
+    // failure, and a window that does not sample warns of nothing.
+    endOutage();
+    host_.showWarning(false);
 }
 
 void Loop::toggle(int mode)
@@ -228,9 +249,14 @@ void Loop::receive(int mode)
             host_.passEnded(mode);
             endPass(mode);
         }
+        const qint64 closedBefore = closedBoxes_;
         host_.accepted(reply_);
         // The mode's own run asked every node once: it is over.
         if (over && !reply_.pass) toggle(mode);
+        // A box the host showed (a row that could not be written) is no
+        // failure of the line: the reply that came under it, whose event
+        // the port passed over, is taken once this step has ended.
+        else if (closedBoxes_ != closedBefore) m.port->raiseWaiting();
     } catch (...) {
         const AppError e = AppError::fromCurrentException();
         host_.receiveFails(mode);
@@ -266,9 +292,9 @@ void settleRejected(MSComm& port)
 
 void Loop::watchdogTick(int mode)
 {
-    // A handler of this window waits in its box: the silence is the box's,
-    // not the sensor's.
-    if (depth_ > 0) return;
+    // A handler of this window waits in its box, or another window's box is
+    // open: the silence is the box's, not the sensor's.
+    if (watchdogHeld()) return;
     const Mode& m = modes_[mode];
     if (restartDue()) {
         m.timer->setEnabled(false);

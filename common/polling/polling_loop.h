@@ -158,7 +158,10 @@ public:
         Running running(depth_);
         f();
     }
-    bool inHandler() const { return depth_ > 0; }
+    // A watchdog tick now is held back: a handler of the window runs (it
+    // waits in its box), or a box of any window is open. The silence of a
+    // box is the user's, not the sensor's; it counts from the box's close.
+    bool watchdogHeld() const;
 
     // Failures: the first one of an outage goes to the error logger with the
     // active window as screen; the next ones stay quiet until a reply comes.
@@ -225,6 +228,7 @@ private:
     };
 
     void toggle(int mode);
+    void boxClosed();
     void drawIfDue();
     void displayTimerFired();
     void start(int mode);
@@ -234,6 +238,7 @@ private:
     QVector<Mode> modes_;
     Options options_;
     int depth_ = 0;
+    qint64 closedBoxes_ = 0;   // boxes of the seam closed so far
     bool outage_ = false;
     QDateTime lastReply_;
     qint64 startCount_ = 0;

@@ -102,7 +102,10 @@ struct SamplingViewParams {
 // rules, source "OpenCommPort") keeps its mode checked and its watchdog
 // running: the watchdog retries every second and sampling resumes by itself,
 // saving into the same file, once the port opens. The watchdog restarts
-// nothing while a handler of the view waits in its error box.
+// nothing while a handler of the view waits in its error box or another
+// window's box is open, and counts the silence from the box's close: a run
+// goes on after a box, and so does its file's time column. A stop by the
+// user takes the warning away.
 //
 // A row that cannot be written is lost, saving stays on and every due row is
 // tried again: the first failure is reported, and lblLostRows counts the

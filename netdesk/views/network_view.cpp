@@ -342,7 +342,8 @@ void NetworkView::setIndicator(int mode, bool lit)
         LEDBias->setValue(lit);
         return;
     }
-    marks_->wantLight(mode, lit);
+    if (lit) marks_->wantLight(mode, true);
+    else marks_->failTurn(mode);
     loop().show(mode);
 }
 
@@ -383,10 +384,11 @@ void NetworkView::accepted(const orbisk::polling::Reply& reply)
         txtBiasTicks->setText(QString::number(shared().ReplyTicks));
         return;
     }
-    // A reply with values missing keeps the pass going, but its light tells.
-    if (reply.decoded.empty > 0) marks_->wantLight(reply.mode, false);
     // The node that answered last is marked green, the one before black.
     marks_->want(reply.node);
+    // A reply with values missing keeps the pass going, but its turn is shown
+    // failed, as a checksum's is.
+    if (reply.decoded.empty > 0) marks_->failTurn(reply.mode);
     if (reply.position == selectedIndex_) {
         shown_[reply.mode] = reply.decoded;
         valuesDue_[reply.mode] = true;
@@ -397,7 +399,8 @@ void NetworkView::accepted(const orbisk::polling::Reply& reply)
 
 void NetworkView::draw(int mode)
 {
-    marks_->draw();
+    // A failing turn drawn first: the latest one follows at the next draw.
+    if (marks_->draw()) loop_->show(mode);
     if (!valuesDue_[mode]) return;
     valuesDue_[mode] = false;
     const orbisk::replies::Reply& r = shown_[mode];

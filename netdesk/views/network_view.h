@@ -91,8 +91,10 @@ struct NetworkViewParams {
 // written, so the node works on its reply meanwhile. The selected node's
 // values, the node marks and the lights are drawn at most once per display
 // interval (20 ms), as the last reply left them; a stop resets them at once.
-// While a handler of the window waits in its box, the watchdogs restart
-// nothing.
+// While a handler of the window waits in its box, or another window's box
+// is open, the watchdogs restart nothing; they count the silence from the
+// box's close. A stop by the user, and a new detection, take the warning
+// away.
 class NetworkView : public orbisk::panels::PollingWindow {
     Q_OBJECT
 public:

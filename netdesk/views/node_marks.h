@@ -27,11 +27,19 @@ public:
     void want(int address) { wanted_ = address; }
     // A light as the next draw is to show it.
     void wantLight(int light, bool lit) { lightsWanted_[light] = lit; }
+    // The turn wanted now failed its check (a checksum, a value that could
+    // not be converted): the next draw shows this turn, its mark and the
+    // light out, even when later replies passed meanwhile; the draw after it
+    // shows the latest turn. Drawn at the display's pace alone, a failing
+    // turn among good ones showed only by chance (never, when the pace and
+    // the passes kept step), and a failing node looked like a healthy one.
+    void failTurn(int light);
     // A light changed at once, as it is to stay.
     void setLight(int light, bool lit);
     // The mark moved only when another node is wanted; the lights with it,
-    // so that the two always agree.
-    void draw();
+    // so that the two always agree. True when a failing turn was drawn and
+    // the latest one is still to be.
+    bool draw();
     // Every box black and no node shown or wanted: nothing of a run is drawn
     // after it ended.
     void reset();
@@ -42,6 +50,11 @@ private:
     QVector<bool> lightsWanted_;
     int wanted_ = 0;
     int shown_ = 0;   // the address green now
+    // The last failing turn not drawn yet: its mark and lights.
+    bool failed_ = false;
+    bool failureDrawn_ = false;   // the last draw showed a failing turn
+    int failedMark_ = 0;
+    QVector<bool> failedLights_;
 };
 
 } // namespace orbnet

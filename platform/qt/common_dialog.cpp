@@ -20,7 +20,11 @@ void CommonDialog::ShowSave()
     req.fileName = fileName_;
     req.overwritePrompt = (flags_ & cdlOFNOverwritePrompt) != 0;
     orbisk::ActiveChildKeeper keep;
-    const QString chosen = orbisk::seam().saveFileName(owner_ ? owner_->window() : nullptr, req);
+    QString chosen;
+    {
+        orbisk::BoxShown shown;
+        chosen = orbisk::seam().saveFileName(owner_ ? owner_->window() : nullptr, req);
+    }
     fileName_ = chosen;
     if (chosen.isEmpty() && cancelError_)
         throw orbisk::AppError(orbisk::ErrorNumber::CancelSelected, QStringLiteral("Cancel was selected."));

@@ -392,6 +392,13 @@ void MSComm::onReadyRead()
     if (!inOutput_) armWakeUp(true);
 }
 
+void MSComm::raiseWaiting()
+{
+    if (eventQueued_ || !port_->isOpen()) return;
+    eventQueued_ = true;
+    QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+}
+
 void MSComm::dispatchOnComm()
 {
     eventQueued_ = false;

@@ -93,6 +93,11 @@ public:
     // system): a receive event is about to come. Reads nothing.
     bool thresholdWaiting() const;
 
+    // What came while a handler of this control waited in an error box
+    // raised no event. Raises it, from the event loop once the handler has
+    // ended, for a caller whose box was no failure of the line.
+    void raiseWaiting();
+
     // The kind of the last event (comEvReceive for a receive event).
     int CommEvent() const { return commEvent_; }
 

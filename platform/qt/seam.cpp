@@ -21,6 +21,7 @@ QtSeam qtSeam;
 Seam* current = &qtSeam;
 QString boxTitle;
 bool ended = false;
+int openBoxes = 0;
 
 QMessageBox::StandardButton standardButton(MsgBoxResult r)
 {
@@ -120,6 +121,28 @@ QWidget* boxOwner()
     return QApplication::activeWindow();
 }
 
+BoxShown::BoxShown()
+{
+    ++openBoxes;
+}
+
+BoxShown::~BoxShown()
+{
+    --openBoxes;
+    emit BoxEvents::instance().closed();
+}
+
+int boxesOpen()
+{
+    return openBoxes;
+}
+
+BoxEvents& BoxEvents::instance()
+{
+    static BoxEvents events;
+    return events;
+}
+
 MsgBoxResult MsgBox(const QString& prompt, MsgBoxButtons buttons, const QString& title,
                     MsgBoxIcon icon, int defaultButton)
 {
@@ -130,6 +153,7 @@ MsgBoxResult MsgBox(const QString& prompt, MsgBoxButtons buttons, const QString&
     req.icon = icon;
     req.defaultButton = defaultButton;
     ActiveChildKeeper keep;
+    BoxShown shown;
     return seam().messageBox(boxOwner(), req);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class QWidget;
@@ -90,6 +91,28 @@ void resetProgramEnded();
 // The window that owns a box shown now: the active modal dialog, else the
 // active window, else none.
 QWidget* boxOwner();
+
+// A box or save dialog of the seam is open while one of these lives. The
+// time a user spends reading a box is not the sensor's silence: the
+// sampling watchdogs wait while one is open, whichever window showed it,
+// and count a silence from its close.
+class BoxShown {
+public:
+    BoxShown();
+    ~BoxShown();
+    BoxShown(const BoxShown&) = delete;
+    BoxShown& operator=(const BoxShown&) = delete;
+};
+// Boxes and save dialogs open now (a box shown under another counts twice).
+int boxesOpen();
+// Raises closed() as each box or save dialog of the seam closes.
+class BoxEvents : public QObject {
+    Q_OBJECT
+public:
+    static BoxEvents& instance();
+signals:
+    void closed();
+};
 
 // The seam of the real program: Qt boxes and dialogs, QDesktopServices, _Exit.
 class QtSeam : public Seam {

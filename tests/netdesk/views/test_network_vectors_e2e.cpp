@@ -118,6 +118,42 @@ TEST_F(NetworkVectorsTest, NodeWithGainScaleZeroIsLeftEmptyWithoutStallingThePas
     EXPECT_EQ(seam.prompts().first(), "Node 4 has a gain scale of 0: its vectors are left empty.");
 }
 
+// A turn that fails its check is drawn, whatever the display's pace: the
+// first draw after it shows its light out (and a node whose gain scale reads
+// 0 marked, as it answered), the draw after that the latest turn. Drawn by
+// the pace alone it showed only by chance, never when the passes kept step
+// with the pace, and the failing node looked healthy. The display waits here
+// for the test's own draws, each after some passes.
+TEST_F(NetworkVectorsTest, AFailingTurnIsDrawnWhateverThePace)
+{
+    const struct {
+        const char* name;
+        const char* fault;
+        int mark;   // the node marked when the failing turn is drawn
+    } cases[] = {
+        {"node 4's gain scale reads 0", "", 4},
+        {"every second reply of node 4 fails its checksum", "fault 4:checksum:2\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        network().Nodes.MagGainScales[4] = c.mark == 4 ? 0 : 2000;
+        control(words + c.fault);
+        auto* v = open<orbnet::NetworkVectors>();
+        v->setDisplayInterval(60 * 60 * 1000);
+        v->mnuSampleInstant_Click();
+        for (int draw = 0; draw < 20; ++draw) {
+            ASSERT_TRUE(waitRequests("34", requests("34"), 4));
+            v->flushDisplay();
+            if (draw % 2 == 1) continue;   // the latest turn: either node
+            EXPECT_FALSE(v->LEDInstant->Value()) << "draw " << draw;
+            EXPECT_EQ(v->greenNode(), c.mark) << "draw " << draw;
+        }
+        v->mnuSampleInstant_Click();
+        v->close();
+    }
+    control(words);
+}
+
 TEST_F(NetworkVectorsTest, QuaternionAndVectorsRowsHoldEachNodesOwnScaling)
 {
     auto* v = open<orbnet::QuatVectors>();
@@ -204,3 +240,4 @@ TEST_F(NetworkVectorsTest, CaptureOnASamplingPortResumesWithTheViewsOwnRequest)
 }
 
 } // namespace
+
