@@ -289,6 +289,10 @@ TEST(ToolsEndToEnd, BaudChangerOutcomes)
          0},
         {"sensor at another rate", {"--no-pacing", "--baud", "115200"}, 1, {"38400", "19200"},
          baudHead("38400", "19200", 1) + "S/N Error - : Port read error\n", 255},
+        // A live sensor, and an old rate no sensor runs at: refused before the
+        // port is opened, as a new rate would be.
+        {"old rate 0", {"--no-pacing"}, 5, {"0", "115200", "5"},
+         "Orbel Baud Rate Change\nFrom: 0 to 115200\nOnly these rates are supported: 19200, 38400, 115200\n", 255},
         {"opened at the old rate", {"--no-pacing", "--baud", "115200"}, 1, {"115200", "38400"},
          baudHead("115200", "38400", 1) + "Serial #: 2045\nFirmware #: 3.1.1\n"
                                           "Set baud rate: 38400 code: 64\n" + kTakesEffect,
