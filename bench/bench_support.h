@@ -28,7 +28,7 @@ public:
         return answer_;
     }
     QString saveFileName(QWidget*, const orbisk::SaveDialogRequest&) override { return path; }
-    void openDocument(QWidget*, const QString&) override {}
+    void openDocument(QWidget*, const QString&, const std::function<void()>&) override {}
     void endProgram() override {}
 
 private:

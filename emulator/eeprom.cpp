@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "emulator/textutil.h"
 #include "protocol/orbisk_protocol.h"
@@ -121,21 +120,6 @@ std::string Eeprom::text() const
     std::string out = "# orbsim EEPROM: byte-address value\n";
     for (int i = 0; i < kWords; ++i) out += std::to_string(2 * i) + " " + std::to_string(words_[i]) + "\n";
     return out;
-}
-
-bool Eeprom::saveFile(const std::string &path, std::string *error) const
-{
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    FILE *f = std::fopen(tmp.c_str(), "wb");
-    std::string t = text();
-    bool ok = f && std::fwrite(t.data(), 1, t.size(), f) == t.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        if (error) *error = path + ": cannot be written";
-    }
-    return ok;
 }
 
 } // namespace orbsim

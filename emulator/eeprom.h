@@ -32,10 +32,9 @@ public:
     // a message naming the line.
     bool loadText(const std::string &text, const std::string &fileName, std::string *error);
     bool loadFile(const std::string &path, std::string *error);
-    // All 128 words as "byte-address value" lines, values unsigned.
+    // All 128 words as "byte-address value" lines, values unsigned (the
+    // emulator writes them with a FileSaver).
     std::string text() const;
-    // Written to a temporary file and renamed, so a reader never sees half.
-    bool saveFile(const std::string &path, std::string *error) const;
 
     bool operator==(const Eeprom &o) const { return words_ == o.words_; }
 

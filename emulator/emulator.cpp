@@ -22,6 +22,11 @@ const double kInfinity = std::numeric_limits<double>::infinity();
 const double kBatch = 0.001;
 const double kUnpacedStreamPeriod = 0.001;
 const size_t kMaxQueued = 16384;
+// How long a reply that changed an EEPROM word waits for the word's file:
+// about as long as a sensor takes to program a cell. Written by then (as
+// it is unless the disk stalls), the file is current before the reply
+// leaves; otherwise the reply goes and the file follows.
+const double kEepromFileWait = 0.005;
 
 std::string hex(const Bytes &b)
 {
@@ -50,6 +55,7 @@ bool Emulator::start(std::string *error)
 {
     double t = clock_.now();
     saved_.clear();
+    if (!config_.eepromFile.empty() && !saver_.start(config_.eepromFile + ".lock", error)) return false;
     for (Node &n : bus_->nodes()) {
         Eeprom &e = n.sensor.eeprom();
         std::string file = eepromFile(n);
@@ -63,7 +69,7 @@ bool Emulator::start(std::string *error)
         for (const auto &w : config_.nodeSets)
             if (w.node == n.id) e.setWord(w.address, w.value);
     }
-    saveEepromIfChanged();
+    saveEepromIfChanged(-1);
 
     if (!config_.logFile.empty()) {
         log_ = std::fopen(config_.logFile.c_str(), "a");
@@ -101,10 +107,12 @@ void Emulator::stop()
 {
     if (!started_) return;
     started_ = false;
+    // After whatever is still queued, so nothing older lands last.
     for (const Node &n : bus_->nodes()) {
-        std::string err, file = eepromFile(n);
-        if (!file.empty() && !n.sensor.eeprom().saveFile(file, &err)) std::fprintf(stderr, "orbsim: %s\n", err.c_str());
+        std::string file = eepromFile(n);
+        if (!file.empty()) saver_.save(file, n.sensor.eeprom().text());
     }
+    saver_.waitWritten(-1);
     logNote(clock_.now(), "stop");
     port_.close();
     if (log_) std::fclose(log_);
@@ -274,7 +282,7 @@ void Emulator::handleRequest(const ParserEvent &request, long speed, double done
     if (!config_.controlFile.empty()) checkControl(t, false);
     std::string note;
     auto replies = bus_->handle(request.bytes, speed, t, &note);
-    saveEepromIfChanged();
+    saveEepromIfChanged(kEepromFileWait);
     if (replies.empty()) {
         if (!note.empty()) logNote(t, "no reply: " + note);
         return;
@@ -436,7 +444,7 @@ void Emulator::applyControl(const ControlSettings &s, double t)
     std::vector<FaultRule> faults = config_.faults;
     faults.insert(faults.end(), s.faults.begin(), s.faults.end());
     faults_.set(faults);
-    saveEepromIfChanged();
+    saveEepromIfChanged(-1);
     logNote(t, "control settings applied");
 }
 
@@ -446,16 +454,20 @@ std::string Emulator::eepromFile(const Node &n) const
     return config_.eepromFile + "." + std::to_string(n.id);
 }
 
-void Emulator::saveEepromIfChanged()
+void Emulator::saveEepromIfChanged(double wait)
 {
     auto &nodes = bus_->nodes();
+    bool queued = false;
     for (size_t i = 0; i < nodes.size() && i < saved_.size(); ++i) {
         const Eeprom &e = nodes[i].sensor.eeprom();
         if (e == saved_[i]) continue;
         saved_[i] = e;
-        std::string err, file = eepromFile(nodes[i]);
-        if (!file.empty() && !e.saveFile(file, &err)) std::fprintf(stderr, "orbsim: %s\n", err.c_str());
+        std::string file = eepromFile(nodes[i]);
+        if (file.empty()) continue;
+        saver_.save(file, e.text());
+        queued = true;
     }
+    if (queued) saver_.waitWritten(wait);
 }
 
 void Emulator::logLine(double t, const char *kind, const Bytes &bytes, const std::string &note)

@@ -19,6 +19,7 @@
 #include "emulator/clock.h"
 #include "emulator/control.h"
 #include "emulator/faults.h"
+#include "emulator/file_saver.h"
 #include "emulator/options.h"
 #include "emulator/pty_port.h"
 #include "emulator/request_parser.h"
@@ -90,7 +91,9 @@ private:
     void flushDue(double t);
     void checkControl(double t, bool force);
     void applyControl(const ControlSettings &s, double t);
-    void saveEepromIfChanged();
+    // Hands the EEPROM files whose words changed to the saver and waits for
+    // them at most `wait` seconds (no limit when negative).
+    void saveEepromIfChanged(double wait);
     void logLine(double t, const char *kind, const Bytes &bytes, const std::string &note = {});
     void logNote(double t, const std::string &note);
 
@@ -111,6 +114,7 @@ private:
     unsigned streamingCode_ = 0;
 
     std::vector<Eeprom> saved_; // what the EEPROM files hold, node by node
+    FileSaver saver_;
     // Control file identity, to see when it changes.
     bool controlSeen_ = false;
     long long controlStamp_[4] = {0, 0, 0, 0};

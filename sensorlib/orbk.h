@@ -80,6 +80,10 @@ ORBK_API void orbk_com_close(int port);
 /* Open, line settings, timeouts 50/50: the port number or the first failing
  * step's status (the port stays open when settings or timeouts fail). */
 ORBK_API int orbk_open_port(int port, int baud, int dataBits, int parity, int stopBits);
+/* Why the last of the calls above that failed did so, in words ("COM4 does
+ * not exist", "COM1 is already in use", "COM1 cannot run at 0 baud"): their
+ * status alone is -1 or -2. Never empty. */
+ORBK_API const char *orbk_com_failure(void);
 
 /* ---- Devices ---- */
 

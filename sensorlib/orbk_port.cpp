@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -37,6 +39,19 @@ Timeouts portTimeouts[ORBK_PORTS];
 // The silence that ends a reply without a checksum, at the port's line
 // settings; the floor until they are set.
 std::chrono::microseconds portTrailing[ORBK_PORTS];
+
+// Why the last open, line setting or timeout call failed: the status says
+// only "General failure", the user needs the cause.
+char failureText[192] = "no port call has failed";
+
+__attribute__((format(printf, 2, 3))) int failWith(int status, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(failureText, sizeof failureText, format, args);
+    va_end(args);
+    return status;
+}
 
 bool validPort(int port) { return port >= 0 && port < ORBK_PORTS; }
 
@@ -188,22 +203,31 @@ extern "C" {
 
 int orbk_com_open(int port)
 {
-    if (!validPort(port)) return ORBK_ERR_PORT_NUMBER;
+    if (!validPort(port)) return failWith(ORBK_ERR_PORT_NUMBER, "port numbers run from 0 to 9, not %d", port);
     char name[16];
     std::snprintf(name, sizeof name, "COM%d", port);
     int fd = kNoHandle;
+    int openError = ENOENT;
+    bool held = false;
     char path[4096];
     if (orb_port_path(port, path, sizeof path) == 0) {
         fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) openError = errno;
         // Not shared: a second handle on the device from a program that
         // takes the same advisory lock fails.
         if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
             close(fd);
             fd = kNoHandle;
+            held = true;
         }
     }
     std::printf("trying to open port: %s # %d\n", name, port);
-    if (fd < 0) return ORBK_ERR_GENERAL;
+    if (held) return failWith(ORBK_ERR_GENERAL, "%s is already in use", name);
+    if (fd < 0) {
+        if (openError == ENOENT || openError == ENXIO || openError == ENODEV)
+            return failWith(ORBK_ERR_GENERAL, "%s does not exist", name);
+        return failWith(ORBK_ERR_GENERAL, "%s cannot be opened: %s", name, std::strerror(openError));
+    }
     // A freshly opened port starts with empty queues: nothing left over from
     // an earlier program is read.
     tcflush(fd, TCIOFLUSH);
@@ -219,13 +243,14 @@ int orbk_com_open(int port)
 int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits)
 {
     int fd = handleOf(port);
-    if (fd < 0) return ORBK_ERR_GENERAL;
+    if (fd < 0) return failWith(ORBK_ERR_GENERAL, "COM%d is not open", port);
     termios t;
-    if (tcgetattr(fd, &t) != 0) return ORBK_ERR_GENERAL;
+    if (tcgetattr(fd, &t) != 0)
+        return failWith(ORBK_ERR_GENERAL, "COM%d has no line settings: %s", port, std::strerror(errno));
 
     bool ok;
     speed_t speed = speedOf(baud, &ok);
-    if (!ok) return ORBK_ERR_GENERAL;
+    if (!ok) return failWith(ORBK_ERR_GENERAL, "COM%d cannot run at %d baud", port, baud);
 
     tcflag_t size;
     switch (dataBits) {
@@ -233,7 +258,7 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
     case 6: size = CS6; break;
     case 7: size = CS7; break;
     case 8: size = CS8; break;
-    default: return ORBK_ERR_GENERAL;
+    default: return failWith(ORBK_ERR_GENERAL, "%d data bits are not possible (5 to 8)", dataBits);
     }
 
     tcflag_t par;
@@ -243,7 +268,7 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
     case 2: par = PARENB; break;
     case 3: par = PARENB | CMSPAR | PARODD; break;
     case 4: par = PARENB | CMSPAR; break;
-    default: return ORBK_ERR_GENERAL;
+    default: return failWith(ORBK_ERR_GENERAL, "parity code %d is unknown (0 to 4)", parity);
     }
 
     // 1 means one stop bit; anything else is a stop-bits code (0 one, 2 two;
@@ -251,7 +276,7 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
     tcflag_t stop;
     if (stopBits == 1 || stopBits == 0) stop = 0;
     else if (stopBits == 2) stop = CSTOPB;
-    else return ORBK_ERR_GENERAL;
+    else return failWith(ORBK_ERR_GENERAL, "stop bits %d are not possible (1 or 2)", stopBits);
 
     // Raw mode is a must: a fresh pty echoes, works in lines and swallows
     // 0x11/0x13, and 0x11 is a sensor command.
@@ -261,16 +286,18 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
     t.c_cflag |= CLOCAL | CREAD | size | par | stop;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return ORBK_ERR_GENERAL;
+    if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0)
+        return failWith(ORBK_ERR_GENERAL, "COM%d cannot run at %d baud", port, baud);
     if (tcsetattr(fd, TCSANOW, &t) != 0) {
+        const int refusal = errno;
         // A pty keeps no parity-enable bit, and glibc takes its absence for
         // a refusal when nothing else changed: the line is as asked when all
         // but that bit read back so (asking mark parity twice, say).
         termios now;
         const tcflag_t kept = ~tcflag_t(PARENB);
-        if (errno != EINVAL || tcgetattr(fd, &now) != 0 || (now.c_cflag & kept) != (t.c_cflag & kept) ||
+        if (refusal != EINVAL || tcgetattr(fd, &now) != 0 || (now.c_cflag & kept) != (t.c_cflag & kept) ||
             cfgetospeed(&now) != speed)
-            return ORBK_ERR_GENERAL;
+            return failWith(ORBK_ERR_GENERAL, "COM%d refused the line settings: %s", port, std::strerror(refusal));
     }
     // A start bit, the data bits, the parity bit and the stop bits.
     int bits = 1 + dataBits + (par ? 1 : 0) + (stop ? 2 : 1);
@@ -281,10 +308,13 @@ int orbk_com_settings(int port, int baud, int dataBits, int parity, int stopBits
 int orbk_com_timeouts(int port, int readTimeout, int writeTimeout)
 {
     int fd = handleOf(port);
-    if (fd < 0) return ORBK_ERR_GENERAL;
+    if (fd < 0) return failWith(ORBK_ERR_GENERAL, "COM%d is not open", port);
     termios t;
-    if (tcgetattr(fd, &t) != 0) return ORBK_ERR_GENERAL;
-    if (readTimeout < 0 || writeTimeout < 0) return ORBK_ERR_GENERAL;
+    if (tcgetattr(fd, &t) != 0)
+        return failWith(ORBK_ERR_GENERAL, "COM%d has no line settings: %s", port, std::strerror(errno));
+    if (readTimeout < 0 || writeTimeout < 0)
+        return failWith(ORBK_ERR_GENERAL, "timeouts of %d and %d ms: none may be negative", readTimeout,
+                        writeTimeout);
     Timeouts &to = portTimeouts[port];
     to.readInterval = readTimeout;
     to.readMultiplier = 10;
@@ -338,6 +368,8 @@ void orbk_com_close(int port)
     portTimeouts[port] = Timeouts{};
     portTrailing[port] = std::chrono::microseconds(ORB_TRAILING_FLOOR_US);
 }
+
+const char *orbk_com_failure(void) { return failureText; }
 
 int orbk_open_port(int port, int baud, int dataBits, int parity, int stopBits)
 {

@@ -35,8 +35,10 @@ int main(int argc, char **argv)
     int oldRate = number(argv[1]);
     int newRate = number(argv[2]);
     std::printf("From: %d to %d\n", oldRate, newRate);
+    // The old rate is the one the sensor runs at now, so only a rate a sensor
+    // can run at is worth an open.
     int code = rateCode(newRate);
-    if (code == 0) {
+    if (code == 0 || rateCode(oldRate) == 0) {
         std::printf("Only these rates are supported: 19200, 38400, 115200\n");
         return -1;
     }

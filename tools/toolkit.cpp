@@ -32,7 +32,7 @@ int openPort(int port, int baud, const char *failLine, const char *okFormat)
     int rc = orbk_open_port(port, baud, 8, 0, 1);
     if (rc < 0) {
         std::printf("%s", failLine);
-        std::printf("Comm error %d, %s: ", rc, orbk_error_text(rc));
+        std::printf("Comm error %d, %s: %s\n", rc, orbk_error_text(rc), orbk_com_failure());
         return rc;
     }
     std::printf(okFormat, port);

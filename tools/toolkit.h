@@ -19,7 +19,7 @@ bool validPort(int port);
 void usage(const char *first);
 
 // Opens a port (8 data bits, no parity, one stop bit) and prints failLine and
-// the comm-error text on failure, okFormat with the port on success. Gives
+// the comm-error line (status, its text and the cause) on failure, okFormat with the port on success. Gives
 // the open's status.
 int openPort(int port, int baud, const char *failLine = "port open failed.\n",
              const char *okFormat = "Port is open as #%d - OK.\n");

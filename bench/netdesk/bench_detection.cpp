@@ -35,7 +35,7 @@ public:
         return orbisk::MsgBoxResult::OK;
     }
     QString saveFileName(QWidget*, const orbisk::SaveDialogRequest&) override { return {}; }
-    void openDocument(QWidget*, const QString&) override {}
+    void openDocument(QWidget*, const QString&, const std::function<void()>&) override {}
     void endProgram() override {}
 };
 

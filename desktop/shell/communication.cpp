@@ -8,7 +8,9 @@
 #include "desktop/shell/shared_state.h"
 #include "platform/qt/settings_store.h"
 
+#include <QApplication>
 #include <QObject>
+#include <QWidget>
 #include <chrono>
 #include <thread>
 
@@ -53,6 +55,28 @@ void CloseCommPort(MSComm& control, const QString& windowName)
 void CloseCommPort(MSComm& control, const QObject* window)
 {
     CloseCommPort(control, window ? window->objectName() : QString());
+}
+
+QString WindowHoldingPort(int port)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (MSComm* control : top->findChildren<MSComm*>()) {
+            if (!control->PortOpen() || control->CommPort() != port) continue;
+            QObject* o = control->parent();
+            while (o && !o->isWidgetType()) o = o->parent();
+            const auto* window = static_cast<QWidget*>(o);
+            if (!window) return top->windowTitle();
+            return window->windowTitle().isEmpty() ? window->objectName() : window->windowTitle();
+        }
+    }
+    return QString();
+}
+
+QString HeldPortText(int port, const QString& window, const QString& again)
+{
+    return QStringLiteral("Comm ") + QString::number(port) + QStringLiteral(" is in use by this program's ") +
+           window + QStringLiteral(" window and was not searched: stop its sampling first, then ") + again +
+           QLatin1Char('.');
 }
 
 void WaitMilliseconds(qint32 ms)

@@ -30,6 +30,16 @@ void OpenCommPortOrThrow(MSComm& control);
 void CloseCommPort(MSComm& control, const QString& windowName);
 void CloseCommPort(MSComm& control, const QObject* window);
 
+// The caption of the window of this program whose port control holds port
+// n open; the empty text when none does (the port is free, missing, or held
+// by another program). A search that cannot open a port asks it, so the
+// user learns that the program's own sampling is in the way.
+QString WindowHoldingPort(int port);
+// What a search says of a port it passed over because this program's own
+// window holds it; `again` is how the user searches again ("Auto Detect
+// again").
+QString HeldPortText(int port, const QString& window, const QString& again);
+
 // Stores CurrentCommPort (decimal text) and CurrentCommSettings in the
 // running program's settings store, section "Startup".
 void SavePortSettings();

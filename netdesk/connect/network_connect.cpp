@@ -78,6 +78,8 @@ public:
         }
     }
 
+    std::string HeldBy(int port) override { return Communication::WindowHoldingPort(port).toStdString(); }
+
     bool Open(int port, int baud) override
     {
         baud_ = QString::number(baud);
@@ -245,7 +247,14 @@ void NetworkConnect::cmdAutoDetect_Click()
             txtBaudRate->setText(Communications::MarkSettings(QString::fromStdString(out.baud)));
         }
         hourglass_.set(false);
-        MsgBox(QString::fromStdString(out.message), MsgBoxButtons::OKOnly, kTitle);
+        // Nothing answered where the search could look; a port this program's
+        // own sampling holds is the likelier place, and the user must know.
+        QString message = QString::fromStdString(out.message);
+        if (!out.found && !out.held.empty())
+            message = Communication::HeldPortText(out.held.front().port,
+                                                  QString::fromStdString(out.held.front().window),
+                                                  QStringLiteral("Auto Detect again"));
+        MsgBox(message, MsgBoxButtons::OKOnly, kTitle);
     } catch (const AppError& e) {
         hourglass_.set(false);
         General::SimpleErrorHandler(e, QStringLiteral("cmdAutoDetect_Click"), Screen::ActiveFormCaption());

@@ -36,15 +36,20 @@ std::string FoundText(int port, const std::string& baud)
 DetectOutcome NetworkDetection::AutoDetect(DetectionLine& line, DetectionProgress* progress)
 {
     tables_.clear();
+    std::vector<HeldPort> held;
     for (int port = FirstScanPort; port <= LastScanPort; ++port) {
         if (progress) progress->ShowPort(port);
-        if (!line.TestPort(port)) continue;
+        if (!line.TestPort(port)) {
+            std::string window = line.HeldBy(port);
+            if (!window.empty()) held.push_back({port, window});
+            continue;
+        }
         for (int baud : ScanRates) {
             if (ScanNetwork(line, port, baud, progress))
-                return {true, detectedPort_, detectedBaud_, FoundText(detectedPort_, detectedBaud_)};
+                return {true, detectedPort_, detectedBaud_, FoundText(detectedPort_, detectedBaud_), held};
         }
     }
-    return {false, 0, std::string(), NotFoundText};
+    return {false, 0, std::string(), NotFoundText, held};
 }
 
 bool NetworkDetection::ScanNetwork(DetectionLine& line, int port, int baud, DetectionProgress* progress)

@@ -45,6 +45,9 @@ public:
 
     // Whether the port can be opened (opened and closed again).
     virtual bool TestPort(int port) = 0;
+    // For a port that would not open: the window of this program that holds
+    // it, or the empty text (the port is missing or another program's).
+    virtual std::string HeldBy(int) { return std::string(); }
     // Opens the port at the rate with mark parity and drops what waits in the
     // receive buffer. False when it cannot be opened.
     virtual bool Open(int port, int baud) = 0;
@@ -68,12 +71,19 @@ public:
     virtual void ShowAddress(int address) = 0;
 };
 
+// A port the search passed over because a window of this program holds it.
+struct HeldPort {
+    int port = 0;
+    std::string window;
+};
+
 // The outcome of Auto Detect.
 struct DetectOutcome {
     bool found = false;
     int port = 0;          // DetectedPort
     std::string baud;      // DetectedBaud, "" when nothing was found
     std::string message;   // FoundText or NotFoundText
+    std::vector<HeldPort> held;   // in port order
 };
 
 // The detection of one opening of the Connect window. It scans into tables of

@@ -400,7 +400,7 @@ void NetworkView::accepted(const orbisk::polling::Reply& reply)
 void NetworkView::draw(int mode)
 {
     // A failing turn drawn first: the latest one follows at the next draw.
-    if (marks_->draw()) loop_->show(mode);
+    if (marks_->draw()) loop().show(mode);
     if (!valuesDue_[mode]) return;
     valuesDue_[mode] = false;
     const orbisk::replies::Reply& r = shown_[mode];

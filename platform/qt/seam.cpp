@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QList>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
@@ -157,9 +159,9 @@ MsgBoxResult MsgBox(const QString& prompt, MsgBoxButtons buttons, const QString&
     return seam().messageBox(boxOwner(), req);
 }
 
-void OpenDocument(QWidget* owner, const QString& path)
+void OpenDocument(QWidget* owner, const QString& path, const std::function<void()>& failed)
 {
-    seam().openDocument(owner, path);
+    seam().openDocument(owner, path, failed ? failed : [] {});
 }
 
 void EndProgram()
@@ -217,9 +219,30 @@ QString QtSeam::saveFileName(QWidget* owner, const SaveDialogRequest& request)
     return files.isEmpty() ? QString() : files.first();
 }
 
-void QtSeam::openDocument(QWidget*, const QString& path)
+void QtSeam::openDocument(QWidget*, const QString& path, const std::function<void()>& failed)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // QDesktopServices starts xdg-open and forgets it, so a desktop with no
+    // program for the file says so on stderr only. Run it here and hear how
+    // it ended. Without it, QDesktopServices knows what else there is.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) failed();
+        return;
+    }
+    // No parent: the viewer xdg-open may wait for must outlive the window.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        failed();
+        process->deleteLater();
+    });
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process, failed](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) failed();
+                         process->deleteLater();
+                     });
+    process->start(opener, {path});
 }
 
 void QtSeam::endProgram()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -49,8 +50,10 @@ public:
     virtual MsgBoxResult messageBox(QWidget* owner, const MsgBoxRequest& request) = 0;
     // Shows the save dialog; the full path chosen, or the empty text on cancel.
     virtual QString saveFileName(QWidget* owner, const SaveDialogRequest& request) = 0;
-    // Asks the desktop to open a document with its associated program ("Open").
-    virtual void openDocument(QWidget* owner, const QString& path) = 0;
+    // Asks the desktop to open a document with its associated program
+    // ("Open"). `failed` runs when nothing shows it: no program for it, or the
+    // desktop's opener gave up (then from the event loop, some moments later).
+    virtual void openDocument(QWidget* owner, const QString& path, const std::function<void()>& failed) = 0;
     // Ends the program at once. The real seam does not return; a test seam
     // records it and returns, and the caller then returns normally.
     virtual void endProgram() = 0;
@@ -77,8 +80,8 @@ MsgBoxResult MsgBox(const QString& prompt, MsgBoxButtons buttons = MsgBoxButtons
                     const QString& title = QString(), MsgBoxIcon icon = MsgBoxIcon::None,
                     int defaultButton = 1);
 
-// Opens a document through the shell (result not examined).
-void OpenDocument(QWidget* owner, const QString& path);
+// Opens a document through the shell; `failed` runs when nothing shows it.
+void OpenDocument(QWidget* owner, const QString& path, const std::function<void()>& failed = {});
 
 // Ends the program at once: no further handler runs. Under a test seam the
 // call returns, and from then on programEnded() is true and every guarded
@@ -119,7 +122,7 @@ class QtSeam : public Seam {
 public:
     MsgBoxResult messageBox(QWidget* owner, const MsgBoxRequest& request) override;
     QString saveFileName(QWidget* owner, const SaveDialogRequest& request) override;
-    void openDocument(QWidget* owner, const QString& path) override;
+    void openDocument(QWidget* owner, const QString& path, const std::function<void()>& failed) override;
     void endProgram() override;
 };
 

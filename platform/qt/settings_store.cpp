@@ -3,6 +3,7 @@
 #include "platform/qt/app_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
@@ -30,6 +31,21 @@ QHash<QString, QSettings::Status>& readStatus()
 void noteRead(const QString& file, const QSettings& store)
 {
     if (store.status() != QSettings::NoError) readStatus().insert(file, store.status());
+}
+
+// Qt takes any bytes for a settings file: random ones mostly give a format
+// error, but now and then read as one junk key and no error at all. A
+// settings file is text, so control characters mean it is something else.
+bool holdsNoText(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -84,6 +100,9 @@ QString settingsReadProblem(const QString& appName)
     noteRead(file, store);
     switch (readStatus().value(file, QSettings::NoError)) {
     case QSettings::NoError:
+        if (holdsNoText(file))
+            return QStringLiteral("Settings file ") + file +
+                   QStringLiteral(" is no text file; the settings take their defaults");
         return QString();
     case QSettings::FormatError:
         return QStringLiteral("Settings file ") + file +

@@ -20,7 +20,8 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
                  const QString& value);
 
 // Why the application's settings file cannot be read (damaged, not
-// readable), or the empty text when it reads cleanly or does not exist.
+// readable, not text at all), or the empty text when it reads cleanly or
+// does not exist.
 QString settingsReadProblem(const QString& appName);
 
 // The file that holds an application's settings.

@@ -188,7 +188,37 @@ TEST_F(Program, SetWordsAtStartAndTheFileFollowsEveryChange)
     // Written at once, not only at exit.
     EXPECT_NE(orbtest::readFile(file).find("\n230 65535\n"), std::string::npos);
     client.exchange({0x29, A, 0, 232, 0x07, 0xD0, B}, 7);
+    ASSERT_TRUE(orbtest::eepromFileWritten(file));
     EXPECT_NE(orbtest::readFile(file).find("\n232 2000\n"), std::string::npos);
+}
+
+// A disk that stalls, made certain: the temporary file the EEPROM file is
+// written through is a pipe nobody reads yet, so the write blocks. The echo
+// of a write still comes at once, and so do later replies; the file follows
+// once the write can go on.
+TEST_F(Program, AStalledEepromFileDoesNotHoldTheEchoBack)
+{
+    std::string file = dir.file("eeprom.txt");
+    ASSERT_TRUE(start({"--eeprom", file}));
+    const std::string tmp = file + ".tmp" + std::to_string(sim.pid());
+    ASSERT_EQ(mkfifo(tmp.c_str(), 0600), 0);
+    EXPECT_EQ(client.exchange({0x09, A, 44, 0x00, 0x81, B}, 2), (Bytes{0x00, 0x81}));
+    EXPECT_EQ(client.exchange({0x08, 44}, 2), (Bytes{0x00, 0x81}));
+    EXPECT_EQ(client.exchange({0xF1}, 5).size(), 5u);
+    EXPECT_FALSE(orbtest::eepromFileWritten(file, 50)) << "the stalled write is pending";
+
+    // Let the write through: it carries the new word.
+    int fd = open(tmp.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string written;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) written.append(buf, static_cast<size_t>(n));
+    close(fd);
+    EXPECT_NE(written.find("\n44 129\n"), std::string::npos) << written;
+    EXPECT_TRUE(orbtest::eepromFileWritten(file));
+    client.close();
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_NE(orbtest::readFile(file).find("\n44 129\n"), std::string::npos);
 }
 
 TEST_F(Program, MalformedEepromFileStopsTheStartNamingTheLine)

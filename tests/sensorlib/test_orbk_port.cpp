@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -140,6 +141,45 @@ TEST_F(PortLayer, LineSettings)
     }
     EXPECT_EQ(orbk_com_settings(6, 38400, 8, 0, 1), -1); // not open
     EXPECT_EQ(orbk_com_timeouts(6, 50, 50), -1);
+}
+
+TEST_F(PortLayer, EveryFailureSaysWhy)
+{
+    PtyLine line(dir.path(), 5);
+    ASSERT_TRUE(line.ok());
+    writeFile(dir.file("COM8"), "");
+    struct Case {
+        const char *call;
+        std::function<int()> run;
+        int rc;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"open 3", [] { return orbk_com_open(3); }, -1, "COM3 does not exist"},
+        {"open 12", [] { return orbk_com_open(12); }, -2, "port numbers run from 0 to 9, not 12"},
+        {"open 5", [] { return orbk_com_open(5); }, 5, nullptr},
+        {"open 5 again", [] { return orbk_com_open(5); }, -1, "COM5 is already in use"},
+        {"rate 0", [] { return orbk_com_settings(5, 0, 8, 0, 1); }, -1, "COM5 cannot run at 0 baud"},
+        {"rate 12345", [] { return orbk_com_settings(5, 12345, 8, 0, 1); }, -1, "COM5 cannot run at 12345 baud"},
+        {"9 data bits", [] { return orbk_com_settings(5, 38400, 9, 0, 1); }, -1,
+         "9 data bits are not possible (5 to 8)"},
+        {"parity 5", [] { return orbk_com_settings(5, 38400, 8, 5, 1); }, -1, "parity code 5 is unknown (0 to 4)"},
+        {"stop bits 3", [] { return orbk_com_settings(5, 38400, 8, 0, 3); }, -1,
+         "stop bits 3 are not possible (1 or 2)"},
+        {"negative timeout", [] { return orbk_com_timeouts(5, -1, 50); }, -1,
+         "timeouts of -1 and 50 ms: none may be negative"},
+        {"settings of a closed port", [] { return orbk_com_settings(6, 38400, 8, 0, 1); }, -1, "COM6 is not open"},
+        {"timeouts of a closed port", [] { return orbk_com_timeouts(6, 50, 50); }, -1, "COM6 is not open"},
+        {"a file, no line", [] { return orbk_open_port(8, 38400, 8, 0, 1); }, -1,
+         "COM8 has no line settings: Inappropriate ioctl for device"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        int rc = 0;
+        captureStdout([&] { rc = c.run(); });
+        EXPECT_EQ(rc, c.rc);
+        if (c.why) EXPECT_STREQ(orbk_com_failure(), c.why);
+    }
 }
 
 TEST_F(PortLayer, RawModeCarriesFlowControlBytes)

@@ -21,6 +21,25 @@ std::string orbsimPath()
 #endif
 }
 
+bool eepromFileWritten(const std::string &file, int timeoutMs)
+{
+    // The emulator holds a write lock on FILE.lock while a rewrite is pending.
+    int fd = open((file + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool written = false;
+    for (;;) {
+        struct flock l {};
+        l.l_type = F_RDLCK;
+        l.l_whence = SEEK_SET;
+        written = fcntl(fd, F_GETLK, &l) == 0 && l.l_type == F_UNLCK;
+        if (written || std::chrono::steady_clock::now() >= end) break;
+        usleep(2000);
+    }
+    close(fd);
+    return written;
+}
+
 OrbsimProcess::~OrbsimProcess() { stop(); }
 
 bool OrbsimProcess::start(const std::string &portDir, int com, const std::vector<std::string> &extra,

@@ -8,6 +8,12 @@ namespace orbtest {
 // Path of the orbsim program built with the tests.
 std::string orbsimPath();
 
+// Waits until the emulator that keeps its EEPROM in `file` (--eeprom) has
+// written every change it answered: it may answer before a stalled disk let
+// the file follow. At most timeoutMs; true when written (also when no
+// emulator keeps that file).
+bool eepromFileWritten(const std::string &file, int timeoutMs = 10000);
+
 // Runs orbsim as a child process on COMn in a port folder and waits for its
 // "ready COMn" line. The emulator is stopped (SIGTERM, then waited for) when
 // the object goes, and ends by itself when this process ends without that.

@@ -4,7 +4,10 @@
 #include "tests/tools/run_tool.h"
 #include "tests/support/tempdir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace orbtest;
 
@@ -67,6 +70,13 @@ TEST(ToolCommandLine, BadPortsPrintUsage)
         // 19200 + 2^32 must not pass for 19200.
         {"orbkbaud", {"38400", "4294986496"}, std::string(kBaud) + "From: 38400 to 2147483647\n"
                                                                    "Only these rates are supported: 19200, 38400, 115200\n", 255},
+        // The old rate is checked as the new one, before any port is opened.
+        {"orbkbaud", {"0", "115200", "5"}, std::string(kBaud) + "From: 0 to 115200\n"
+                                                                "Only these rates are supported: 19200, 38400, 115200\n", 255},
+        {"orbkbaud", {"12345", "19200"}, std::string(kBaud) + "From: 12345 to 19200\n"
+                                                              "Only these rates are supported: 19200, 38400, 115200\n", 255},
+        {"orbkbaud", {"9600", "38400", "2"}, std::string(kBaud) + "From: 9600 to 38400\n"
+                                                                  "Only these rates are supported: 19200, 38400, 115200\n", 255},
         {"orbkbaud", {"38400", "19200", "0"}, std::string(kBaud) + "From: 38400 to 19200\n"
                                                                    "usage: orbkbaud <oldrate> <newrate> [portNumber]\n" + kValid, 1},
         {"orbkbaud", {"38400", "19200", "x"}, std::string(kBaud) + "From: 38400 to 19200\n"
@@ -75,44 +85,58 @@ TEST(ToolCommandLine, BadPortsPrintUsage)
     runCases(cases, dir.path());
 }
 
+// The lines of a failed open: the status, its text and why.
+std::string openFailed(int port, const std::string &why)
+{
+    return "trying to open port: COM" + std::to_string(port) + " # " + std::to_string(port) +
+           "\nport open failed.\nComm error -1, General failure: " + why + "\n";
+}
+
 TEST(ToolCommandLine, MissingPortEndsWithStatus255)
 {
     TempDir dir("orbkmissing");
-    const std::string fail = "port open failed.\nComm error -1, General failure: ";
+    auto missing = [](int port) { return openFailed(port, "COM" + std::to_string(port) + " does not exist"); };
     std::vector<Case> cases = {
-        {"orbk", {"3"}, std::string(kTest) + "trying to open port: COM3 # 3\n" + fail, 255},
-        {"orbk", {}, std::string(kTest) + "trying to open port: COM1 # 1\n" + fail, 255},
-        {"orbk", {" +7"}, std::string(kTest) + "trying to open port: COM7 # 7\n" + fail, 255},
-        {"orbkloop", {"9"}, std::string(kLoop) + "trying to open port: COM9 # 9\n" + fail, 255},
-        {"orbkdual", {"2"}, std::string(kTest) + "trying to open port: COM2 # 2\n" + fail, 255},
-        {"orbkbaud", {"38400", "19200", "2"},
-         std::string(kBaud) + "From: 38400 to 19200\ntrying to open port: COM2 # 2\n" + fail, 255},
+        {"orbk", {"3"}, std::string(kTest) + missing(3), 255},
+        {"orbk", {}, std::string(kTest) + missing(1), 255},
+        {"orbk", {" +7"}, std::string(kTest) + missing(7), 255},
+        {"orbkloop", {"9"}, std::string(kLoop) + missing(9), 255},
+        {"orbkdual", {"2"}, std::string(kTest) + missing(2), 255},
+        {"orbkbaud", {"38400", "19200", "2"}, std::string(kBaud) + "From: 38400 to 19200\n" + missing(2), 255},
         // With four arguments the port is COM1, not the third argument.
-        {"orbkbaud", {"38400", "19200", "2", "x"},
-         std::string(kBaud) + "From: 38400 to 19200\ntrying to open port: COM1 # 1\n" + fail, 255},
+        {"orbkbaud", {"38400", "19200", "2", "x"}, std::string(kBaud) + "From: 38400 to 19200\n" + missing(1), 255},
     };
     runCases(cases, dir.path());
 }
 
 // Ports that are there and still fail to open: a second port missing or the
-// first one given twice, and a line rate the port refuses.
+// first one given twice, and a port another program holds.
 TEST(ToolCommandLine, OpenFailsBesidePresentPorts)
 {
     TempDir dir("orbkopen");
     PtyLine com1(dir.path(), 1), com3(dir.path(), 3);
     ASSERT_TRUE(com1.ok());
     ASSERT_TRUE(com3.ok());
-    const std::string commError = "Comm error -1, General failure: ";
     const std::string dualHead = std::string(kTest) + "trying to open port: COM3 # 3\nPort is open as #3 - OK.\n";
     std::vector<Case> cases = {
-        {"orbkdual", {"3", "4"}, dualHead + "trying to open port: COM4 # 4\nport 2 open failed.\n" + commError, 255},
+        {"orbkdual", {"3", "4"},
+         dualHead + "trying to open port: COM4 # 4\nport 2 open failed.\n"
+                    "Comm error -1, General failure: COM4 does not exist\n", 255},
         // The same port twice: the second open is refused.
-        {"orbkdual", {"3", "3"}, dualHead + "trying to open port: COM3 # 3\nport 2 open failed.\n" + commError, 255},
-        {"orbkbaud", {"12345", "19200"},
-         std::string(kBaud) + "From: 12345 to 19200\ntrying to open port: COM1 # 1\nport open failed.\n" + commError,
-         255},
+        {"orbkdual", {"3", "3"},
+         dualHead + "trying to open port: COM3 # 3\nport 2 open failed.\n"
+                    "Comm error -1, General failure: COM3 is already in use\n", 255},
     };
     runCases(cases, dir.path());
+
+    // Held by another program.
+    int other = open(com1.slavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    runCases({{"orbkbaud", {"38400", "19200"},
+               std::string(kBaud) + "From: 38400 to 19200\n" + openFailed(1, "COM1 is already in use"), 255}},
+             dir.path());
+    close(other);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ public:
         if (saveAs.isEmpty()) return QString();
         return QDir(r.initDir).filePath(saveAs + QStringLiteral(".csv"));
     }
-    void openDocument(QWidget*, const QString&) override {}
+    void openDocument(QWidget*, const QString&, const std::function<void()>&) override {}
     void endProgram() override
     {
         std::fprintf(stderr, "orbscreens: the program asked to end\n");

@@ -93,6 +93,25 @@ void enableAll(std::initializer_list<QWidget*> widgets, bool on)
     for (QWidget* w : widgets) w->setEnabled(on);
 }
 
+// The first port a search passed over because a window of this program
+// holds it, and that window.
+struct HeldPort {
+    int port = 0;
+    QString window;
+
+    // Notes a port that would not open when this program holds it.
+    void note(int p)
+    {
+        if (port != 0) return;
+        window = Communication::WindowHoldingPort(p);
+        if (!window.isEmpty()) port = p;
+    }
+    QString text(const QString& again = QStringLiteral("connect again")) const
+    {
+        return Communication::HeldPortText(port, window, again);
+    }
+};
+
 // CurrentCommSettings from the rate of the last successful probe; any other
 // text leaves it as it is.
 void takeFoundRate(const QString& foundBaud)
@@ -483,9 +502,13 @@ void Connect::cmdConnectAuto_Click()
             enableAll({cmdConnectAuto, cmdQuitAuto, SSTab1}, false);
 
             bool found = false;
+            HeldPort held;
             for (int port = 1; port <= kLastPort && !found; ++port) {
                 PBar->setValue(port);
-                if (!TestPort(port)) continue;
+                if (!TestPort(port)) {
+                    held.note(port);
+                    continue;
+                }
                 for (const char* rate : kSearchRates) {
                     if (TestBaudRate(port, QLatin1String(rate))) {
                         found = true;
@@ -500,6 +523,13 @@ void Connect::cmdConnectAuto_Click()
 
             if (found && bindFoundSensor()) {
                 finishConnection(kAutoResults, false);
+                return;
+            }
+            // The sensor is likelier behind the port this program's own
+            // sampling holds than on none: a retry now would find it held again.
+            if (!found && held.port != 0) {
+                MsgBox(held.text(), MsgBoxButtons::OKOnly, kTitle);
+                enableAll({cmdConnectAuto, cmdQuitAuto, SSTab1}, true);
                 return;
             }
             if (MsgBox(kAutoFailed, MsgBoxButtons::RetryCancel, kTitle) != MsgBoxResult::Retry) {
@@ -527,7 +557,16 @@ void Connect::cmdConnectManual_Click()
             enableAll({cmdConnectManual, cmdQuit, SSTab1, fraPort, fraBaud}, false);
             const QString rate = selectedRateText();
 
-            bool connected = TestPort(s.CurrentCommPort) && TestBaudRate(s.CurrentCommPort, rate);
+            HeldPort held;
+            const bool opens = TestPort(s.CurrentCommPort);
+            if (!opens) held.note(s.CurrentCommPort);
+            bool connected = opens && TestBaudRate(s.CurrentCommPort, rate);
+            if (held.port != 0) {
+                setHourglass(false);
+                MsgBox(held.text(), MsgBoxButtons::OKOnly, kTitle);
+                enableAll({cmdConnectManual, cmdQuit, SSTab1, fraPort, fraBaud}, true);
+                return;
+            }
             if (connected) {
                 setHourglass(false);
                 connected = bindFoundSensor();
@@ -561,9 +600,13 @@ void Connect::cmdReset_Click()
         enableAll({cmdReset, cmdQuitReset, SSTab1}, false);
 
         bool interrupted = false;
+        HeldPort held;
         for (int port = 1; port <= kLastPort && !interrupted; ++port) {
             PBar1->setValue(port);
-            if (!TestPort(port)) continue;
+            if (!TestPort(port)) {
+                held.note(port);
+                continue;
+            }
             for (const char* rate : kResetRates) {
                 if (WriteCalcCycleDefaults(port, QLatin1String(rate))) continue;
                 const MsgBoxResult answer =
@@ -583,10 +626,11 @@ void Connect::cmdReset_Click()
         enableAll({cmdReset, cmdQuitReset, SSTab1}, true);
         PBar1->setValue(0);
         fraProgress->setTitle(QStringLiteral("Progress"));
-        MsgBox(interrupted ? QStringLiteral("Reset was interrupted!")
-                           : QStringLiteral("Reset attempted on all active comm ports! CYCLE THE Orbisk POWER and "
-                                            "proceed to Auto Connect or Manual Connect."),
-               MsgBoxButtons::OKOnly, kTitle);
+        QString done = interrupted ? QStringLiteral("Reset was interrupted!")
+                                   : QStringLiteral("Reset attempted on all active comm ports! CYCLE THE Orbisk POWER "
+                                                    "and proceed to Auto Connect or Manual Connect.");
+        if (held.port != 0) done += QStringLiteral("\r\n") + held.text(QStringLiteral("Reset again"));
+        MsgBox(done, MsgBoxButtons::OKOnly, kTitle);
     } catch (const AppError& e) {
         setHourglass(false);
         General::SimpleErrorHandler(e, QStringLiteral("cmdReset_Click"), Screen::ActiveFormCaption());

@@ -15,6 +15,7 @@
 #include "platform/qt/timer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QLabel>
@@ -347,7 +348,12 @@ void HelpHelp(QWidget* owner)
         const QString name = orbisk::profile().helpFileName;
         const QString path = orbisk::programPath(name);
         if (QFileInfo(path).isFile())
-            orbisk::OpenDocument(owner, path);
+            orbisk::OpenDocument(owner, path, [path] {
+                orbisk::MsgBox(QStringLiteral("The help file could not be opened: no program to show PDF files was "
+                                              "found.\r\nIt is ") +
+                                   QDir::toNativeSeparators(path),
+                               orbisk::MsgBoxButtons::OKOnly, orbisk::profile().productTitle);
+            });
         else
             orbisk::MsgBox(name + QStringLiteral(" missing from application path!"), orbisk::MsgBoxButtons::OKOnly,
                            orbisk::profile().productTitle);

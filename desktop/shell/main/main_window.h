@@ -186,8 +186,8 @@ namespace MainCommands {
 
 // Help, Help: opens <program folder>/<profile help file> through the seam
 // when the file exists, else the box "<help file> missing from application
-// path!" (OK, the product title). A failure is logged with source
-// "mnuHelpHelp_Click".
+// path!" (OK, the product title). When no program shows it, a box says so
+// and where the file is. A failure is logged with source "mnuHelpHelp_Click".
 void HelpHelp(QWidget* owner);
 
 // File, Exit: ends the program at once; nothing is asked or saved.

@@ -2,6 +2,9 @@
 // automatic search, the manual connection, the reset, the information block,
 // and the polled-mode switch of a Display item.
 #include "desktop/shell/connect/connect.h"
+#include "desktop/views/angles.h"
+#include "platform/controls/cwbutton.h"
+#include "platform/qt/clock.h"
 #include "platform/controls/cwnumedit.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "tests/platform_qt/emulator_clock.h"
@@ -191,6 +194,48 @@ TEST_F(ConnectE2E, SensorAt38400IsNeverProbedAtAnotherRate)
     EXPECT_FALSE(form.isVisible());
     stopSims();
     EXPECT_TRUE(muteSpeeds(1).isEmpty()) << simLog(1).toStdString();
+}
+
+// A view samples the sensor: each search passes over the port the view
+// holds, and says so, rather than that no sensor is there; the view samples on.
+TEST_F(ConnectE2E, APortHeldByTheProgramsOwnSamplingIsToldNotTakenForNoSensor)
+{
+    startSim(1, {"--no-pacing"});
+    shared().CounterFrequency = orbisk::clock().counterFrequency();
+    QPointer<Angles> view = new Angles;
+    std::unique_ptr<Angles> ownView(view.data());
+    view->sampleClick(0);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return view->modeIndicator(0)->Value(); }));
+
+    const QString held = "Comm 1 is in use by this program's Euler Angles window and was not searched: stop its "
+                         "sampling first, then ";
+    struct Case {
+        const char* what;
+        std::function<void(Connect&)> run;
+        QString prompt;
+    };
+    const Case cases[] = {
+        {"auto", [](Connect& f) { f.cmdConnectAuto_Click(); }, held + "connect again."},
+        {"manual", [](Connect& f) { f.cmdConnectManual_Click(); }, held + "connect again."},
+        {"reset", [](Connect& f) { f.cmdReset_Click(); },
+         "Reset attempted on all active comm ports! CYCLE THE Orbisk POWER and proceed to Auto Connect or Manual "
+         "Connect.\r\n" + held + "Reset again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seam.clear();
+        seam.answer(MsgBoxResult::Cancel);
+        Connect form(main);
+        form.show();
+        c.run(form);
+        EXPECT_EQ(seam.prompts(), QStringList{c.prompt});
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(menusEnabled());
+        EXPECT_TRUE(view->modeItem(0)->isChecked());
+        EXPECT_TRUE(view->loop().port(0)->PortOpen());
+    }
+    view->sampleClick(0);
+    EXPECT_TRUE(env.errorLog().isEmpty()) << env.errorLog().toStdString();
 }
 
 TEST_F(ConnectE2E, ManualConnectRetriesWithTheNewChoiceAndWritesBothSettingsKeys)

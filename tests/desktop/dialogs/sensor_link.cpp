@@ -7,6 +7,7 @@
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
 #include "desktop/shell/shared_state.h"
+#include "tests/support/orbsim_process.h"
 #include "tests/support/tempdir.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@ bool SensorLink::start(const std::vector<std::string>& extra, bool pacing)
 
 int SensorLink::eepromWord(int byteAddress) const
 {
+    eepromFileWritten(eepromPath);
     const QString text = QString::fromStdString(readFile(eepromPath));
     for (const QString& line : text.split('\n')) {
         const QStringList parts = line.split(' ', Qt::SkipEmptyParts);

@@ -30,10 +30,11 @@ public:
 
     // The requests the emulator received, in order.
     QList<QByteArray> requests() const { return sim.requests(); }
-    // The value of an EEPROM word as the emulator saved it; -1 when unknown.
+    // The value of an EEPROM word as the emulator saved it, once every change
+    // it answered is in its file; -1 when unknown.
     int eepromWord(int byteAddress) const;
-    // Waits until the emulator has stored the value (it stores a write before
-    // it answers; a write whose reply nobody waits for may come later).
+    // Waits until the emulator has stored the value (a write whose reply
+    // nobody waits for may come later).
     bool waitForEepromWord(int byteAddress, int value) const;
     QString errorLog() const { return QString::fromLatin1(env.errorLog()); }
 

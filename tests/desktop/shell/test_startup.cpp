@@ -133,37 +133,54 @@ TEST_F(Startup, StoredPortThatIsNoNumberIsLoggedAndTheStartGoesOn)
 
 TEST_F(Startup, DamagedSettingsAreLoggedOnceAndTheNextSaveIsNoFailure)
 {
-    for (auto profile : {&orbisk::AppProfile::orbdesk, &orbisk::AppProfile::orbnet}) {
-        orbtest::DesktopEnv caseEnv;
-        orbisk::setProfile(profile());
-        orbtest::ScriptedSeam caseSeam;
-        const QString name = orbisk::profile().settingsName;
-        SCOPED_TRACE(name.toStdString());
-        caseEnv.makeFolders();
-        QFile f(caseEnv.config() + "/" + name + ".ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Startup\nCurrentCommPort=3\n");   // the section is never closed
-        f.close();
+    // Random bytes that Qt reads as one junk key and no error.
+    const char junk[] = "\xe9\xab\xd4\x42\xec\xeb\x19\x71\x7c\x61\xbb\x1d\xce\xfd\xdd\x9f\x53\x92\x9d\x2a\x64\x44"
+                        "\x38\x7e\x23\xf5\x7a\xb0\x93\x71\x20\x13\x05\xc6\xca\x73\xd2\xed\x77\xad\xa3\xd8"
+                        "\x5a\xc2\xe7\xbf\x2d\x60\x20\x64\xae\x33\x99\xdd\xf9\x3d\x1d\xf0\x94\x34\x7f\xb9"
+                        "\xe7\xa4";
+    struct Case {
+        const char* what;
+        QByteArray content;
+        const char* told;
+        int port;   // what could be read is taken
+    };
+    const Case cases[] = {
+        {"section never closed", "[Startup\nCurrentCommPort=3\n", ".ini is damaged", 3},
+        {"random bytes", QByteArray(junk, sizeof junk - 1), ".ini is no text file", 1},
+    };
+    for (const Case& c : cases) {
+        for (auto profile : {&orbisk::AppProfile::orbdesk, &orbisk::AppProfile::orbnet}) {
+            orbtest::DesktopEnv caseEnv;
+            orbisk::setProfile(profile());
+            orbtest::ScriptedSeam caseSeam;
+            const QString name = orbisk::profile().settingsName;
+            SCOPED_TRACE(name.toStdString() + ", " + c.what);
+            caseEnv.makeFolders();
+            QFile f(caseEnv.config() + "/" + name + ".ini");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+            f.close();
 
-        MDIForm1 frame;
-        ASSERT_TRUE(frame.MDIForm_Load());
-        // Told in the log, once, without stopping the user.
-        const QString log = QString::fromLatin1(caseEnv.errorLog());
-        EXPECT_EQ(log.count("Source: MDIForm_Load"), 1) << log.toStdString();
-        EXPECT_TRUE(log.contains(name + ".ini is damaged")) << log.toStdString();
-        EXPECT_TRUE(caseSeam.boxes().isEmpty());
-        // What could be read is taken.
-        EXPECT_EQ(shared().CurrentCommPort, 3);
-        EXPECT_EQ(shared().CurrentCommSettings, "38400,n,8,1");
+            MDIForm1 frame;
+            ASSERT_TRUE(frame.MDIForm_Load());
+            // Told in the log, once, without stopping the user.
+            const QString log = QString::fromLatin1(caseEnv.errorLog());
+            EXPECT_EQ(log.count("Source: MDIForm_Load"), 1) << log.toStdString();
+            EXPECT_TRUE(log.contains(name + c.told)) << log.toStdString();
+            EXPECT_TRUE(caseSeam.boxes().isEmpty());
+            EXPECT_EQ(shared().CurrentCommPort, c.port);
+            EXPECT_EQ(shared().CurrentCommSettings, "38400,n,8,1");
 
-        // A connection then saves its port without an error.
-        shared().CurrentCommPort = 5;
-        try {
-            Communication::SavePortSettings();
-        } catch (const orbisk::AppError& e) {
-            ADD_FAILURE() << "saved, yet told: " << e.description().toStdString();
+            // A connection then saves its port without an error.
+            shared().CurrentCommPort = 5;
+            try {
+                Communication::SavePortSettings();
+            } catch (const orbisk::AppError& e) {
+                ADD_FAILURE() << "saved, yet told: " << e.description().toStdString();
+            }
+            EXPECT_EQ(orbisk::GetSetting(name, "Startup", "CurrentCommPort"), "5");
+            EXPECT_EQ(orbisk::settingsReadProblem(name), "") << "the file was written anew";
         }
-        EXPECT_EQ(orbisk::GetSetting(name, "Startup", "CurrentCommPort"), "5");
     }
 }
 

@@ -81,9 +81,14 @@ QString ScriptedSeam::saveFileName(QWidget*, const orbisk::SaveDialogRequest& re
     return saveAnswers_.isEmpty() ? QString() : saveAnswers_.takeFirst();
 }
 
-void ScriptedSeam::openDocument(QWidget*, const QString& path)
+void ScriptedSeam::openDocument(QWidget* owner, const QString& path, const std::function<void()>& failed)
 {
     opened_ << path;
+    if (realDocuments) {
+        orbisk::QtSeam().openDocument(owner, path, failed);
+        return;
+    }
+    if (noDocumentViewer) failed();
 }
 
 void ScriptedSeam::endProgram()

@@ -68,7 +68,11 @@ public:
 
     orbisk::MsgBoxResult messageBox(QWidget* owner, const orbisk::MsgBoxRequest& request) override;
     QString saveFileName(QWidget* owner, const orbisk::SaveDialogRequest& request) override;
-    void openDocument(QWidget* owner, const QString& path) override;
+    // No program shows documents: each opening fails at once.
+    bool noDocumentViewer = false;
+    // Documents go to the real desktop (QtSeam), failures and all.
+    bool realDocuments = false;
+    void openDocument(QWidget* owner, const QString& path, const std::function<void()>& failed) override;
     void endProgram() override;
 
 private:

@@ -174,6 +174,29 @@ TEST_F(NetworkConnectE2E, LoneNodeWithSerial0xFFFFIsFoundButNotListed)
     EXPECT_EQ(env.setting("CurrentCommSettings", "none"), "none");
 }
 
+// A view samples the network: the search cannot open its port and says that
+// this program's view holds it, not that nothing is there; the view samples on.
+TEST_F(NetworkConnectE2E, APortHeldByTheProgramsOwnSamplingIsToldNotTakenForNoNetwork)
+{
+    startNetwork({"--network", "2", "--baud", "38400", "--still"});
+    network().ActiveNodes = orbnet::NodeList({2});
+    shared().CurrentCommPort = 1;
+    shared().CurrentCommSettings = "38400,m,8,1";
+    shared().CounterFrequency = orbisk::clock().counterFrequency();
+    auto* view = new orbnet::NetworkAngles;
+    std::unique_ptr<QWidget> ownView(view);
+    view->mnuSampleGyro_Click();
+    ASSERT_TRUE(view->MSComm1->PortOpen());
+
+    detect("port held by a view", 0);
+    EXPECT_EQ(seam.prompts(), QStringList{"Comm 1 is in use by this program's Euler Angles window and was not "
+                                          "searched: stop its sampling first, then Auto Detect again."});
+    EXPECT_TRUE(view->MSComm1->PortOpen());
+    EXPECT_TRUE(view->mnuSampleGyro->isChecked());
+    view->mnuSampleGyro_Click();
+    EXPECT_TRUE(env.errorLog().isEmpty()) << env.errorLog().toStdString();
+}
+
 TEST_F(NetworkConnectE2E, EmptyPortFolderFindsNothing)
 {
     main.mnuTools->setEnabled(true);
