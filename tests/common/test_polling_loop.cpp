@@ -435,8 +435,9 @@ const Rule Rules[] = {
 
     {"TheRestOfARejectedReplyIsThrownAwayBeforeTheRequestGoesAgain",
      [](Bench& b) {
-         // At 1200 baud the line is quiet after some 34 ms without a byte.
-         orbisk::shared().CurrentCommSettings = "1200,n,8,1";
+         // At 300 baud the line is quiet after some 134 ms without a byte:
+         // room for the sender below to be late on a busy machine.
+         orbisk::shared().CurrentCommSettings = "300,n,8,1";
          ASSERT_EQ(b.start(0), request(0, 0));
          std::thread sender;
          // The rest of a reply waits as its first part is handled, or comes a moment later.
