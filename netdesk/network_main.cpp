@@ -3,7 +3,7 @@
 #include "desktop/shell/dialogs/about.h"
 #include "desktop/shell/form_parts.h"
 #include "desktop/shell/frame.h"
-#include "desktop/shell/main/main_window.h"
+#include "desktop/shell/main/main_commands.h"
 #include "desktop/shell/main/menu_parts.h"
 #include "desktop/shell/shared_state.h"
 

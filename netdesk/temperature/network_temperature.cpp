@@ -11,7 +11,6 @@
 #include "desktop/shell/frame.h"
 #include "desktop/shell/general.h"
 #include "desktop/shell/shared_state.h"
-#include "desktop/views/decoders.h"
 #include "netdesk/communications.h"
 #include "netdesk/network_main.h"
 #include "netdesk/node_boxes.h"
@@ -223,11 +222,10 @@ bool NetworkGetTemperature::DecodeTemperatureReply()
         reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()),
         orbisk::replies::TemperatureWords);
     if (!r.read) return false;
-    const orbisk::views::FrameFields f = orbisk::views::frameFields(orbisk::views::Frame::Gyro);
-    f.header = r.frame.header;
-    f.ticks = r.frame.ticks;
-    f.checksum = r.frame.checksum;
-    f.sum = r.frame.sum;
+    shared().ReplyHeader = r.frame.header;
+    shared().ReplyTicks = r.frame.ticks;
+    shared().ReplyChecksum = r.frame.checksum;
+    shared().ReplySum = r.frame.sum;
     TemperatureValue = r.values[0];
     return r.frame.valid();
 }

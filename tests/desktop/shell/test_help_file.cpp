@@ -1,7 +1,7 @@
 // The help file the build puts beside orbdesk: a PDF of several pages, which
 // Help, Help opens from the program folder.
 #include "desktop/shell/app_profile.h"
-#include "desktop/shell/main/main_window.h"
+#include "desktop/shell/main/main_commands.h"
 #include "tests/desktop/support/desktop_env.h"
 #include "tests/desktop/support/scripted_seam.h"
 #include "tests/support/tempdir.h"
