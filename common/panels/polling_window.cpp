@@ -1,9 +1,9 @@
 #include "common/panels/polling_window.h"
 
-#include "desktop/shell/form_parts.h"
-#include "desktop/shell/frame.h"
-#include "desktop/views/lost_rows.h"
-#include "desktop/views/warning_label.h"
+#include "common/shell/form_parts.h"
+#include "common/shell/frame.h"
+#include "common/panels/lost_rows.h"
+#include "common/panels/warning_label.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/qt/common_dialog.h"
 #include "platform/qt/mscomm.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/replies/decoders.h"
+#include "common/replies/decoders.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -4,16 +4,16 @@
 // and every request goes into one log, so a row can tell what came first.
 // The windows' own tests keep only what each window adds.
 #include "common/polling/polling_loop.h"
-#include "desktop/shell/communication.h"
-#include "desktop/shell/shared_state.h"
+#include "common/shell/communication.h"
+#include "common/shell/shared_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/seam.h"
 #include "platform/qt/timer.h"
-#include "tests/desktop/support/desktop_env.h"
-#include "tests/desktop/support/pty_port.h"
-#include "tests/desktop/support/scripted_seam.h"
-#include "tests/desktop/views/view_test_support.h"
+#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/orbdesk/support/pty_port.h"
+#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/orbdesk/views/view_test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

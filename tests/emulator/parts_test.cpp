@@ -7,7 +7,7 @@
 #include "emulator/bus.h"
 #include "emulator/control.h"
 #include "emulator/eeprom.h"
-#include "desktop/config/fieldtable/eeprom_field_table.h"
+#include "common/eeprom/eeprom_field_table.h"
 #include "emulator/faults.h"
 #include "emulator/options.h"
 #include "protocol/orbisk_protocol.h"

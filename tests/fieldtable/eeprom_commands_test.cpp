@@ -1,4 +1,4 @@
-#include "desktop/shell/eeprom/eeprom_commands.h"
+#include "common/eeprom/eeprom_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/config/fieldtable/eeprom_field_table.h"
+#include "common/eeprom/eeprom_field_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The serial-port control against the sensor emulator.
 #include "platform/qt/app_error.h"
-#include "desktop/shell/communication.h"
-#include "tests/desktop/support/desktop_env.h"
+#include "common/shell/communication.h"
+#include "tests/orbdesk/support/desktop_env.h"
 #include "tests/platform_qt/emulator_clock.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"

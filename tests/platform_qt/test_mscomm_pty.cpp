@@ -1,11 +1,11 @@
 // The serial-port control against a pseudo-terminal the test plays the far
 // end of.
 #include "platform/qt/app_error.h"
-#include "desktop/shell/communication.h"
-#include "tests/desktop/support/desktop_env.h"
+#include "common/shell/communication.h"
+#include "tests/orbdesk/support/desktop_env.h"
 #include "platform/qt/mscomm.h"
-#include "tests/desktop/support/pty_port.h"
-#include "tests/desktop/support/scripted_seam.h"
+#include "tests/orbdesk/support/pty_port.h"
+#include "tests/orbdesk/support/scripted_seam.h"
 
 #include <QCoreApplication>
 #include <memory>

@@ -1,6 +1,6 @@
 // The reply decoders: tables of bytes -> values.
-#include "desktop/replies/decoders.h"
-#include "desktop/replies/rounding.h"
+#include "common/replies/decoders.h"
+#include "common/replies/rounding.h"
 #include "tests/replies/reply_bytes.h"
 
 #include <gtest/gtest.h>

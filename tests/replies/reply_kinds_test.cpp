@@ -1,6 +1,6 @@
 // The table of reply kinds: each mode's reply length fits its decoder, and
 // each program's row takes every column from a value the decoder gives.
-#include "desktop/replies/reply_kinds.h"
+#include "common/replies/reply_kinds.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,5 +1,5 @@
 // The watchdog's whole-second rule and the ticks-wrap save gate.
-#include "desktop/replies/sampling_rules.h"
+#include "common/replies/sampling_rules.h"
 
 #include <gtest/gtest.h>
 #include <vector>

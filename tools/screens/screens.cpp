@@ -7,16 +7,16 @@
 //   orbscreens orbdesk|orbnet <folder>
 // Boxes are answered with their default button and printed, so a run also
 // shows which messages a user meets on the way.
-#include "desktop/shell/app_profile.h"
-#include "desktop/shell/frame.h"
-#include "desktop/shell/main/main_window.h"
-#include "desktop/shell/orbdesk_windows.h"
-#include "netdesk/connect/network_connect.h"
-#include "netdesk/devices/devices.h"
-#include "netdesk/eeprommap/network_eeprom_map.h"
-#include "netdesk/network_main.h"
-#include "netdesk/temperature/network_temperature.h"
-#include "netdesk/views/register_network_views.h"
+#include "common/shell/app_profile.h"
+#include "common/shell/frame.h"
+#include "orbdesk/shell/main/main_window.h"
+#include "orbdesk/orbdesk_windows.h"
+#include "orbnet/connect/network_connect.h"
+#include "orbnet/devices/devices.h"
+#include "orbnet/eeprommap/network_eeprom_map.h"
+#include "orbnet/network_main.h"
+#include "orbnet/temperature/network_temperature.h"
+#include "orbnet/views/register_network_views.h"
 #include "platform/qt/seam.h"
 
 #include <QAbstractButton>

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/eeprom/eeprom_commands.h"
+
+#include <QByteArray>
+
+class MSComm;
+
+// The desktop EEPROM word exchange on a window's own port control: 0x28 reads
+// one word, 0x29 writes one. There is no shared sender; each window opens its
+// control, sends with these functions, reads the reply after a wait or on its
+// receive event, checks it and closes the control.
+//
+// Every request built and every input taken replaces shared().ReplyBytes.
+// Failures of the control (port not open, ...) pass on as orbisk::AppError;
+// the caller logs them or turns them into a False result.
+namespace DesktopEEPROM {
+
+// Sends 0x28, 0x00, byteAddress.
+void SendReadRequest(MSComm& comm, int byteAddress);
+
+// Sends 0x29, guard A, 0x00, byteAddress, value high, value low, guard B.
+// value is a word 0..65535, or a signed field's value -32768..-1 (sent as
+// value + 65536).
+void SendWriteRequest(MSComm& comm, int byteAddress, int value);
+
+// Takes everything waiting into ReplyBytes and returns it.
+QByteArray ReadInput(MSComm& comm);
+
+// Checks a read reply: header 0x28, then exactly 7 bytes, then the checksum;
+// the first failure decides. Stores byte 0 in ReplyHeader and, from a 7-byte
+// reply, the value in EEPROMValue, the ticks in ReplyTicks, the checksum
+// received in ReplyChecksum and the sum computed in ReplySum. An empty input
+// gives NoReply and stores nothing.
+orbisk::EEPROMReadCheck CheckReadReply(const QByteArray& reply);
+
+// Checks the replies to `writes` write requests read as one block.
+orbisk::EEPROMWriteCheck CheckWriteReplies(const QByteArray& block, int writes);
+
+// The polled-mode switch on an open control: word 132 := 0, a 100 ms busy
+// wait, then whatever arrived is taken and dropped unexamined.
+void PolledModeSwitch(MSComm& comm);
+
+} // namespace DesktopEEPROM

@@ -1,0 +1,188 @@
+#include "common/panels/raw_bits_panel.h"
+
+#include "common/replies/decoders.h"
+#include "common/shell/number_text.h"
+#include "platform/controls/cwgraph.h"
+#include "platform/controls/cwslide.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace orbisk::views {
+
+namespace {
+
+constexpr double CountMax = 65535;
+const char* const CountBoxes[9] = {"txtRawMag1", "txtRawMag2",     "txtRawMag3",     "txtRawAcc1",    "txtRawAcc2",
+                                   "txtRawAcc3", "txtRawAngRate1", "txtRawAngRate2", "txtRawAngRate3"};
+
+std::vector<TextBoxFrame::Box> boxesOf(const RawBitsPanel::Params& p)
+{
+    std::vector<TextBoxFrame::Box> boxes{{"txtHeader", "Header"}};
+    for (int i = 0; i < 9; ++i) boxes.push_back({CountBoxes[i], p.countCaptions[size_t(i)]});
+    boxes.push_back({"txtTimerTicks", p.ticksCaption});
+    boxes.push_back({"txtCS", "Check Sum"});
+    return boxes;
+}
+
+// With slides the boxes go in rows of four above them: side by side the two
+// frames are wider than the frame's client area.
+TextBoxFrame::Layout layoutOf(const RawBitsPanel::Params& p)
+{
+    if (p.beside == RawBitsPanel::Beside::Slides) return {"fraBits", "Raw Sensor Bits", {}, 4, boxesOf(p)};
+    return {"fraBits", "Raw Sensor Bits", boxesOf(p), 0, {}};
+}
+
+} // namespace
+
+std::array<CWSlide*, 9> RawBitsControls::slides() const
+{
+    return {SlideMag1, SlideMag2, SlideMag3, SlideAcc1, SlideAcc2, SlideAcc3, SlideAR1, SlideAR2, SlideAR3};
+}
+
+RawBitsPanel::Params RawBitsPanel::sensorBits()
+{
+    return {{"Raw Magnetometer 1", "Raw Magnetometer 2", "Raw Magnetometer 3", "Raw Accelerometer 1",
+             "Raw Accelerometer 2", "Raw Accelerometer 3", "Raw Angular Rate 1", "Raw Angular Rate 2",
+             "Raw Angular Rate 3"},
+            "Timer Ticks",
+            Beside::Slides,
+            false};
+}
+
+RawBitsPanel::Params RawBitsPanel::networkSensorBits()
+{
+    Params p = sensorBits();
+    p.ticksCaption = "Elapsed Ticks";   // the ticks since the node's reply shown before
+    p.slidesFollowBoxes = true;
+    return p;
+}
+
+RawBitsPanel::Params RawBitsPanel::selfTest()
+{
+    // The count captions name their plot's line: the boxes are the chart's legend.
+    return {{"Mag 1 (solid)", "Mag 2 (dash)", "Mag 3 (dot)", "Acc 1 (solid)", "Acc 2 (dash)", "Acc 3 (dot)",
+             "Ang Rate 1 (solid)", "Ang Rate 2 (dash)", "Ang Rate 3 (dot)"},
+            "Timer Ticks",
+            Beside::Chart,
+            false};
+}
+
+RawBitsPanel::RawBitsPanel(const Params& params, CWButton* indicator, QWidget* parent)
+    : QWidget(parent), params_(params), bits_(this, layoutOf(params), indicator)
+{
+    fraBits = bits_.frame();
+    QLineEdit** boxes[] = {&txtHeader,      &txtRawMag1,     &txtRawMag2,     &txtRawMag3,    &txtRawAcc1,
+                           &txtRawAcc2,     &txtRawAcc3,     &txtRawAngRate1, &txtRawAngRate2, &txtRawAngRate3,
+                           &txtTimerTicks,  &txtCS};
+    for (int i = 0; i < 12; ++i) *boxes[i] = bits_.boxes()[i];
+
+    auto* layout = new QBoxLayout(
+        params.beside == Beside::Slides ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    left_ = new QVBoxLayout;
+    left_->addWidget(fraBits);
+    layout->addLayout(left_);
+    if (params.beside == Beside::Slides) addSlides(params.slidesFollowBoxes);
+    else addChart();
+    layout->addWidget(fraSlider ? fraSlider : fraGraph, 1);
+}
+
+void RawBitsPanel::addSlides(bool followBoxes)
+{
+    fraSlider = new QGroupBox(QStringLiteral("Sliders"), this);
+    fraSlider->setObjectName(QStringLiteral("fraSlider"));
+    auto* grid = new QGridLayout(fraSlider);
+    const struct {
+        CWSlide** slide;
+        const char* name;
+        const char* label;
+    } slides[] = {{&SlideMag1, "SlideMag1", "Mag1"}, {&SlideMag2, "SlideMag2", "Mag2"},
+                  {&SlideMag3, "SlideMag3", "Mag3"}, {&SlideAcc1, "SlideAcc1", "Acc1"},
+                  {&SlideAcc2, "SlideAcc2", "Acc2"}, {&SlideAcc3, "SlideAcc3", "Acc3"},
+                  {&SlideAR1, "SlideAR1", "AR1"},    {&SlideAR2, "SlideAR2", "AR2"},
+                  {&SlideAR3, "SlideAR3", "AR3"}};
+    int column = 0;
+    for (const auto& s : slides) {
+        auto* slide = new CWSlide(fraSlider, Qt::Vertical);
+        slide->setObjectName(QLatin1String(s.name));
+        slide->setRange(0, CountMax);
+        slide->setMinimumHeight(200);
+        *s.slide = slide;
+        if (followBoxes) {
+            // The number at the start of the box's text, read with a point
+            // (an empty text is 0).
+            connect(bits_.boxes()[column + 1], &QLineEdit::textChanged, slide,
+                    [slide](const QString& text) { slide->setValue(NumberText::Val(text)); });
+        }
+        grid->addWidget(slide, 0, column);
+        grid->addWidget(new QLabel(QLatin1String(s.label), fraSlider), 1, column, Qt::AlignHCenter);
+        ++column;
+    }
+}
+
+void RawBitsPanel::addChart()
+{
+    fraGraph = new QGroupBox(QStringLiteral("Graph"), this);
+    fraGraph->setObjectName(QStringLiteral("fraGraph"));
+    CWGraph1 = new CWGraph(fraGraph, 9);
+    CWGraph1->setObjectName(QStringLiteral("CWGraph1"));
+    // One colour per group (field, acceleration, rate); solid, dash, dot within it.
+    const QColor groups[] = {QColor(200, 0, 0), QColor(0, 90, 220), QColor(0, 140, 0)};
+    const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
+    for (int k = 1; k <= 9; ++k) CWGraph1->setPlotStyle(k, groups[(k - 1) / 3], styles[(k - 1) % 3], 1.5);
+    CWGraph1->setXAxisCaption(QStringLiteral("Reads"));
+    CWGraph1->setYAxisCaption(QStringLiteral("Bits"));
+    CWGraph1->setYAxisRange(0, CountMax);
+    CWGraph1->setXAxisRange(0, ChartSpan);
+    // Points come at the line's rate; the chart is drawn with the boxes.
+    CWGraph1->setDeferAppends(true);
+    CWGraph1->setMinimumSize(560, 360);
+    auto* graph = new QVBoxLayout(fraGraph);
+    graph->addWidget(CWGraph1);
+}
+
+void RawBitsPanel::addBelowBoxes(QWidget* frame)
+{
+    if (!leftStretch_) {
+        left_->addStretch(1);
+        leftStretch_ = true;
+    }
+    left_->insertWidget(left_->count() - 1, frame);
+}
+
+void RawBitsPanel::capture(const replies::Reply& reply, double ticks)
+{
+    const auto& c = reply.values;
+    for (size_t i = 0; i < counts_.size(); ++i) counts_[i] = c[i];
+    bits_.capture({reply.frame.header, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], ticks,
+                   reply.frame.checksum});
+    if (CWGraph1)
+        for (int k = 1; k <= 9; ++k) CWGraph1->ChartY(k, counts_[size_t(k - 1)]);
+}
+
+void RawBitsPanel::show()
+{
+    bits_.show();
+    if (CWGraph1) CWGraph1->replotNow();
+    if (!fraSlider || params_.slidesFollowBoxes) return;
+    const std::array<CWSlide*, 9> all = slides();
+    for (size_t i = 0; i < all.size(); ++i) all[i]->setValue(counts_[i]);
+}
+
+void RawBitsPanel::clearBoxes()
+{
+    bits_.clear();
+}
+
+void RawBitsPanel::resetSlides()
+{
+    if (!fraSlider) return;
+    for (CWSlide* s : slides()) s->setValue(0);
+}
+
+} // namespace orbisk::views

@@ -1,0 +1,93 @@
+#include "common/panels/text_box_frame.h"
+
+#include "common/replies/decoders.h"
+#include "common/shell/form_parts.h"
+#include "common/shell/number_text.h"
+#include "platform/controls/cwbutton.h"
+#include "platform/controls/panel_cache_style.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace orbisk::views {
+
+TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
+                           CWButton* indicator)
+    : TextBoxFrame(parent, Layout{name, caption, boxes}, indicator)
+{
+}
+
+TextBoxFrame::TextBoxFrame(QWidget* parent, const Layout& form, CWButton* indicator)
+    : frame_(new QGroupBox(QLatin1String(form.caption), parent))
+{
+    frame_->setObjectName(QLatin1String(form.name));
+    auto* layout = new QGridLayout(frame_);
+    int row = 0;
+    if (!form.grid.empty() && form.gridColumns > 0) {
+        auto* cells = new QGridLayout;
+        int i = 0;
+        for (const Box& b : form.grid) {
+            const int r = i / form.gridColumns, c = i % form.gridColumns;
+            cells->addWidget(new QLabel(QLatin1String(b.label), frame_), 2 * r, c);
+            cells->addWidget(newBox(b), 2 * r + 1, c);
+            ++i;
+        }
+        layout->addLayout(cells, row++, 0, 1, 2);
+    }
+    for (const Box& b : form.boxes) {
+        layout->addWidget(newBox(b), row, 0);
+        layout->addWidget(new QLabel(QLatin1String(b.label), frame_), row, 1);
+        ++row;
+    }
+    layout->setColumnStretch(1, 1);
+    FormParts::keepCellsTogether(layout, Qt::Vertical);
+    if (indicator) {
+        indicator->setParent(frame_);
+        layout->addWidget(indicator, layout->rowCount(), 1, Qt::AlignRight);
+    }
+}
+
+QLineEdit* TextBoxFrame::newBox(const Box& box)
+{
+    auto* edit = new QLineEdit(frame_);
+    edit->setObjectName(QLatin1String(box.name));
+    edit->setReadOnly(true);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 12);
+    // Opaque: a changed value repaints the box alone, not the frame behind it.
+    // Its panel and background are copied in one, not drawn again, at every change.
+    edit->setAttribute(Qt::WA_OpaquePaintEvent);
+    edit->setStyle(PanelCacheStyle::instance());
+    boxes_ << edit;
+    return edit;
+}
+
+void TextBoxFrame::capture(std::initializer_list<double> values)
+{
+    values_ = QList<double>(values);
+}
+
+void TextBoxFrame::capture(const replies::Reply& reply)
+{
+    values_.clear();
+    values_ << reply.frame.header;
+    for (int i = 0; i < reply.count; ++i) values_ << reply.values[size_t(i)];
+    values_ << reply.frame.ticks << reply.frame.checksum;
+}
+
+void TextBoxFrame::show()
+{
+    // Laying out a text box again costs more than the rest of a receive step.
+    for (int i = 0; i < boxes_.size() && i < values_.size(); ++i) {
+        const QString text = NumberText::Plain(values_[i]);
+        if (boxes_[i]->text() != text) boxes_[i]->setText(text);
+    }
+}
+
+void TextBoxFrame::clear()
+{
+    for (QLineEdit* box : boxes_) box->clear();
+}
+
+} // namespace orbisk::views

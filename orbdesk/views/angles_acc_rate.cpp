@@ -1,0 +1,51 @@
+#include "orbdesk/views/angles_acc_rate.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+
+using namespace orbisk;
+using namespace orbisk::views;
+
+AnglesAccRate::AnglesAccRate(QWidget* parent)
+    : SamplingView(SamplingViewParams::fromTable(DataType::AnglesAccRate), parent),
+      boxes_(this, "fraAnglesVectors", "Angles and Vectors",
+             {{"txtHeader", "Header"},
+              {"txtRoll", "Stabilized Roll"},
+              {"txtPitch", "Stabilized Pitch"},
+              {"txtYaw", "Stabilized Yaw"},
+              {"txtAccX", "Instantaneous Acceleration X"},
+              {"txtAccY", "Instantaneous Acceleration Y"},
+              {"txtAccZ", "Instantaneous Acceleration Z"},
+              {"txtAngRateX", "Compensated Angular Rate X"},
+              {"txtAngRateY", "Compensated Angular Rate Y"},
+              {"txtAngRateZ", "Compensated Angular Rate Z"},
+              {"txtTimerTicks", "Timer Ticks"},
+              {"txtCS", "Check Sum"}},
+             LED)
+{
+    fraAnglesVectors = boxes_.frame();
+    QLineEdit** b[] = {&txtHeader, &txtRoll,     &txtPitch,    &txtYaw,        &txtAccX, &txtAccY,
+                       &txtAccZ,   &txtAngRateX, &txtAngRateY, &txtAngRateZ, &txtTimerTicks, &txtCS};
+    for (int i = 0; i < 12; ++i) *b[i] = boxes_.boxes()[i];
+    layOutFrames({fraAnglesVectors});
+}
+
+void AnglesAccRate::ClearAnglesAccRateFields()
+{
+    boxes_.clear();
+}
+
+void AnglesAccRate::captureDisplay(const Reply& reply)
+{
+    boxes_.capture(reply.decoded);
+}
+
+void AnglesAccRate::updateDisplay(int)
+{
+    boxes_.show();
+}
+
+void AnglesAccRate::resetDisplays(int)
+{
+    ClearAnglesAccRateFields();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "orbdesk/views/sampling_view.h"
+#include "common/panels/text_box_frame.h"
+
+class QGroupBox;
+class QLineEdit;
+
+// The AnglesAccRate view ("Euler Angles, Accelerometer and Rate Vectors"):
+// the combined record of 0x31, single mode. Roll and pitch are signed, yaw
+// unsigned (0 to 360), all x 360/65536 degrees to 1 decimal; acceleration x
+// AccelGainScale / 32768000 to 4 decimals, angular rate x GyroGainScale /
+// 32768000 to 3. A stop empties all twelve boxes. Everything else is the
+// sampling skeleton's; rows are of type "AnglesAccRateVector".
+class AnglesAccRate : public orbisk::views::SamplingView {
+    Q_OBJECT
+public:
+    explicit AnglesAccRate(QWidget* parent = nullptr);
+
+    QGroupBox* fraAnglesVectors;   // "Angles and Vectors"
+    QLineEdit* txtHeader;
+    QLineEdit* txtRoll;
+    QLineEdit* txtPitch;
+    QLineEdit* txtYaw;
+    QLineEdit* txtAccX;
+    QLineEdit* txtAccY;
+    QLineEdit* txtAccZ;
+    QLineEdit* txtAngRateX;
+    QLineEdit* txtAngRateY;
+    QLineEdit* txtAngRateZ;
+    QLineEdit* txtTimerTicks;
+    QLineEdit* txtCS;
+
+    // Empties the twelve text boxes.
+    void ClearAnglesAccRateFields();
+
+protected:
+    void captureDisplay(const Reply& reply) override;
+    void updateDisplay(int mode) override;
+    void resetDisplays(int stoppedMode) override;
+
+private:
+    orbisk::views::TextBoxFrame boxes_;
+};

@@ -1,0 +1,159 @@
+#include "orbdesk/views/decoders.h"
+
+#include "common/replies/decoders.h"
+#include "common/shell/shared_state.h"
+
+#include <initializer_list>
+
+namespace orbisk::views {
+
+namespace {
+
+using replies::Reply;
+
+template <typename Decode, typename... Gains>
+Reply decode(Decode d, Gains... gains)
+{
+    const QByteArray& b = shared().ReplyBytes;
+    return d(reinterpret_cast<const unsigned char*>(b.constData()), size_t(b.size()), gains...);
+}
+
+// The frame and the values (in reply order) into the shared state.
+bool store(const Reply& r, Frame frame, std::initializer_list<double*> targets)
+{
+    if (!r.read) return false;
+    FrameFields f = frameFields(frame);
+    f.header = r.frame.header;
+    f.ticks = r.frame.ticks;
+    f.checksum = r.frame.checksum;
+    f.sum = r.frame.sum;
+    int i = 0;
+    for (double* t : targets) *t = r.values[size_t(i++)];
+    return r.ok;
+}
+
+bool storeVectors(const Reply& r, Frame frame, Vector3Set& mag, Vector3Set& acc, Vector3Set& rate)
+{
+    return store(r, frame, {&mag.X, &mag.Y, &mag.Z, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
+}
+
+bool storeQuaternion(const Reply& r, Frame frame, QuaternionSet& q)
+{
+    return store(r, frame, {&q.q0, &q.q1, &q.q2, &q.q3});
+}
+
+bool storeMatrix(const Reply& r, Frame frame, MatrixSet& m)
+{
+    return store(r, frame, {&m.M11, &m.M21, &m.M31, &m.M12, &m.M22, &m.M32, &m.M13, &m.M23, &m.M33});
+}
+
+bool storeAngles(const Reply& r, Frame frame)
+{
+    EulerAnglesSet& e = shared().EulerAngles;
+    return store(r, frame, {&e.Roll, &e.Pitch, &e.Yaw});
+}
+
+// Both modes fill the instantaneous field and acceleration; the rate is the mode's.
+bool storeQuatVec(const Reply& r, Frame frame, QuaternionSet& q, Vector3Set& rate)
+{
+    SharedState& s = shared();
+    Vector3Set& mag = s.InstantMagField;
+    Vector3Set& acc = s.InstantAccel;
+    return store(r, frame,
+                 {&q.q0, &q.q1, &q.q2, &q.q3, &mag.X, &mag.Y, &mag.Z, &acc.X, &acc.Y, &acc.Z, &rate.X,
+                  &rate.Y, &rate.Z});
+}
+
+} // namespace
+
+replies::GainScales gainScales()
+{
+    const SharedState& s = shared();
+    return {s.MagGainScale, s.AccelGainScale, s.GyroGainScale};
+}
+
+FrameFields frameFields(Frame frame)
+{
+    SharedState& s = shared();
+    if (frame == Frame::Instant)
+        return {s.InstantReplyHeader, s.InstantReplyTicks, s.InstantReplyChecksum, s.InstantReplySum};
+    return {s.ReplyHeader, s.ReplyTicks, s.ReplyChecksum, s.ReplySum};
+}
+
+// Each kept for its name.
+bool DecodeSensorBitsReply()
+{
+    RawSensorBitsSet& b = shared().RawSensorBits;
+    return store(decode(replies::decodeRawBits), Frame::Gyro,
+                 {&b.Mag1, &b.Mag2, &b.Mag3, &b.Acc1, &b.Acc2, &b.Acc3, &b.AngRate1, &b.AngRate2, &b.AngRate3});
+}
+
+bool DecodeGyroVectorsReply()
+{
+    SharedState& s = shared();
+    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
+                        s.CompAngRate);
+}
+
+bool DecodeInstantVectorsReply()
+{
+    SharedState& s = shared();
+    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
+                        s.InstantAccel, s.InstantAngRate);
+}
+
+bool DecodeGyroQuaternionReply()
+{
+    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Gyro, shared().StabQuaternion);
+}
+
+bool DecodeInstantQuaternionReply()
+{
+    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Instant, shared().InstantQuaternion);
+}
+
+bool DecodeGyroMatrixReply()
+{
+    return storeMatrix(decode(replies::decodeMatrix), Frame::Gyro, shared().StabMatrix);
+}
+
+bool DecodeInstantMatrixReply()
+{
+    return storeMatrix(decode(replies::decodeMatrix), Frame::Instant, shared().InstantMatrix);
+}
+
+bool DecodeGyroAnglesReply()
+{
+    return storeAngles(decode(replies::decodeEulerAngles), Frame::Gyro);
+}
+
+bool DecodeInstantAnglesReply()
+{
+    return storeAngles(decode(replies::decodeEulerAngles), Frame::Instant);
+}
+
+bool DecodeAnglesAccRateReply()
+{
+    SharedState& s = shared();
+    EulerAnglesSet& e = s.EulerAngles;
+    Vector3Set& acc = s.InstantAccel;
+    Vector3Set& rate = s.CompAngRate;
+    return store(decode(replies::decodeAnglesAccRate, gainScales()), Frame::Gyro,
+                 {&e.Roll, &e.Pitch, &e.Yaw, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
+}
+
+bool DecodeGyroQuatVecReply()
+{
+    SharedState& s = shared();
+    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
+                        s.CompAngRate);
+}
+
+bool DecodeInstantQuatVecReply()
+{
+    SharedState& s = shared();
+    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
+                        s.InstantAngRate);
+}
+
+} // namespace orbisk::views

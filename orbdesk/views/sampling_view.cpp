@@ -1,0 +1,204 @@
+#include "orbdesk/views/sampling_view.h"
+
+#include "orbdesk/views/decoders.h"
+#include "common/panels/lost_rows.h"
+
+#include "platform/qt/app_error.h"
+#include "platform/qt/common_dialog.h"
+#include "platform/controls/cwbutton.h"
+#include "common/shell/datafile.h"
+#include "common/shell/general.h"
+#include "common/shell/number_text.h"
+#include "protocol/orbisk_protocol.h"
+#include "common/shell/shared_state.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace orbisk::views {
+
+namespace {
+
+constexpr int WatchdogMs = 1000;
+constexpr int BiasWaitMs = 100;
+
+} // namespace
+
+SamplingViewParams SamplingViewParams::fromTable(DataType type)
+{
+    const DataTypeDesc& d = dataType(type);
+    SamplingViewParams params;
+    params.name = QLatin1String(d.view);
+    params.caption = QLatin1String(d.caption);
+    for (const DataTypeMode& m : d.modes) {
+        Mode mode;
+        mode.caption = QLatin1String(m.caption);
+        mode.request = QByteArray(1, char(m.command));
+        mode.echo = m.command;
+        mode.replyLength = m.replyBytes();
+        mode.decode = d.replyKind().decode;
+        mode.row = d.row();
+        params.modes.append(mode);
+    }
+    params.dataFileType = d.row() ? QLatin1String(d.row()->dataType) : QString();
+    params.captureBias = d.captureBias;
+    return params;
+}
+
+namespace {
+
+// The window's half that every polling window shares, from the parameters.
+panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
+{
+    panels::PollingWindowSetup setup;
+    setup.name = params.name;
+    setup.caption = params.caption;
+    // The loop makes the port controls and watchdogs under their names.
+    QVector<QByteArray> requests;
+    for (int m = 0; m < params.modes.size(); ++m) {
+        const SamplingViewParams::Mode& mode = params.modes[m];
+        requests << mode.request;
+        setup.modes << polling::samplingMode(m, params.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
+        setup.modeCaptions << mode.caption;
+    }
+    setup.options.screen = params.name;
+    setup.options.elapsedTime = params.elapsedTime;
+    setup.options.passOverPortNotOpen = params.passOverPortNotOpen;
+    setup.target = std::make_unique<polling::OneSensor>(requests);
+    setup.menuName = params.menuName;
+    setup.menuCaption = params.menuCaption;
+    setup.save = !params.dataFileType.isEmpty();
+    setup.captureBias = params.captureBias;
+    if (params.indicator) setup.lightNames = QStringList{QStringLiteral("LED"), QStringLiteral("LEDI")};
+    return setup;
+}
+
+} // namespace
+
+SamplingView::SamplingView(const SamplingViewParams& params, QWidget* parent)
+    : PollingWindow(setupOf(params), parent), params_(params)
+{
+    LED = modeIndicator(0);
+    if (modeCount() == 2) LEDI = modeIndicator(1);
+}
+
+SamplingView::~SamplingView() = default;
+
+void SamplingView::layOut(QLayout* content)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(content);
+    layout->addWidget(lblWarning);
+    layout->addWidget(lblLostRows);
+}
+
+void SamplingView::layOutFrames(std::initializer_list<QWidget*> frames)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* f : frames) row->addWidget(f, 1);
+    layOut(row);
+}
+
+void SamplingView::captureDisplay(const Reply&) {}
+void SamplingView::resetDisplays(int) {}
+void SamplingView::startBegins(int) {}
+void SamplingView::startSends(int) {}
+void SamplingView::replyRead(int, const QByteArray&) {}
+void SamplingView::receiveFails(int) {}
+
+void SamplingView::sendCommand(int mode) { target().send(*modePort(mode), mode); }
+
+// ---- The loop's host ----
+
+void SamplingView::modeStarts(int mode)
+{
+    checkMode(mode, true);
+    startBegins(mode);
+    if (CWButton* light = modeIndicator(mode)) light->setValue(false);
+    gate_.reset();
+}
+
+void SamplingView::modeStopped(int mode)
+{
+    checkMode(mode, false);
+    if (CWButton* light = modeIndicator(mode)) light->setValue(false);
+    gate_.reset();
+    resetDisplays(mode);
+}
+
+void SamplingView::setIndicator(int mode, bool lit)
+{
+    if (CWButton* light = modeIndicator(mode)) light->setValue(lit);
+}
+
+bool SamplingView::decode(int mode, const QByteArray& bytes, polling::Reply& reply)
+{
+    const replies::Decode d = params_.modes[mode].decode;
+    if (!d) return false;
+    reply.decoded = d(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), gainScales());
+    return reply.decoded.read && reply.decoded.ok;
+}
+
+void SamplingView::accepted(const polling::Reply& reply)
+{
+    if (params_.saveGate && saving()) {
+        // While saving, the display follows the rows.
+        if (!gate_.admit(reply.decoded.frame.ticks, shared().WriteIntervalTicks)) return;
+        showReply(reply);
+        writeRow(reply);
+    } else {
+        showReply(reply);
+    }
+}
+
+void SamplingView::showReply(const polling::Reply& reply)
+{
+    captureDisplay(reply);
+    loop().show(reply.mode);
+}
+
+void SamplingView::draw(int mode) { updateDisplay(mode); }
+
+void SamplingView::writeRow(const polling::Reply& reply)
+{
+    const replies::RowLayout* row = params_.modes[reply.mode].row;
+    if (!row) return;
+    try {
+        General::AppendDataRow(*row, reply.decoded, NumberText::TrimmedValue(reply.elapsed), dataFile());
+        lostRowsPolicy().written();
+    } catch (const AppError& e) {
+        lostRowsPolicy().lost(e, QLatin1String(row->writer));
+    }
+}
+
+// ---- Capture Bias, Save, Return ----
+
+void SamplingView::mnuCaptureBias_Click()
+{
+    loop().handler([this] {
+        try {
+            // While idle, on MSComm1.
+            loop().exchange(std::max(samplingMode(), 0), QByteArray(1, char(ORB_CMD_CAPTURE_BIAS)), BiasWaitMs);
+        } catch (...) {
+            reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
+        }
+    });
+}
+
+QString SamplingView::createDataFile()
+{
+    if (General::CreateDataFile(*CommonDialog1, params_.dataFileType) != General::DataFileResult::Created)
+        return QString();
+    return CommonDialog1->FileName();
+}
+
+void SamplingView::returning()
+{
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    gate_.reset();
+}
+
+} // namespace orbisk::views

@@ -1,0 +1,61 @@
+#include "orbdesk/views/sensor_bits.h"
+
+#include "orbdesk/views/decoders.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace orbisk;
+using namespace orbisk::views;
+
+namespace {
+
+SamplingViewParams sensorBitsParams()
+{
+    SamplingViewParams p = SamplingViewParams::fromTable(DataType::SensorBits);
+    p.passOverPortNotOpen = true;
+    return p;
+}
+
+} // namespace
+
+SensorBits::SensorBits(QWidget* parent)
+    : SamplingView(sensorBitsParams(), parent), panel_(new RawBitsPanel(RawBitsPanel::sensorBits(), LED, this))
+{
+    static_cast<RawBitsControls&>(*this) = *panel_;
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(panel_);
+    layout->addWidget(lblWarning);
+    layout->addWidget(lblLostRows);
+}
+
+bool SensorBits::DecodeSensorBitsReply()
+{
+    return orbisk::views::DecodeSensorBitsReply();
+}
+
+void SensorBits::ClearSensorBitsFields()
+{
+    panel_->clearBoxes();
+}
+
+void SensorBits::ResetSliders()
+{
+    panel_->resetSlides();
+}
+
+void SensorBits::captureDisplay(const Reply& reply)
+{
+    panel_->capture(reply.decoded, reply.decoded.frame.ticks);
+}
+
+void SensorBits::updateDisplay(int)
+{
+    panel_->show();
+}
+
+void SensorBits::resetDisplays(int)
+{
+    ClearSensorBitsFields();
+    ResetSliders();
+}

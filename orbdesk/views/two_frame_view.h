@@ -1,0 +1,40 @@
+#pragma once
+
+#include "orbdesk/views/sampling_view.h"
+#include "common/panels/text_box_frame.h"
+
+class QGroupBox;
+
+namespace orbisk::views {
+
+// A two-mode view whose displays are one frame of text boxes per mode, side
+// by side and of the same size (the gyro-stabilized frame on the left, each
+// with its mode's indicator), lblWarning and lblLostRows below. A view on it
+// names its boxes; a reply is shown whole in its mode's frame (header,
+// values in reply order, ticks, checksum) unless the view captures it
+// otherwise. A stop of either mode empties both frames.
+class TwoFrameView : public SamplingView {
+    Q_OBJECT
+public:
+    QGroupBox* fraGyro;
+    QGroupBox* fraInstant;
+
+    // Empty the text boxes of one frame.
+    void ClearGyroFields();
+    void ClearInstantFields();
+
+protected:
+    TwoFrameView(const SamplingViewParams& params, const TextBoxFrame::Layout& gyro,
+                 const TextBoxFrame::Layout& instant, QWidget* parent);
+
+    TextBoxFrame& frame(int mode) { return mode == 0 ? gyro_ : instant_; }
+    void captureDisplay(const Reply& reply) override;
+    void updateDisplay(int mode) override;
+    void resetDisplays(int stoppedMode) override;
+
+private:
+    TextBoxFrame gyro_;
+    TextBoxFrame instant_;
+};
+
+} // namespace orbisk::views

@@ -1,0 +1,56 @@
+#include "orbnet/views/network_quaternions.h"
+
+#include "protocol/orbisk_protocol.h"
+#include "orbnet/datafile/network_general.h"
+
+#include <QLineEdit>
+
+
+namespace orbnet {
+
+NetworkViewParams networkQuaternionsParams()
+{
+    return NetworkViewParams::ofKind(orbisk::replies::Kind::Quaternions,
+                                     QStringLiteral("NetworkQuaternions"),
+                                     QStringLiteral("Quaternions"), {5000, 5000});
+}
+
+NetworkQuaternions::NetworkQuaternions(QWidget* parent)
+    : NetworkTwoFrameView(networkQuaternionsParams(),
+                          {"fraGyro",
+                           "Gyro-Stabilized Quaternion",
+                           {{"txtGyroHeader", "Header"},
+                            {"txtGyroQuat0", "Stabilized Quaternion 0"},
+                            {"txtGyroQuat1", "Stabilized Quaternion 1"},
+                            {"txtGyroQuat2", "Stabilized Quaternion 2"},
+                            {"txtGyroQuat3", "Stabilized Quaternion 3"},
+                            {"txtGyroTimerTicks", "Elapsed Ticks"},
+                            {"txtGyroCS", "Check Sum"}},
+                           0,
+                           {}},
+                          {"fraInstant",
+                           "Instantaneous Quaternion",
+                           {{"txtInstantHeader", "Header"},
+                            {"txtInstantQuat0", "Quaternion 0"},
+                            {"txtInstantQuat1", "Quaternion 1"},
+                            {"txtInstantQuat2", "Quaternion 2"},
+                            {"txtInstantQuat3", "Quaternion 3"},
+                            {"txtInstantTimerTicks", "Elapsed Ticks"},
+                            {"txtInstantCS", "Check Sum"}},
+                           0,
+                           {}},
+                          parent)
+{
+    QLineEdit** g[] = {&txtGyroHeader, &txtGyroQuat0,      &txtGyroQuat1, &txtGyroQuat2,
+                       &txtGyroQuat3,  &txtGyroTimerTicks, &txtGyroCS};
+    QLineEdit** in[] = {&txtInstantHeader, &txtInstantQuat0,      &txtInstantQuat1, &txtInstantQuat2,
+                        &txtInstantQuat3,  &txtInstantTimerTicks, &txtInstantCS};
+    for (int i = 0; i < 7; ++i) {
+        *g[i] = modeBoxes(0)[i];
+        *in[i] = modeBoxes(1)[i];
+    }
+}
+
+NetworkQuaternions::~NetworkQuaternions() = default;
+
+} // namespace orbnet

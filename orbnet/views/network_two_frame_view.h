@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/panels/text_box_frame.h"
+#include "orbnet/views/network_view.h"
+
+#include <QList>
+#include <QVector>
+#include <memory>
+
+class QBoxLayout;
+class QGroupBox;
+class QLineEdit;
+
+namespace orbnet {
+
+// A network view whose displays are a frame of text boxes per mode, side by
+// side (one frame in a one-mode view): the selected node's values go into
+// the answering mode's boxes as plain numbers, nothing for an empty value.
+class NetworkTwoFrameView : public NetworkView {
+    Q_OBJECT
+public:
+    ~NetworkTwoFrameView() override;
+
+    QGroupBox* fraGyro;
+    QGroupBox* fraInstant = nullptr;
+
+    // A mode's boxes in the order of its frame's layout.
+    QList<QLineEdit*> modeBoxes(int mode) const;
+
+public slots:
+    void ClearGyroFields();
+    void ClearInstantFields();
+
+protected:
+    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::views::TextBoxFrame::Layout& gyro,
+                        const orbisk::views::TextBoxFrame::Layout& instant, QWidget* parent);
+    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::views::TextBoxFrame::Layout& gyro,
+                        QWidget* parent);
+
+    // The values of the boxes, in their order, from a decoded reply. By
+    // default the boxes are the header, the reply's values in order, the
+    // ticks difference and the checksum.
+    virtual QVector<double> boxValues(const orbisk::replies::Reply& reply, double ticksDifference) const;
+
+    // The window's content, the frames' row last: a view puts more above it.
+    QBoxLayout* content() const { return content_; }
+
+    void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
+    void clearFields(int mode) override;
+
+private:
+    void layOutFrames();
+
+    std::unique_ptr<orbisk::views::TextBoxFrame> gyro_, instant_;
+    QBoxLayout* content_ = nullptr;
+};
+
+} // namespace orbnet

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "orbnet/views/network_two_frame_view.h"
+
+namespace orbnet {
+
+// The parameters of the quaternion-and-vectors view: one mode (0xC0 +
+// address, 31-byte reply 0x0C), bias capture, rows of "QuatVectors".
+NetworkViewParams quatVectorsParams();
+
+// QuatVectors ("Quaternion and Vectors"): the selected node's quaternion and
+// nine vectors in one frame, fraGyro "Gyro-Stabilized Quaternion".
+class QuatVectors : public NetworkTwoFrameView {
+    Q_OBJECT
+public:
+    explicit QuatVectors(QWidget* parent = nullptr);
+    ~QuatVectors() override;
+
+    // The sixteen boxes: header, q0..q3, MagX..AngRateZ, ticks, checksum.
+    QList<QLineEdit*> boxes() const { return modeBoxes(0); }
+
+    // The decoder, kept for its name: a reply of the node at `address`; true
+    // when the checksum matched.
+    bool DecodeQuatVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
+    {
+        return decodeNode(0, bytes, address, out);
+    }
+
+public slots:
+    void ClearFields() { ClearGyroFields(); }
+};
+
+} // namespace orbnet

@@ -1,0 +1,163 @@
+// The help builder: helppdf puts the pictures a document names by relative
+// path into the PDF, and sets example blocks in a fixed-width font with every
+// line whole on the page, or fails.
+#include "common/help/help_document.h"
+#include "tests/support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QImage>
+#include <QProcess>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// 200 digits: no size of any font puts it on an A4 line.
+const std::string kEndlessNumber = QString("1234567890").repeated(20).toStdString();
+
+// What a reader of the laid-out document would find wrong with its example
+// blocks: a line broken in two, running past the text width, or set in a
+// proportional font.
+QStringList blockFaults(QTextDocument& doc, double textWidth)
+{
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(textWidth);
+    doc.size();  // lays it out
+    QStringList faults;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (!b.blockFormat().hasProperty(QTextFormat::BlockCodeLanguage)) continue;
+        const QTextLayout* layout = b.layout();
+        if (layout->lineCount() != 1)
+            faults << QString("broken into %1 lines: %2").arg(layout->lineCount()).arg(b.text());
+        else if (layout->position().x() + layout->lineAt(0).naturalTextWidth() > textWidth)
+            faults << "runs past the text width: " + b.text();
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (!QFontInfo(it.fragment().charFormat().font()).fixedPitch())
+                faults << "proportional font: " + it.fragment().text();
+    }
+    return faults;
+}
+
+struct BlockCase {
+    const char* name;
+    std::string markdown;
+    bool fits;
+};
+
+TEST(HelpDocument, SetsExampleBlocksInAFixedFontWithEveryLineWhole)
+{
+    const BlockCase cases[] = {
+        {"short block", "Text.\n\n    a,b,c\n    1,2,3\n\nAfter.\n", true},
+        // Wraps inside a number at the body's size: the block shrinks instead.
+        {"wide data rows",
+         "Rows:\n\n"
+         "    Time(Seconds),MagX,MagY,MagZ,AccX,AccY,AccZ,AngRateX,AngRateY,AngRateZ,TimerTicks,Spare1,Spare2\n"
+         "    .01,-.3452,-.1271, .4284, .2578, .3279,-.9089,-.3839,-.1178, .3784, 454,-18.358,-18.358\n",
+         true},
+        {"in a list item", "- Log:\n\n      Orbisk EEPROM Log\n      0,<value of word 0>\n\n- Next.\n", true},
+        {"line wider than the page", "Text.\n\n    " + kEndlessNumber + "\n", false},
+    };
+    const double width = orbisk::help::a4TextWidth();
+    for (const BlockCase& c : cases) {
+        QTextDocument doc;
+        const QStringList faults = orbisk::help::prepare(doc, QString::fromStdString(c.markdown), QString(), width);
+        if (c.fits) {
+            EXPECT_TRUE(faults.isEmpty()) << c.name << ": " << faults.join('\n').toStdString();
+            const QStringList seen = blockFaults(doc, width);
+            EXPECT_TRUE(seen.isEmpty()) << c.name << ":\n" << seen.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(faults.size(), 1) << c.name;
+            EXPECT_TRUE(faults[0].contains(QString::fromStdString(kEndlessNumber))) << faults[0].toStdString();
+        }
+    }
+}
+
+TEST(HelpDocument, SetsEveryLetterApartSoCopiedTextIsWhatWasWritten)
+{
+    // A ligature puts "fi" in one sign: copied or searched, "Erase Hard Iron
+    // Field Calibration" would not be found.
+    QTextDocument doc;
+    ASSERT_TRUE(orbisk::help::prepare(doc, "# Find a file\n\nErase Hard Iron **Field** Calibration: flat office.\n",
+                                      QString(), orbisk::help::a4TextWidth())
+                    .isEmpty());
+    doc.setTextWidth(orbisk::help::a4TextWidth());
+    doc.size();  // lays it out
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        int glyphs = 0;
+        for (int i = 0; i < b.layout()->lineCount(); ++i)
+            for (const QGlyphRun& run : b.layout()->lineAt(i).glyphRuns()) glyphs += run.glyphIndexes().size();
+        EXPECT_EQ(glyphs, b.text().size()) << b.text().toStdString();
+    }
+}
+
+TEST(HelpDocument, TheProgramsHelpKeepsEveryBlockLineWholeOnThePage)
+{
+    for (const char* name : {"orbdesk-help.md", "orbnet-help.md"}) {
+        const QString path = QStringLiteral(ORBISK_SOURCE_DIR "/docs/help/") + name;
+        const QString markdown = readText(path);
+        ASSERT_FALSE(markdown.isEmpty()) << name;
+        QTextDocument doc;
+        const double width = orbisk::help::a4TextWidth();
+        const QStringList faults = orbisk::help::prepare(doc, markdown, QFileInfo(path).absolutePath(), width);
+        EXPECT_TRUE(faults.isEmpty()) << name << ": " << faults.join('\n').toStdString();
+        const QStringList seen = blockFaults(doc, width);
+        EXPECT_TRUE(seen.isEmpty()) << name << ":\n" << seen.join('\n').toStdString();
+    }
+}
+
+struct BuildCase {
+    const char* name;
+    std::string markdown;
+    // What the failed build names; nullptr when the PDF is built.
+    const char* complaint;
+};
+
+TEST(HelpPdf, TakesPicturesByPathRelativeToTheDocumentAndRefusesABlockTooWide)
+{
+    const BuildCase cases[] = {
+        {"picture beside", "# Title\n\n![shot](pics/wide.png)\n\nText after.\n", nullptr},
+        {"missing picture", "# Title\n\n![shot](pics/none.png)\n", "pics/none.png"},
+        {"no picture", "# Title\n\nOnly text.\n", nullptr},
+        {"block line wider than the page", "# Title\n\n    " + kEndlessNumber + "\n", kEndlessNumber.c_str()},
+    };
+    for (const BuildCase& c : cases) {
+        orbtest::TempDir dir("helppdf");
+        const QString folder = QString::fromStdString(dir.path());
+        // Wider than the page: the builder must shrink it, not fail.
+        QDir(folder).mkpath("doc/pics");
+        QImage wide(3000, 400, QImage::Format_RGB32);
+        wide.fill(Qt::darkBlue);
+        ASSERT_TRUE(wide.save(folder + "/doc/pics/wide.png"));
+        orbtest::writeFile(dir.file("doc/help.md"), c.markdown);
+
+        QProcess run;
+        // Started from elsewhere: the document's folder, not the working folder, resolves the path.
+        run.setWorkingDirectory(folder);
+        run.start(QStringLiteral(HELPPDF), {folder + "/doc/help.md", folder + "/out.pdf", "Title"});
+        ASSERT_TRUE(run.waitForFinished(60000)) << c.name;
+        const QByteArray err = run.readAllStandardError();
+        const QByteArray pdf = QFile::exists(folder + "/out.pdf") ? QByteArray::fromStdString(orbtest::readFile(dir.file("out.pdf"))) : QByteArray();
+        if (!c.complaint) {
+            EXPECT_EQ(run.exitCode(), 0) << c.name << ": " << err.toStdString();
+            EXPECT_TRUE(pdf.startsWith("%PDF-")) << c.name;
+            EXPECT_EQ(pdf.contains("/Subtype /Image"), QString::fromStdString(c.markdown).contains("![")) << c.name;
+        } else {
+            EXPECT_NE(run.exitCode(), 0) << c.name;
+            EXPECT_TRUE(err.contains(c.complaint)) << c.name << ": " << err.toStdString();
+        }
+    }
+}
+
+} // namespace

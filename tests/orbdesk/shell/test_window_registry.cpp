@@ -1,0 +1,126 @@
+// The main window's items from one table and the window registry shared with
+// orbnet: unknown names fail loudly, the before-open step runs only for the
+// items that ask for it, one instance per modeless window; and every orbdesk
+// item has its window or stands on the list of windows not built yet.
+#include "common/shell/frame.h"
+#include "orbdesk/shell/main/main_window.h"
+#include "orbdesk/orbdesk_windows.h"
+#include "common/shell/window_registry.h"
+#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/orbdesk/support/registry_checks.h"
+#include "tests/orbdesk/support/scripted_seam.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using orbisk::MenuEntry;
+using orbisk::WindowRegistry;
+
+namespace {
+
+const std::vector<MenuEntry> kTable = {
+    {"mnuFile", "&File", "", false, false},
+    {"mnuConnect", "&Connect", "mnuFile", false, false},
+    {"mnuSep", "", "mnuFile", false, false},
+    {"mnuTools", "&Tools", "", false, false},
+    {"mnuSensor", "&Sensor", "mnuTools", true, false},
+    {"mnuHidden", "&Hidden", "mnuTools", true, true},
+};
+
+TEST(WindowRegistry, UnknownNamesThrow)
+{
+    WindowRegistry r(kTable);
+    for (const char* name : {"mnuVectorz", "mnuFile", "mnuSep", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(r.setHandler(name, [] {}), std::logic_error);
+        EXPECT_THROW(r.registerModeless(name, [] { return new QWidget; }), std::logic_error);
+        EXPECT_THROW(r.registerModal(name, [] {}), std::logic_error);
+        EXPECT_THROW(r.run(name), std::logic_error);
+    }
+    EXPECT_EQ(r.itemNames(), (QStringList{"mnuConnect", "mnuSensor", "mnuHidden"}));
+}
+
+TEST(WindowRegistry, BeforeOpenStepOnlyForItemsThatAskAndOneInstancePerWindow)
+{
+    WindowRegistry r(kTable);
+    int steps = 0;
+    bool allow = true;
+    r.setBeforeOpen([&] { ++steps; return allow; });
+    int created = 0, modal = 0;
+    r.registerModeless("mnuSensor", [&] { ++created; return new QWidget; });
+    r.registerModal("mnuConnect", [&] { ++modal; });
+
+    r.run("mnuConnect");
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(modal, 1);
+    r.run("mnuSensor");
+    r.run("mnuSensor");
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(created, 1);
+    QWidget* w = r.openWindow("mnuSensor");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    delete w;
+    EXPECT_EQ(r.openWindow("mnuSensor"), nullptr);
+    // A step that says no stops the opening.
+    allow = false;
+    r.run("mnuSensor");
+    EXPECT_EQ(created, 1);
+    // No handler: the step alone.
+    r.run("mnuHidden");
+    EXPECT_EQ(steps, 4);
+    // Without a step (orbnet's case) windows open as they are.
+    WindowRegistry plain(kTable);
+    plain.registerModeless("mnuSensor", [&] { ++created; return new QWidget; });
+    plain.run("mnuSensor");
+    EXPECT_EQ(created, 2);
+    delete plain.openWindow("mnuSensor");
+}
+
+TEST(WindowRegistry, MenusAreBuiltFromTheTable)
+{
+    QMenuBar bar;
+    orbisk::BuiltMenus built = orbisk::buildMenus(&bar, kTable, {"mnuTools"});
+    ASSERT_EQ(bar.actions().size(), 2);
+    EXPECT_EQ(bar.actions()[0]->text(), "&File");
+    EXPECT_FALSE(built.menus.value("mnuTools")->isEnabled());
+    EXPECT_TRUE(built.items.value("mnuSep")->isSeparator());
+    EXPECT_FALSE(built.items.value("mnuHidden")->isVisible());
+    EXPECT_EQ(built.items.value("mnuSensor")->text(), "&Sensor");
+    const std::vector<MenuEntry> orphan = {{"mnuItem", "&Item", "mnuNone", false, false}};
+    EXPECT_THROW(orbisk::buildMenus(&bar, orphan, {}), std::logic_error);
+}
+
+// Items whose windows later steps build; each removes its names here.
+const QStringList kNotBuiltYet = {
+};
+// Items the main window carries out itself.
+const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp"};
+
+TEST(OrbdeskWindows, EveryItemHasItsWindowOrIsListedAsNotBuiltYet)
+{
+    orbtest::DesktopEnv env;
+    orbtest::ScriptedSeam seam;
+    Main main;
+    registerOrbdeskWindows(main);
+    orbtest::expectEveryItemHasItsWindow(
+        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands, kNotBuiltYet);
+}
+
+TEST(ProgramIcon, FrameGivesEveryWindowTheProgramsOwnIcon)
+{
+    orbtest::DesktopEnv env;
+    const QIcon stock = QApplication::windowIcon();
+    MDIForm1 frame;
+    EXPECT_FALSE(programIcon().isNull());
+    EXPECT_EQ(programIcon().availableSizes().size(), 4);
+    EXPECT_FALSE(frame.windowIcon().isNull());
+    EXPECT_EQ(QApplication::windowIcon().cacheKey() == stock.cacheKey(), false);
+    QWidget dialog;
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+}
+
+} // namespace
