@@ -40,7 +40,8 @@ NetworkMain::NetworkMain(QWidget* parent) : QWidget(parent), registry_(menuTable
     Label3 = label("Label3", "for firmware 3.1.00");
     MenuParts::layOutFace(this, Picture2, Label1, Label2, Label3, Image2);
 
-    const orbisk::BuiltMenus built = orbisk::buildMainWindowMenus(this, menuBar_, menuTable());
+    const orbisk::BuiltMenus built = orbisk::buildMainWindowMenus(this, menuBar_, menuTable(),
+                                                                  [this](const QString& item) { runItem(item); });
     items_ = built.items;
     orbisk::bindMembers(built.menus, {ORBISK_NAMED(mnuFile), ORBISK_NAMED(mnuTools), ORBISK_NAMED(mnuDisplay),
                                       ORBISK_NAMED(mnuHelp)});

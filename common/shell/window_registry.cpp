@@ -38,22 +38,26 @@ BuiltMenus buildMenus(QMenuBar* bar, const std::vector<MenuEntry>& table, const 
     return built;
 }
 
-void connectItemSlots(QObject* owner, const BuiltMenus& built)
+void connectItemSlots(QObject* owner, const BuiltMenus& built, const std::function<void(const QString&)>& runItem)
 {
     for (QAction* a : built.items) {
         if (a->isSeparator()) continue;
         const QByteArray slot = a->objectName().toLatin1() + "_Click";
-        if (owner->metaObject()->indexOfSlot(slot + "()") < 0)
-            throw std::logic_error("no handler " + slot.toStdString() + " for a menu item");
+        if (owner->metaObject()->indexOfSlot(slot + "()") < 0) {
+            if (!runItem) throw std::logic_error("no handler " + slot.toStdString() + " for a menu item");
+            QObject::connect(a, &QAction::triggered, owner, [runItem, name = a->objectName()] { runItem(name); });
+            continue;
+        }
         QObject::connect(a, &QAction::triggered, owner,
                          [owner, slot] { QMetaObject::invokeMethod(owner, slot.constData()); });
     }
 }
 
-BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector<MenuEntry>& table)
+BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector<MenuEntry>& table,
+                                const std::function<void(const QString&)>& runItem)
 {
     BuiltMenus built = buildMenus(bar, table, {QStringLiteral("mnuTools"), QStringLiteral("mnuDisplay")});
-    connectItemSlots(owner, built);
+    connectItemSlots(owner, built, runItem);
     return built;
 }
 

@@ -35,11 +35,16 @@ struct BuiltMenus {
 };
 BuiltMenus buildMenus(QMenuBar* bar, const std::vector<MenuEntry>& table, const QStringList& disabledMenus);
 // Each item of built runs owner's slot named after it (mnuVectors ->
-// mnuVectors_Click()); an item without its slot throws std::logic_error.
-void connectItemSlots(QObject* owner, const BuiltMenus& built);
+// mnuVectors_Click()); an item without its slot runs runItem(its name), or
+// throws std::logic_error when there is no runItem.
+void connectItemSlots(QObject* owner, const BuiltMenus& built,
+                      const std::function<void(const QString&)>& runItem = nullptr);
 // The menus of a main window (orbdesk's or orbnet's) from its table: Tools
-// and Display disabled until a connection, each item running owner's slot.
-BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector<MenuEntry>& table);
+// and Display disabled until a connection, each item running owner's slot,
+// or runItem with its name (a new window's item needs only its table entry
+// and its registration).
+BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector<MenuEntry>& table,
+                                const std::function<void(const QString&)>& runItem);
 
 // A window's member and the control name it stands for; ORBISK_NAMED(mnuFile)
 // writes the name once.

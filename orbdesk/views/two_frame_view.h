@@ -16,6 +16,10 @@ namespace orbisk::views {
 class TwoFrameView : public SamplingView {
     Q_OBJECT
 public:
+    // A kind shown whole needs no class of its own: a window built as it is.
+    TwoFrameView(const SamplingViewParams& params, const TextBoxFrame::Layout& gyro,
+                 const TextBoxFrame::Layout& instant, QWidget* parent = nullptr);
+
     QGroupBox* fraGyro;
     QGroupBox* fraInstant;
 
@@ -24,9 +28,6 @@ public:
     void ClearInstantFields();
 
 protected:
-    TwoFrameView(const SamplingViewParams& params, const TextBoxFrame::Layout& gyro,
-                 const TextBoxFrame::Layout& instant, QWidget* parent);
-
     TextBoxFrame& frame(int mode) { return mode == 0 ? gyro_ : instant_; }
     void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;

@@ -19,6 +19,9 @@ namespace orbnet {
 class NetworkTwoFrameView : public NetworkView {
     Q_OBJECT
 public:
+    // A kind shown whole needs no class of its own: a window built as it is.
+    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::views::TextBoxFrame::Layout& gyro,
+                        const orbisk::views::TextBoxFrame::Layout& instant, QWidget* parent = nullptr);
     ~NetworkTwoFrameView() override;
 
     QGroupBox* fraGyro;
@@ -32,8 +35,6 @@ public slots:
     void ClearInstantFields();
 
 protected:
-    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::views::TextBoxFrame::Layout& gyro,
-                        const orbisk::views::TextBoxFrame::Layout& instant, QWidget* parent);
     NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::views::TextBoxFrame::Layout& gyro,
                         QWidget* parent);
 

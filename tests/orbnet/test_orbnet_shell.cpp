@@ -216,18 +216,15 @@ TEST_F(OrbnetShell, ItemsRunTheirRegisteredWindowsAndSendNothing)
     EXPECT_THROW(main.setItemHandler("mnuEEPROMmap", [] {}), std::invalid_argument) << "not an orbnet item";
 }
 
-// Items whose windows later steps build; each removes its names here.
-const QStringList kNotBuiltYet = {
-};
 // Items the main window carries out itself.
 const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp", "mnuAbout"};
 
-TEST_F(OrbnetShell, EveryItemHasItsWindowOrIsListedAsNotBuiltYet)
+TEST_F(OrbnetShell, EveryItemHasItsWindowOrIsAMainCommand)
 {
     NetworkMain main;
     registerOrbnetWindows(main);
     orbtest::expectEveryItemHasItsWindow(
-        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands, kNotBuiltYet);
+        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands);
 }
 
 TEST_F(OrbnetShell, GestureSetsTheAdvancedModeAndNothingElse)

@@ -101,7 +101,8 @@ Main::Main(QWidget* parent) : QWidget(parent), registry_(menuTable())
     TimerRemove = new orbisk::Timer(this, 1000, false);
     TimerRemove->setObjectName(QStringLiteral("TimerRemove"));
 
-    const orbisk::BuiltMenus built = orbisk::buildMainWindowMenus(this, menuBar_, menuTable());
+    const orbisk::BuiltMenus built = orbisk::buildMainWindowMenus(this, menuBar_, menuTable(),
+                                                                  [this](const QString& item) { runItem(item); });
     items_ = built.items;
     orbisk::bindMembers(built.menus, {ORBISK_NAMED(mnuFile), ORBISK_NAMED(mnuTools), ORBISK_NAMED(mnuDisplay),
                                       ORBISK_NAMED(mnuHelp)});

@@ -1,7 +1,8 @@
 // The main window's items from one table and the window registry shared with
 // orbnet: unknown names fail loudly, the before-open step runs only for the
-// items that ask for it, one instance per modeless window; and every orbdesk
-// item has its window or stands on the list of windows not built yet.
+// items that ask for it, one instance per modeless window, an item without
+// its slot runs through the registry; and every orbdesk item has its window
+// or is a command of the main window itself.
 #include "common/shell/frame.h"
 #include "orbdesk/shell/main/main_window.h"
 #include "orbdesk/orbdesk_windows.h"
@@ -94,20 +95,35 @@ TEST(WindowRegistry, MenusAreBuiltFromTheTable)
     EXPECT_THROW(orbisk::buildMenus(&bar, orphan, {}), std::logic_error);
 }
 
-// Items whose windows later steps build; each removes its names here.
-const QStringList kNotBuiltYet = {
-};
+// A main window's item with no slot of its own runs by its name, so a new
+// window needs only its table entry and its registration; elsewhere a missing
+// slot is a mistake and fails at once.
+TEST(WindowRegistry, AnItemWithoutItsSlotRunsByItsNameInAMainWindowOnly)
+{
+    QObject owner;  // has no mnu..._Click slots
+    QMenuBar bar;
+    QStringList ran;
+    const orbisk::BuiltMenus built = orbisk::buildMainWindowMenus(
+        &owner, &bar, kTable, [&ran](const QString& item) { ran << item; });
+    built.items.value("mnuSensor")->trigger();
+    built.items.value("mnuConnect")->trigger();
+    EXPECT_EQ(ran, (QStringList{"mnuSensor", "mnuConnect"}));
+
+    QMenuBar other;
+    EXPECT_THROW(orbisk::connectItemSlots(&owner, orbisk::buildMenus(&other, kTable, {})), std::logic_error);
+}
+
 // Items the main window carries out itself.
 const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp"};
 
-TEST(OrbdeskWindows, EveryItemHasItsWindowOrIsListedAsNotBuiltYet)
+TEST(OrbdeskWindows, EveryItemHasItsWindowOrIsAMainCommand)
 {
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
     Main main;
     registerOrbdeskWindows(main);
     orbtest::expectEveryItemHasItsWindow(
-        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands, kNotBuiltYet);
+        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands);
 }
 
 TEST(ProgramIcon, FrameGivesEveryWindowTheProgramsOwnIcon)

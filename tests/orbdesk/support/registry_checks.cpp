@@ -8,18 +8,17 @@ namespace orbtest {
 
 void expectEveryItemHasItsWindow(const orbisk::WindowRegistry& registry,
                                  const std::function<QAction*(const QString&)>& item,
-                                 const QStringList& mainCommands, const QStringList& notBuiltYet)
+                                 const QStringList& mainCommands)
 {
     const QStringList names = registry.itemNames();
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const bool registered = registry.hasHandler(name);
         if (mainCommands.contains(name)) EXPECT_FALSE(registered);
-        else if (notBuiltYet.contains(name)) EXPECT_FALSE(registered) << "built now: take it off the list";
         else EXPECT_TRUE(registered) << "no window behind the item";
         EXPECT_NE(item(name), nullptr);
     }
-    for (const QString& name : notBuiltYet + mainCommands)
+    for (const QString& name : mainCommands)
         EXPECT_TRUE(names.contains(name)) << name.toStdString() << " is no item";
 }
 

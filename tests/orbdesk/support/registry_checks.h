@@ -13,11 +13,10 @@ class WindowRegistry;
 namespace orbtest {
 
 // Every item of a main window's registry has its window registered, unless
-// the main window carries it out itself (mainCommands) or a later step builds
-// it (notBuiltYet, which must say so once it is built); each item has its
+// the main window carries it out itself (mainCommands); each item has its
 // action (item).
 void expectEveryItemHasItsWindow(const orbisk::WindowRegistry& registry,
                                  const std::function<QAction*(const QString&)>& item,
-                                 const QStringList& mainCommands, const QStringList& notBuiltYet);
+                                 const QStringList& mainCommands);
 
 } // namespace orbtest
