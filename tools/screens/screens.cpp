@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
@@ -120,14 +121,23 @@ public:
     }
     bool idle() const { return busy_ == 0; }
 
-    // The frame as it is on the screen (with any modal window over it).
-    void shoot(const QString& name)
+    // The frame as it is on the screen (with any modal window over it). With
+    // toWindows, only its top left as far as its windows reach, so that a
+    // lone main window is not a small picture in a grey field.
+    void shoot(const QString& name, bool toWindows = false)
     {
         QApplication::processEvents();
         QScreen* screen = frame_.windowHandle() ? frame_.windowHandle()->screen() : QGuiApplication::primaryScreen();
         const QRect r = frame_.frameGeometry();
         QPixmap shot = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height());
         if (shot.isNull()) shot = frame_.grab();
+        if (toWindows) {
+            const QPoint inShot = frame_.geometry().topLeft() - r.topLeft();
+            QRect used;
+            for (const QMdiSubWindow* w : frame_.findChildren<QMdiSubWindow*>())
+                if (w->isVisible()) used |= QRect(w->mapTo(&frame_, QPoint(0, 0)) + inShot, w->size());
+            if (used.isValid()) shot = shot.copy(QRect(0, 0, used.right() + 9, used.bottom() + 9) & shot.rect());
+        }
         const QString path = QDir(folder_).filePath(name + QStringLiteral(".png"));
         if (!shot.save(path, "PNG", 9)) fail(QStringLiteral("cannot write ") + path);
         std::printf("saved %s (%dx%d)\n", qPrintable(path), shot.width(), shot.height());
@@ -275,7 +285,7 @@ void openConnect(Run& run, MDIForm1& frame, QAction* connectItem, const QString&
 {
     run.add({QStringLiteral("main window shown"),
              [&frame] { return frame.windowHandle() && frame.windowHandle()->isExposed(); },
-             [&run, program] { run.shoot(program + QStringLiteral("-main")); }});
+             [&run, program] { run.shoot(program + QStringLiteral("-main"), true); }});
     run.add({QStringLiteral("File, Connect"), {}, [&run, connectItem] { run.post([connectItem] { connectItem->trigger(); }); }});
     run.add({QStringLiteral("Connect window"), [] { return shownDialog<QDialog>() != nullptr; },
              [] { printMenus(shownDialog<QDialog>()); }});
