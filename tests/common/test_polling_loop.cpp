@@ -10,10 +10,10 @@
 #include "platform/qt/mscomm.h"
 #include "platform/qt/seam.h"
 #include "platform/qt/timer.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,7 +59,7 @@ quint16 wordAt(const QByteArray& b, int i) { return quint16(quint8(b[i]) << 8 | 
 
 // Runs no event: a condition that must come true while the loop is not
 // called (a reply waiting, a display falling due).
-bool waitWithoutEvents(const std::function<bool()>& pred, int timeoutMs = 3000)
+bool waitWithoutEvents(const std::function<bool()>& pred, int timeoutMs = 10000)
 {
     QElapsedTimer spent;
     spent.start();

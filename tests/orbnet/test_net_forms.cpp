@@ -7,9 +7,9 @@
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@
 #include "platform/controls/cwslide.h"
 #include "platform/qt/clock.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
-#include "tests/orbdesk/support/frame_moves.h"
+#include "tests/common/support/frame_moves.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "orbnet/network_main.h"
 #include "orbnet/orbnet_windows.h"
 #include "platform/qt/single_instance.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/registry_checks.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/registry_checks.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
 
 #include <QAction>
 #include <QDialog>

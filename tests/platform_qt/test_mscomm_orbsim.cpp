@@ -1,7 +1,7 @@
 // The serial-port control against the sensor emulator.
 #include "platform/qt/app_error.h"
 #include "common/shell/communication.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "tests/platform_qt/emulator_clock.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
@@ -43,7 +43,7 @@ TEST_F(MSCommOrbsim, OneEventForAnElevenByteReplyAtThresholdEleven)
     comm.setRThreshold(11);
     comm.setPortOpen(true);
     comm.Output(QByteArray(1, char(ORB_CMD_STAB_EULER)));
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events > 0; }, 2000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events > 0; }, 10000));
     orbtest::runEventLoop(150);
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(validEulerReply(reply)) << reply.toHex().constData();

@@ -2,10 +2,10 @@
 // end of.
 #include "platform/qt/app_error.h"
 #include "common/shell/communication.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "platform/qt/mscomm.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -70,7 +70,7 @@ protected:
         comm.setRThreshold(11);
         comm.setPortOpen(true);
         pty.send(kReply);
-        ASSERT_TRUE(orbtest::waitUntil([&] { return events == 1; }, 1000));
+        ASSERT_TRUE(orbtest::waitUntil([&] { return events == 1; }, 10000));
         received.clear();
     }
 
@@ -123,7 +123,7 @@ TEST_F(MSCommPty, OneEventWhenThresholdBytesWaitInPieces)
     orbtest::runEventLoop(100);
     EXPECT_EQ(events, 0) << "5 of 11 bytes raise nothing";
     pty.send(kReply.mid(5));
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events > 0; }, 1000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events > 0; }, 10000));
     orbtest::runEventLoop(100);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(eventCounts.value(0), 11);
@@ -138,7 +138,7 @@ TEST_F(MSCommPty, EachReplyRaisesItsOwnEvent)
     comm.setPortOpen(true);
     for (int i = 1; i <= 3; ++i) {
         pty.send(kReply);
-        ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 1000)) << i;
+        ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 10000)) << i;
     }
     orbtest::runEventLoop(50);
     EXPECT_EQ(events, 3);
@@ -155,7 +155,7 @@ TEST_F(MSCommPty, PiecesOfAReplyWaitInTheDeviceUntilItIsComplete)
     EXPECT_EQ(waitingInDevice(), 5);
     EXPECT_EQ(events, 1);
     pty.send(kReply.mid(5));
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 1000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 10000));
     EXPECT_EQ(received, kReply);
     EXPECT_EQ(eventCounts.value(1), 11);
 }
@@ -178,16 +178,16 @@ TEST_F(MSCommPty, WakeCountFollowsTheThreshold)
     // Raised again from the port's own setting by the next reply.
     comm.setRThreshold(11);
     pty.send(kReply);
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 1000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 10000));
     EXPECT_EQ(received, kReply);
     EXPECT_EQ(wakeCount(), 11);
     // A handler that leaves the reply waiting hears of the next byte.
     QObject::disconnect(&comm, &MSComm::OnComm, nullptr, nullptr);
     QObject::connect(&comm, &MSComm::OnComm, [&] { ++events; });
     pty.send(kReply);
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 3; }, 1000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 3; }, 10000));
     pty.send(QByteArray("\x01", 1));
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 4; }, 1000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 4; }, 10000));
     EXPECT_EQ(comm.InBufferCount(), 12);
 }
 
@@ -208,7 +208,7 @@ TEST_F(MSCommPty, ShortReplyIsReadUnderAThreshold)
     }
     EXPECT_EQ(events, 1);
     pty.send(kReply);
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 1000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 10000));
     EXPECT_EQ(received, kReply);
 }
 
@@ -227,7 +227,7 @@ TEST_F(MSCommPty, ReplyTakenBeforeItsWakeUpLeavesReceivingWorking)
     EXPECT_EQ(events, 1);
     for (int i = 2; i <= 3; ++i) {
         pty.send(kReply);
-        ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 1000)) << i;
+        ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 10000)) << i;
         EXPECT_EQ(received, kReply);
     }
 }
@@ -287,7 +287,7 @@ TEST_F(MSCommPty, HandlerMaySendAgainOrDisposeOfItsControl)
     QObject::connect(&comm, &MSComm::OnComm, [&] { comm.Output(QByteArray("\x0e", 1)); });
     for (int i = 2; i <= 4; ++i) {
         pty.send(kReply);
-        ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 1000)) << i;
+        ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 10000)) << i;
         EXPECT_EQ(received, kReply) << i;
         EXPECT_EQ(pty.receive(200), QByteArray("\x0e", 1)) << i;
     }
@@ -305,7 +305,7 @@ TEST_F(MSCommPty, HandlerMaySendAgainOrDisposeOfItsControl)
         gone = true;
     });
     pty.send(kReply);
-    ASSERT_TRUE(orbtest::waitUntil([&] { return gone; }, 1000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return gone; }, 10000));
     orbtest::runEventLoop(50);
     MSComm next;
     next.setCommPort(1);
@@ -324,13 +324,13 @@ TEST_F(MSCommPty, AReplyThatCameWhileAHandlerWaitedInABoxRaisesItsEventAfter)
         boxed = true;
         pty.send(kReply);
         // The box stays open until the program has taken the reply in.
-        EXPECT_TRUE(orbtest::waitUntil([&] { return waitingInDevice() == 0; }, 2000));
+        EXPECT_TRUE(orbtest::waitUntil([&] { return waitingInDevice() == 0; }, 10000));
         orbtest::runEventLoop(20);
     });
     comm.setRThreshold(11);
     comm.setPortOpen(true);
     pty.send(kReply);
-    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 2000)) << events;
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 10000)) << events;
     EXPECT_EQ(received, kReply);
 }
 

@@ -3,10 +3,10 @@
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/common_dialog.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "tests/platform_qt/emulator_clock.h"
 #include "platform/qt/handler_run.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/scripted_seam.h"
 #include "platform/qt/settings_store.h"
 #include "platform/qt/single_instance.h"
 #include "platform/qt/textfile.h"
@@ -356,7 +356,7 @@ TEST(Timer, TicksWhileEnabledWithAnInterval)
     orbtest::runEventLoop(80);
     EXPECT_EQ(ticks, 0);
     t.setEnabled(true);
-    EXPECT_TRUE(orbtest::waitUntil([&] { return ticks >= 2; }, 1000));
+    EXPECT_TRUE(orbtest::waitUntil([&] { return ticks >= 2; }, 10000));
     t.setEnabled(false);
     const int stopped = ticks;
     orbtest::runEventLoop(80);

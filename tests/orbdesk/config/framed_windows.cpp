@@ -2,8 +2,8 @@
 
 #include "orbdesk/config/register_config.h"
 #include "orbdesk/shell/main/main_window.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/frame_moves.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/frame_moves.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/eeprom/eeprom_walk.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/scripted_seam.h"
 
 #include <QByteArray>
 #include <QList>

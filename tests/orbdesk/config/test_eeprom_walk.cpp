@@ -286,7 +286,7 @@ TEST(EEPROMWalk, AnEmptyWriteListEndsOnTheFirstTickWithoutAPacket)
     orbtest::PtyLink link(5);
     Walker w;
     ASSERT_TRUE(w.walk->startWrite({}, w.writeSteps({})));
-    ASSERT_TRUE(orbtest::waitUntil([&] { return !w.walk->running(); }, 2000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !w.walk->running(); }, 10000));
     EXPECT_EQ(w.ended, QList<Outcome>{Outcome::Completed});
     EXPECT_TRUE(link.pty.receive(50).isEmpty());
 }

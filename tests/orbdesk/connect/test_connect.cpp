@@ -3,13 +3,13 @@
 // no sensor.
 #include "orbdesk/shell/connect/connect.h"
 #include "platform/controls/cwnumedit.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/eeprom/desktop_eeprom.h"
 #include "orbdesk/shell/main/main_window.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 
 #include <QFile>

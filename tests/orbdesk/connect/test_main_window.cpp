@@ -1,14 +1,14 @@
 // The main window: menus and captions, the frame's menu bar, the polled-mode
 // switch before the sensor windows, one instance per modeless window, the
 // advanced-mode gesture, the hard-iron gate, Help and Exit.
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/shell/frame.h"
 #include "orbdesk/shell/main/main_window.h"
 #include "common/shell/main_commands.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 
 #include <QAction>

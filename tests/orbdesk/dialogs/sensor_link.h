@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
-#include "tests/orbdesk/support/sim_sensor.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
+#include "tests/common/support/sim_sensor.h"
 
 #include <QByteArray>
 #include <QList>

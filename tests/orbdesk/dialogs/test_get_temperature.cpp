@@ -3,7 +3,7 @@
 #include "orbdesk/shell/dialogs/get_temperature.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
-#include "tests/orbdesk/support/pty_port.h"
+#include "tests/common/support/pty_port.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
 #include "common/shell/shared_state.h"
 

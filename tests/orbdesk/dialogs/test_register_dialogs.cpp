@@ -10,7 +10,7 @@
 #include "protocol/orbisk_protocol.h"
 #include "orbdesk/shell/dialogs/register_dialogs.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "orbdesk/shell/dialogs/set_mode.h"
 #include "common/shell/shared_state.h"
 #include "orbdesk/shell/tare/tare.h"

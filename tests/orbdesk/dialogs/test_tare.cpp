@@ -1,6 +1,6 @@
 // Tare runs against a port the test answers itself, with short timer ticks.
 #include "protocol/orbisk_protocol.h"
-#include "tests/orbdesk/support/pty_port.h"
+#include "tests/common/support/pty_port.h"
 #include "common/shell/shared_state.h"
 #include "tests/orbdesk/dialogs/tare_fixture.h"
 #include "platform/qt/timer.h"

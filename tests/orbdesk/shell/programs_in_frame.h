@@ -12,7 +12,7 @@
 #include "orbnet/nodes/network_state.h"
 #include "orbnet/orbnet_windows.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,8 +2,8 @@
 // Help, Help opens from the program folder.
 #include "common/shell/app_profile.h"
 #include "common/shell/main_commands.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
 #include "tests/support/tempdir.h"
 
 #include <QFile>

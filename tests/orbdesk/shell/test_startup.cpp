@@ -1,11 +1,11 @@
 // The frame's load step: single instance, saved port settings, folders.
 #include "common/shell/app_profile.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/shell/communication.h"
 #include "common/shell/frame.h"
 #include "common/shell/general.h"
 #include "orbdesk/shell/main/main_window.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/settings_store.h"

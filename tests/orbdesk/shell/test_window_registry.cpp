@@ -7,9 +7,9 @@
 #include "orbdesk/shell/main/main_window.h"
 #include "orbdesk/orbdesk_windows.h"
 #include "common/shell/window_registry.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/registry_checks.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/registry_checks.h"
+#include "tests/common/support/scripted_seam.h"
 
 #include <QAction>
 #include <QApplication>

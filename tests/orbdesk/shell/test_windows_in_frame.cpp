@@ -18,8 +18,8 @@
 #include "orbnet/orbnet_windows.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
 #include "tests/orbdesk/shell/programs_in_frame.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/window_fit.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/window_fit.h"
 
 #include <QAction>
 #include <QApplication>

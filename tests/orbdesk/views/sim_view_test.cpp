@@ -3,7 +3,7 @@
 #include "common/shell/general.h"
 #include "common/shell/shared_state.h"
 #include "orbdesk/views/sampling_view.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"

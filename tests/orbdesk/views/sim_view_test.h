@@ -3,9 +3,9 @@
 // Fixtures for view tests against the emulator (pacing off, still, a log and
 // a control file): SimViewTest runs one orbsim for all the tests of a suite
 // with the ticks frozen at the value a test sets, SimWordsTest one per test.
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
-#include "tests/orbdesk/support/sim_sensor.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
+#include "tests/common/support/sim_sensor.h"
 
 #include <QLineEdit>
 #include <QList>
@@ -57,7 +57,7 @@ protected:
     // mode's code digit, drops such leading requests.
     static QStringList sentSince(int from, QChar staleCode = QChar());
     // Waits until `hex` has been requested `more` more times than `before`.
-    static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 3000)
+    static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 10000)
     {
         return sim_->waitRequests(hex, before, more, timeoutMs);
     }

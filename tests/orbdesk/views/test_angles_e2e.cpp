@@ -5,7 +5,7 @@
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwknob.h"
 #include "tests/orbdesk/views/sim_view_test.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -6,8 +6,8 @@
 #include "orbdesk/views/data_types.h"
 #include "orbdesk/views/decoders.h"
 #include "protocol/orbisk_protocol.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QSet>
 #include <functional>

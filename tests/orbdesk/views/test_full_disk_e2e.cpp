@@ -6,7 +6,7 @@
 #include "orbnet/views/network_angles.h"
 #include "tests/orbdesk/views/sim_view_test.h"
 #include "tests/orbnet/views/network_view_test.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -10,11 +10,11 @@
 #include "platform/controls/air.h"
 #include "platform/controls/cwgraph.h"
 #include "platform/qt/clock.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
-#include "tests/orbdesk/support/sim_sensor.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
+#include "tests/common/support/sim_sensor.h"
 #include "tests/platform_qt/emulator_clock.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QAction>
 #include <QCheckBox>

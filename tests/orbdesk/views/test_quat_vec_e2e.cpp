@@ -8,7 +8,7 @@
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
 #include "tests/orbdesk/views/sim_view_test.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QAction>
 #include <QEvent>

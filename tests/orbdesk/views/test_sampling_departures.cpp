@@ -7,10 +7,10 @@
 #include "orbdesk/views/sampling_view.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QAction>
 #include <QLabel>

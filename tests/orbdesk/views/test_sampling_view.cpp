@@ -5,17 +5,17 @@
 // tests/common.
 #include "common/shell/communication.h"
 #include "platform/controls/cwbutton.h"
-#include "tests/orbdesk/support/comma_locale.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/comma_locale.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/shell/frame.h"
 #include "common/shell/general.h"
 #include "platform/qt/mscomm.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 #include "platform/qt/timer.h"
 #include "orbdesk/views/vectors.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -431,7 +431,7 @@ TEST_F(Skeleton, PortThatVanishesIsRetriedAndSavingGoesOnInTheSameFile)
     clock.wallTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, 8));
     view->TimerSamplingGyro_Timer();
     QByteArray sent;
-    ASSERT_TRUE(orbtest::waitUntil([&] { sent += pty.receive(0); return sent.contains('\x02'); }, 3000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { sent += pty.receive(0); return sent.contains('\x02'); }, 10000));
     EXPECT_EQ(exchange(gyro(2)), QByteArray(1, '\x02'));
     EXPECT_TRUE(view->lblWarning->isHidden());
     const QStringList rows = viewtest::dataRows(path);
@@ -457,7 +457,7 @@ TEST_F(Skeleton, EveryRowIsWrittenWhileTheDisplayKeepsItsPace)
     startGyro();
     for (quint16 t = 1; t <= 10; ++t) ASSERT_EQ(exchange(gyro(t)), QByteArray(1, '\x02'));
     EXPECT_EQ(viewtest::dataRows(path).size(), 10);
-    EXPECT_TRUE(orbtest::waitUntil([&] { return view->txtTimerTicks->text() == "10"; }, 2000));
+    EXPECT_TRUE(orbtest::waitUntil([&] { return view->txtTimerTicks->text() == "10"; }, 10000));
     view->mnuSampleGyro_Click();
 }
 

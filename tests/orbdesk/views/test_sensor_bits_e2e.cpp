@@ -6,7 +6,7 @@
 #include "platform/controls/cwslide.h"
 #include "platform/qt/mscomm.h"
 #include "tests/orbdesk/views/sim_view_test.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QAction>
 #include <QLabel>

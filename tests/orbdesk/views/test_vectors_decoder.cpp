@@ -1,8 +1,8 @@
 // The Vectors view's decoders and the decoder frame under them.
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/shell/shared_state.h"
 #include "orbdesk/views/vectors.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,18 +3,18 @@
 // for byte, Capture Bias, Return, and two views saving at once.
 #include "common/shell/communication.h"
 #include "platform/controls/cwbutton.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "tests/platform_qt/emulator_clock.h"
 #include "common/shell/general.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
-#include "tests/orbdesk/support/sim_sensor.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/sim_sensor.h"
+#include "tests/common/support/scripted_seam.h"
 #include "orbdesk/shell/writerate/set_write_rate.h"
 #include "common/shell/shared_state.h"
 #include "orbdesk/views/angles.h"
 #include "orbdesk/views/vectors.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include "platform/controls/cwnumedit.h"
 
@@ -405,7 +405,7 @@ TEST_F(VectorsE2E, SavingResumesByItselfWhenTheSensorComesBack)
 
     startSim();
     ASSERT_TRUE(orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= rowsBefore + 3; }, 10000));
-    EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }, 3000));
+    EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }, 10000));
     EXPECT_TRUE(v->saving());
     EXPECT_EQ(seam.boxes().size(), 1);
     const QRegularExpression whole(R"(^[0-9.]+(,[ -][0-9.]+){10}$)");

@@ -2,7 +2,7 @@
 // lost-rows labels come and go.
 #include "orbdesk/views/quaternions.h"
 #include "orbdesk/views/vectors.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 
 #include <QApplication>
 #include <QGroupBox>

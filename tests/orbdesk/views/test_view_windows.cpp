@@ -1,12 +1,12 @@
 // The views behind the main window's items: the Display views and Tools >
 // Set Data Acquisition Sampling Rate.
 #include "platform/controls/cwnumedit.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/shell/frame.h"
 #include "orbdesk/shell/main/main_window.h"
-#include "tests/orbdesk/support/pty_port.h"
+#include "tests/common/support/pty_port.h"
 #include "orbdesk/views/register_views.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/scripted_seam.h"
 #include "orbdesk/shell/writerate/set_write_rate.h"
 #include "common/shell/shared_state.h"
 #include "orbdesk/views/angles.h"

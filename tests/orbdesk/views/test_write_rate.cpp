@@ -1,6 +1,6 @@
 // The write-rate dialog.
 #include "platform/controls/cwnumedit.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "orbdesk/shell/writerate/set_write_rate.h"
 #include "common/shell/shared_state.h"
 

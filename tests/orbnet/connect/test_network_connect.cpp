@@ -6,8 +6,8 @@
 #include "orbnet/connect/network_connect.h"
 #include "orbnet/network_main.h"
 #include "orbnet/nodes/network_state.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
 #include "tests/orbnet/support/scripted_network.h"
 
 #include <QCheckBox>

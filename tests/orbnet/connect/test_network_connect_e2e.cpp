@@ -13,8 +13,8 @@
 #include "platform/controls/cwslide.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/mscomm.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
 #include "tests/support/orbsim_process.h"
 #include "tests/support/tempdir.h"
 

@@ -9,8 +9,8 @@
 #include "orbnet/nodes/detection.h"
 #include "orbnet/nodes/network_state.h"
 #include "platform/qt/mscomm.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
 #include "tests/orbnet/support/network_far_end.h"
 #include "tests/support/pty_line.h"
 

@@ -9,10 +9,10 @@
 #include "orbnet/nodes/network_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/common_dialog.h"
-#include "tests/orbdesk/support/comma_locale.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/comma_locale.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QDir>
 #include <stdexcept>

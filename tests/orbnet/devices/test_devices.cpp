@@ -4,7 +4,7 @@
 #include "common/shell/app_profile.h"
 #include "orbnet/devices/devices.h"
 #include "orbnet/nodes/network_state.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "common/shell/shared_state.h"
 #include "orbnet/nodes/network_state.h"
 #include "platform/controls/cwnumedit.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -18,7 +18,7 @@
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/mscomm.h"
 #include "tests/orbdesk/config/lost_line.h"
-#include "tests/orbdesk/support/frame_moves.h"
+#include "tests/common/support/frame_moves.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
 
 #include <QAction>
@@ -297,7 +297,7 @@ TEST(NetworkEEPROMmapE2E, AWritingMapSurvivesDevicesOpeningAnotherNodesMapAndRet
             if (quint8(r[0]) == 0x93) ++written;
         return written;
     };
-    EXPECT_TRUE(orbtest::waitUntil([&] { return writtenToNode3() == total; }, 3000)) << writtenToNode3();
+    EXPECT_TRUE(orbtest::waitUntil([&] { return writtenToNode3() == total; }, 10000)) << writtenToNode3();
 
     // Return in the middle of a write stops it and says how many words went
     // out: as many as the node received.
@@ -313,7 +313,7 @@ TEST(NetworkEEPROMmapE2E, AWritingMapSurvivesDevicesOpeningAnotherNodesMapAndRet
     ASSERT_TRUE(stopped.startsWith("Write process stopped: ")) << stopped.toStdString();
     const int said = stopped.mid(int(strlen("Write process stopped: "))).section(' ', 0, 0).toInt();
     EXPECT_TRUE(stopped.endsWith(QStringLiteral(" of %1 words were written!").arg(total))) << stopped.toStdString();
-    EXPECT_TRUE(orbtest::waitUntil([&] { return net.requestsFrom(before).size() == said; }, 3000))
+    EXPECT_TRUE(orbtest::waitUntil([&] { return net.requestsFrom(before).size() == said; }, 10000))
         << said << " said, " << net.requestsFrom(before).size() << " received";
     EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
 }

@@ -12,7 +12,7 @@
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
 #include "tests/orbdesk/views/sim_view_test.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,7 +187,7 @@ TEST_F(NetworkAnglesTest, SilentNode4ShowsTheWarningAndRestartsThePassWithoutHal
     const int from = requestOrder().size();
     ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 8000));
     // The restart polls node 1 again from the start of the pass.
-    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).contains("E1"); }, 3000))
+    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).contains("E1"); }, 10000))
         << sentSince(from).join(' ').toStdString() << seam.prompts().join('|').toStdString();
     EXPECT_TRUE(v->mnuSampleGyro->isChecked());
     EXPECT_LE(dataRows(path).size(), rowsBefore + 1);   // a pass may have been completing

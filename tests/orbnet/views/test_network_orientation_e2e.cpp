@@ -14,7 +14,7 @@
 #include "platform/controls/cwslide.h"
 #include "platform/qt/timer.h"
 #include "tests/orbnet/views/network_view_test.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QAction>
 #include <QApplication>

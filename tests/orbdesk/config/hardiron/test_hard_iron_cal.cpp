@@ -13,7 +13,7 @@
 #include "platform/qt/timer.h"
 #include "protocol/orbisk_protocol.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
-#include "tests/orbdesk/support/frame_moves.h"
+#include "tests/common/support/frame_moves.h"
 #include "tests/support/tempdir.h"
 
 #include <QAction>

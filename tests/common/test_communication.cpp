@@ -1,9 +1,9 @@
 // The port helpers of the module Communication.
 #include "common/shell/communication.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "platform/qt/mscomm.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 
 #include <QElapsedTimer>

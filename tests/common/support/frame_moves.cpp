@@ -1,7 +1,7 @@
-#include "tests/orbdesk/support/frame_moves.h"
+#include "tests/common/support/frame_moves.h"
 
 #include "common/shell/frame.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 
 #include <QApplication>
 #include <QDialog>

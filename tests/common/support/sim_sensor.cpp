@@ -1,4 +1,4 @@
-#include "tests/orbdesk/support/sim_sensor.h"
+#include "tests/common/support/sim_sensor.h"
 
 #include "tests/support/tempdir.h"
 

@@ -1,10 +1,10 @@
 // A timer or receive handler that fails again while its own error box is
 // still open does not run again under that box.
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/shell/general.h"
 #include "platform/qt/mscomm.h"
-#include "tests/orbdesk/support/pty_port.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/pty_port.h"
+#include "tests/common/support/scripted_seam.h"
 #include "platform/qt/timer.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST_F(HandlerGuard, FailingTimerDoesNotStackBoxes)
     seam.holdBoxesMs = 300;
     timerA.setEnabled(true);
     timerB.setEnabled(true);
-    ASSERT_TRUE(orbtest::waitUntil([&] { return runsA > 0 && seam.openBoxes() == 0; }, 3000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return runsA > 0 && seam.openBoxes() == 0; }, 10000));
     timerB.setEnabled(false);
     orbtest::runEventLoop(60);
 
@@ -56,7 +56,7 @@ TEST_F(HandlerGuard, TimerRunsAgainOnceItsBoxIsAnswered)
         if (++runs == 2) timer.setEnabled(false);
         General::SimpleErrorHandler(1, "TimerSampling_Timer", "SensorBits", "x");
     });
-    ASSERT_TRUE(orbtest::waitUntil([&] { return runs == 2; }, 2000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return runs == 2; }, 10000));
     EXPECT_EQ(seam.boxes().size(), 2);
     EXPECT_EQ(seam.mostOpenBoxes(), 1);
 }
@@ -85,14 +85,14 @@ TEST_F(HandlerGuard, FailingReceiveHandlerDoesNotStackBoxes)
         }
     };
     pty.send("x");
-    ASSERT_TRUE(orbtest::waitUntil([&] { return runs > 0 && seam.openBoxes() == 0; }, 3000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return runs > 0 && seam.openBoxes() == 0; }, 10000));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(seam.mostOpenBoxes(), 1);
 
     // Answered: the next byte is handled again.
     seam.whileBoxOpen = nullptr;
     pty.send("y");
-    EXPECT_TRUE(orbtest::waitUntil([&] { return runs == 2; }, 2000));
+    EXPECT_TRUE(orbtest::waitUntil([&] { return runs == 2; }, 10000));
 }
 
 TEST_F(HandlerGuard, NothingRunsAfterCancelEndedTheProgram)
@@ -104,7 +104,7 @@ TEST_F(HandlerGuard, NothingRunsAfterCancelEndedTheProgram)
         seam.answer(orbisk::MsgBoxResult::Cancel);
         General::SimpleErrorHandler(1, "Timer1_Timer", "Main", "x");
     });
-    ASSERT_TRUE(orbtest::waitUntil([&] { return runs > 0; }, 2000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return runs > 0; }, 10000));
     orbtest::runEventLoop(80);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(seam.endRequested());

@@ -3,7 +3,7 @@
 // The emulator as the desktop tests run it: orbsim on COMn of a test's port
 // folder with its request log (read incrementally) and, when given, its
 // control file, which a test rewrites and waits for.
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "tests/support/orbsim_process.h"
 
 #include <QByteArray>
@@ -40,7 +40,7 @@ public:
     // The same, the byte in hex as logged ("0E").
     int requests(const char* hex) const;
     // Waits until `hex` has been requested `more` more times than `before`.
-    bool waitRequests(const char* hex, int before, int more, int timeoutMs = 3000) const;
+    bool waitRequests(const char* hex, int before, int more, int timeoutMs = 10000) const;
 
     // Replaces the control file (words, faults, ticks); once started, waits
     // until the emulator took it.

@@ -65,7 +65,9 @@ void runEventLoop(int ms);
 // handle() and closes it if it is still open. The names of the dialogs seen.
 QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& handle = {});
 // Runs the event loop until pred() is true or timeoutMs passed; pred's last value.
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
+// The default is generous: on two busy cores an exchange under the sanitizers
+// can take seconds, and a condition that holds returns at once.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
 
 // A clock whose wall time is fixed by the test and whose counter runs with
 // the real one, shifted by an offset (or stands still). Installs itself for

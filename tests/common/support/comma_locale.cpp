@@ -1,4 +1,4 @@
-#include "tests/orbdesk/support/comma_locale.h"
+#include "tests/common/support/comma_locale.h"
 
 #include "tests/support/tempdir.h"
 

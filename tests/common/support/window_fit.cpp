@@ -1,9 +1,9 @@
-#include "tests/orbdesk/support/window_fit.h"
+#include "tests/common/support/window_fit.h"
 
 #include "common/shell/frame.h"
 #include "platform/qt/seam.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/scripted_seam.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,9 +1,9 @@
 // The module General: error logger, version text, elapsed time.
 #include "platform/qt/app_error.h"
 #include "common/shell/app_profile.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/shell/general.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 #include "common/shell/reply_time.h"
 

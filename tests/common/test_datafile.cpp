@@ -2,12 +2,12 @@
 #include "platform/qt/common_dialog.h"
 #include "common/replies/reply_kinds.h"
 #include "common/shell/datafile.h"
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 #include "common/shell/general.h"
-#include "tests/orbdesk/support/scripted_seam.h"
+#include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 #include "platform/qt/app_error.h"
-#include "tests/orbdesk/views/view_test_support.h"
+#include "tests/common/support/view_test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tests/orbdesk/support/pty_port.h"
+#include "tests/common/support/pty_port.h"
 
 namespace orbtest {
 

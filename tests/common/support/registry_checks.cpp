@@ -1,4 +1,4 @@
-#include "tests/orbdesk/support/registry_checks.h"
+#include "tests/common/support/registry_checks.h"
 
 #include "common/shell/window_registry.h"
 

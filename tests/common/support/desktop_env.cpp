@@ -1,4 +1,4 @@
-#include "tests/orbdesk/support/desktop_env.h"
+#include "tests/common/support/desktop_env.h"
 
 #include "common/shell/app_profile.h"
 #include "platform/qt/seam.h"

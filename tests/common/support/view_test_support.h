@@ -5,8 +5,8 @@
 #include "common/replies/decoders.h"
 #include "common/shell/shared_state.h"
 #include "platform/qt/clock.h"
-#include "tests/orbdesk/support/desktop_env.h"
-#include "tests/orbdesk/support/pty_port.h"
+#include "tests/common/support/desktop_env.h"
+#include "tests/common/support/pty_port.h"
 
 #include <QByteArray>
 #include <QFile>
