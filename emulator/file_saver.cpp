@@ -70,8 +70,6 @@ void FileSaver::save(const std::string &path, std::string text)
         std::lock_guard<std::mutex> lock(mutex_);
         queued_[path] = std::move(text);
         setPendingLock(true);
-        // Started on the first save: a run without files has no thread.
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     changed_.notify_all();
 }

@@ -203,7 +203,7 @@ extern "C" {
 
 int orbk_com_open(int port)
 {
-    if (!validPort(port)) return failWith(ORBK_ERR_PORT_NUMBER, "port numbers run from 0 to 9, not %d", port);
+    if (!validPort(port)) return failWith(ORBK_ERR_PORT_NUMBER, "port numbers run from 0 to %d, not %d", ORBK_PORTS - 1, port);
     char name[16];
     std::snprintf(name, sizeof name, "COM%d", port);
     int fd = kNoHandle;

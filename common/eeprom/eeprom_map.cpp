@@ -471,13 +471,13 @@ void EEPROMmap::mnuWrite_Click()
                 if (isMarked(i)) WriteList << 2 * i;
         }
         written_.clear();
-        notWritten_.clear();
         unconfirmed_.clear();
         EEPROMWordWalk::WriteSteps steps;
         steps.value = [this](int address) { return NumEdit[address / 2]->Value(); };
         steps.done = [this](int address, bool written) {
-            (written ? written_ : notWritten_) << address;
-            if (written && address == ORB_ADDR_BAUD) BaudChanged = true;
+            if (!written) return;
+            written_ << address;
+            if (address == ORB_ADDR_BAUD) BaudChanged = true;
         };
         steps.unconfirmed = [this](int address) { unconfirmed_ << address; };
         steps.progress = [this](int address) { PBar->setValue(address); };
@@ -496,7 +496,8 @@ void EEPROMmap::writeEnded(EEPROMWordWalk::Outcome outcome)
     // was reported by the port helper and nothing went out; a line that
     // failed during the write was reported by the walk, and the user learns
     // how far it came.
-    const bool everyWord = outcome == EEPROMWordWalk::Outcome::Completed && notWritten_.isEmpty();
+    const bool everyWord =
+        outcome == EEPROMWordWalk::Outcome::Completed && written_.size() == WriteList.size();
     const bool partly = outcome == EEPROMWordWalk::Outcome::Completed || outcome == EEPROMWordWalk::Outcome::LineFailed;
     if (everyWord) {
         if (params_.afterWrite) params_.afterWrite(*this);

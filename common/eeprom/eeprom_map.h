@@ -170,6 +170,5 @@ private:
     bool readCompleted_ = false;
     bool writing_ = false;
     QVector<int> written_;      // byte addresses of the running write known written
-    QVector<int> notWritten_;   // and known not written
     QVector<int> unconfirmed_;  // and sent, their echo lost with the line
 };

@@ -357,25 +357,22 @@ void Loop::flushDisplay()
 void Loop::exchange(int mode, const QByteArray& request, int waitMs)
 {
     const Mode& m = modes_[mode];
-    SharedState& s = shared();
     if (!host_.modeChecked(mode)) {
         // A request of the user's own on an idle port: its failure is
         // reported once, by the port helper's rule when the port does not open.
         endOutage();
         openPort(*m.port);
-        s.ReplyBytes = request;
-        m.port->Output(s.ReplyBytes);
+        m.port->Output(request);
         Communication::CloseCommPort(*m.port, options_.screen);
         return;
     }
     // Threshold 0: the exchange raises no receive step.
     m.port->setRThreshold(0);
     Communication::WaitMilliseconds(waitMs);
-    s.ReplyBytes = request;
-    m.port->Output(s.ReplyBytes);
+    m.port->Output(request);
     Communication::WaitMilliseconds(waitMs);
     // The reply to the run's last request and the exchange's alike.
-    s.ReplyBytes = m.port->Input();
+    m.port->Input();
     m.port->setRThreshold(m.setup.replyLength);
     m.target->send(*m.port, mode);
 }
@@ -383,10 +380,9 @@ void Loop::exchange(int mode, const QByteArray& request, int waitMs)
 void Loop::beginPass(int mode, Target& target, int replyLength, quint8 echo, int dropMs)
 {
     Mode& m = modes_[mode];
-    SharedState& s = shared();
-    s.ReplyBytes = m.port->Input();
+    m.port->Input();
     Communication::WaitMilliseconds(dropMs);
-    s.ReplyBytes = m.port->Input();
+    m.port->Input();
     m.pass = &target;
     m.passLength = replyLength;
     m.passEcho = echo;
@@ -400,7 +396,7 @@ void Loop::endPass(int mode)
     Mode& m = modes_[mode];
     m.pass = nullptr;
     // A pass's reply still on its way is not one of the mode's.
-    shared().ReplyBytes = m.port->Input();
+    m.port->Input();
     m.port->setRThreshold(m.setup.replyLength);
     m.timer->setEnabled(true);
     m.target->restart();

@@ -3,7 +3,6 @@
 #include "common/shell/communication.h"
 #include "common/shell/frame.h"
 
-#include <QGroupBox>
 #include <QLineEdit>
 
 using namespace orbisk;
@@ -14,11 +13,6 @@ namespace {
 constexpr int NudgeTwips = 50;
 constexpr int TwipsPerInch = 1440;
 constexpr int NudgeWaitMs = 100;
-
-SamplingViewParams quatVecParams()
-{
-    return SamplingViewParams::fromTable(DataType::QuatVec);
-}
 
 // Moves the frame window 50 twips to the right and, 100 ms later (no event
 // runs meanwhile), back. A maximised or minimised frame has nowhere to go.
@@ -36,83 +30,53 @@ void nudgeFrame()
 } // namespace
 
 QuatVec::QuatVec(QWidget* parent)
-    : SamplingView(quatVecParams(), parent),
-      gyro_(this, "fraGyro", "Quaternion and Comp AngRate",
-            {{"txtHeader", "Header"},
-             {"txtStabQuat0", "Stabilized Quaternion 0"},
-             {"txtStabQuat1", "Stabilized Quaternion 1"},
-             {"txtStabQuat2", "Stabilized Quaternion 2"},
-             {"txtStabQuat3", "Stabilized Quaternion 3"},
-             {"txtMagX", "Instantaneous Magnetic Field X"},
-             {"txtMagY", "Instantaneous Magnetic Field Y"},
-             {"txtMagZ", "Instantaneous Magnetic Field Z"},
-             {"txtAccX", "Instantaneous Acceleration X"},
-             {"txtAccY", "Instantaneous Acceleration Y"},
-             {"txtAccZ", "Instantaneous Acceleration Z"},
-             {"txtARX", "Compensated Angular Rate X"},
-             {"txtARY", "Compensated Angular Rate Y"},
-             {"txtARZ", "Compensated Angular Rate Z"},
-             {"txtTimerTicks", "Timer Ticks"},
-             {"txtCS", "Check Sum"}},
-            LED),
-      instant_(this, "fraInstant", "Quaternion and Instant AngRate",
-               {{"txtHeaderI", "Header"},
-                {"txtQuat0", "Stabilized Quaternion 0"},
-                {"txtQuat1", "Stabilized Quaternion 1"},
-                {"txtQuat2", "Stabilized Quaternion 2"},
-                {"txtQuat3", "Stabilized Quaternion 3"},
-                {"txtIMagX", "Instantaneous Magnetic Field X"},
-                {"txtIMagY", "Instantaneous Magnetic Field Y"},
-                {"txtIMagZ", "Instantaneous Magnetic Field Z"},
-                {"txtIAccX", "Instantaneous Acceleration X"},
-                {"txtIAccY", "Instantaneous Acceleration Y"},
-                {"txtIAccZ", "Instantaneous Acceleration Z"},
-                {"txtIARX", "Instantaneous Angular Rate X"},
-                {"txtIARY", "Instantaneous Angular Rate Y"},
-                {"txtIARZ", "Instantaneous Angular Rate Z"},
-                {"txtTimerTicksI", "Timer Ticks"},
-                {"txtCSI", "Check Sum"}},
-               LEDI)
+    : TwoFrameView(SamplingViewParams::fromTable(DataType::QuatVec),
+                   {"fraGyro",
+                    "Quaternion and Comp AngRate",
+                    {{"txtHeader", "Header"},
+                     {"txtStabQuat0", "Stabilized Quaternion 0"},
+                     {"txtStabQuat1", "Stabilized Quaternion 1"},
+                     {"txtStabQuat2", "Stabilized Quaternion 2"},
+                     {"txtStabQuat3", "Stabilized Quaternion 3"},
+                     {"txtMagX", "Instantaneous Magnetic Field X"},
+                     {"txtMagY", "Instantaneous Magnetic Field Y"},
+                     {"txtMagZ", "Instantaneous Magnetic Field Z"},
+                     {"txtAccX", "Instantaneous Acceleration X"},
+                     {"txtAccY", "Instantaneous Acceleration Y"},
+                     {"txtAccZ", "Instantaneous Acceleration Z"},
+                     {"txtARX", "Compensated Angular Rate X"},
+                     {"txtARY", "Compensated Angular Rate Y"},
+                     {"txtARZ", "Compensated Angular Rate Z"},
+                     {"txtTimerTicks", "Timer Ticks"},
+                     {"txtCS", "Check Sum"}}},
+                   {"fraInstant",
+                    "Quaternion and Instant AngRate",
+                    {{"txtHeaderI", "Header"},
+                     {"txtQuat0", "Stabilized Quaternion 0"},
+                     {"txtQuat1", "Stabilized Quaternion 1"},
+                     {"txtQuat2", "Stabilized Quaternion 2"},
+                     {"txtQuat3", "Stabilized Quaternion 3"},
+                     {"txtIMagX", "Instantaneous Magnetic Field X"},
+                     {"txtIMagY", "Instantaneous Magnetic Field Y"},
+                     {"txtIMagZ", "Instantaneous Magnetic Field Z"},
+                     {"txtIAccX", "Instantaneous Acceleration X"},
+                     {"txtIAccY", "Instantaneous Acceleration Y"},
+                     {"txtIAccZ", "Instantaneous Acceleration Z"},
+                     {"txtIARX", "Instantaneous Angular Rate X"},
+                     {"txtIARY", "Instantaneous Angular Rate Y"},
+                     {"txtIARZ", "Instantaneous Angular Rate Z"},
+                     {"txtTimerTicksI", "Timer Ticks"},
+                     {"txtCSI", "Check Sum"}}},
+                   parent)
 {
-    fraGyro = gyro_.frame();
     QLineEdit** g[] = {&txtHeader, &txtStabQuat0, &txtStabQuat1, &txtStabQuat2, &txtStabQuat3, &txtMagX,
                        &txtMagY,   &txtMagZ,      &txtAccX,      &txtAccY,      &txtAccZ,      &txtARX,
                        &txtARY,    &txtARZ,       &txtTimerTicks, &txtCS};
-    for (int i = 0; i < 16; ++i) *g[i] = gyro_.boxes()[i];
-    fraInstant = instant_.frame();
+    for (int i = 0; i < 16; ++i) *g[i] = frame(0).boxes()[i];
     QLineEdit** in[] = {&txtHeaderI, &txtQuat0, &txtQuat1, &txtQuat2, &txtQuat3, &txtIMagX,
                         &txtIMagY,   &txtIMagZ, &txtIAccX, &txtIAccY, &txtIAccZ, &txtIARX,
                         &txtIARY,    &txtIARZ,  &txtTimerTicksI, &txtCSI};
-    for (int i = 0; i < 16; ++i) *in[i] = instant_.boxes()[i];
-    setModeFrames(fraGyro, fraInstant);
-
-    layOutFrames({fraGyro, fraInstant});
-}
-
-void QuatVec::ClearGyroFields()
-{
-    gyro_.clear();
-}
-
-void QuatVec::ClearInstantFields()
-{
-    instant_.clear();
-}
-
-void QuatVec::captureDisplay(const Reply& reply)
-{
-    (reply.mode == 0 ? gyro_ : instant_).capture(reply.decoded);
-}
-
-void QuatVec::updateDisplay(int mode)
-{
-    (mode == 0 ? gyro_ : instant_).show();
-}
-
-void QuatVec::resetDisplays(int)
-{
-    ClearInstantFields();
-    ClearGyroFields();
+    for (int i = 0; i < 16; ++i) *in[i] = frame(1).boxes()[i];
 }
 
 void QuatVec::replyRead(int mode, const QByteArray& read)

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "orbdesk/views/sampling_view.h"
-#include "common/panels/text_box_frame.h"
+#include "orbdesk/views/two_frame_view.h"
 
-class QGroupBox;
 class QLineEdit;
 
 // The QuatVec view ("Quaternions and Vectors"): the gyro-stabilized
@@ -20,12 +18,12 @@ class QLineEdit;
 // same way first, then reports, and sends nothing. The nudge does nothing
 // while the frame window is maximised or minimised, or when there is none.
 // A stop empties both frames, the 0x12 frame first.
-class QuatVec : public orbisk::views::SamplingView {
+class QuatVec : public orbisk::views::TwoFrameView {
     Q_OBJECT
 public:
     explicit QuatVec(QWidget* parent = nullptr);
 
-    QGroupBox* fraGyro;      // "Quaternion and Comp AngRate"
+    // fraGyro: "Quaternion and Comp AngRate"
     QLineEdit* txtHeader;
     QLineEdit* txtStabQuat0;
     QLineEdit* txtStabQuat1;
@@ -43,7 +41,7 @@ public:
     QLineEdit* txtTimerTicks;
     QLineEdit* txtCS;
 
-    QGroupBox* fraInstant;   // "Quaternion and Instant AngRate"
+    // fraInstant: "Quaternion and Instant AngRate"
     QLineEdit* txtHeaderI;
     QLineEdit* txtQuat0;
     QLineEdit* txtQuat1;
@@ -61,18 +59,7 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // Empty the sixteen text boxes of one frame.
-    void ClearGyroFields();
-    void ClearInstantFields();
-
 protected:
-    void captureDisplay(const Reply& reply) override;
-    void updateDisplay(int mode) override;
-    void resetDisplays(int stoppedMode) override;
     void replyRead(int mode, const QByteArray& read) override;
     void receiveFails(int mode) override;
-
-private:
-    orbisk::views::TextBoxFrame gyro_;
-    orbisk::views::TextBoxFrame instant_;
 };

@@ -109,8 +109,6 @@ void SamplingView::startSends(int) {}
 void SamplingView::replyRead(int, const QByteArray&) {}
 void SamplingView::receiveFails(int) {}
 
-void SamplingView::sendCommand(int mode) { target().send(*modePort(mode), mode); }
-
 // ---- The loop's host ----
 
 void SamplingView::modeStarts(int mode)

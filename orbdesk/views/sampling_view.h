@@ -153,9 +153,6 @@ protected:
     // Receive step: a failure is about to be reported.
     void receiveFails(int mode) override;
 
-    // ReplyBytes := the mode's request; sent on the mode's port.
-    void sendCommand(int mode);
-
 private:
     // The loop's host.
     void modeStarts(int mode) override;

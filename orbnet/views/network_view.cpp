@@ -47,20 +47,13 @@ const QString BiasBoth = QStringLiteral("BiasBoth");
 // NetworkMode while a capture runs on a sampling mode's port.
 QString biasModeName(int mode) { return mode == 0 ? QStringLiteral("BiasGyro") : QStringLiteral("BiasInstant"); }
 
-// The 5-byte bias reply: code 6, ticks word, checksum word (header + ticks).
-bool CheckBiasReply()
+// The 5-byte bias reply: code 6, ticks word, checksum word (header + ticks),
+// a frame with no values.
+bool CheckBiasReply(const QByteArray& bytes, orbisk::replies::Reply& out)
 {
-    orbisk::SharedState& s = shared();
-    const QByteArray& r = s.ReplyBytes;
-    if (r.size() < BiasReplyLength) return false;
-    const auto word = [&](int i) { return quint8(r.at(i)) * 256 + quint8(r.at(i + 1)); };
-    const int header = quint8(r.at(0));
-    const int ticks = word(1);
-    s.ReplyHeader = header;
-    s.ReplyTicks = ticks;
-    s.ReplyChecksum = word(3);
-    s.ReplySum = (header + ticks) % 65536;
-    return s.ReplySum == s.ReplyChecksum;
+    out = orbisk::replies::readFrame(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                     std::size_t(bytes.size()), 0);
+    return out.read && out.frame.valid();
 }
 
 } // namespace
@@ -356,7 +349,7 @@ bool NetworkView::divert(int mode)
 
 bool NetworkView::decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    if (mode == biasMode_ || reply.pass) return CheckBiasReply();
+    if (mode == biasMode_ || reply.pass) return CheckBiasReply(bytes, reply.decoded);
     return decodeNode(mode, bytes, reply.node, reply.decoded);
 }
 
@@ -381,7 +374,7 @@ bool NetworkView::decodeNode(int mode, const QByteArray& bytes, int address, orb
 void NetworkView::accepted(const orbisk::polling::Reply& reply)
 {
     if (reply.mode == biasMode_ || reply.pass) {
-        txtBiasTicks->setText(QString::number(shared().ReplyTicks));
+        txtBiasTicks->setText(QString::number(reply.decoded.frame.ticks));
         return;
     }
     // The node that answered last is marked green, the one before black.

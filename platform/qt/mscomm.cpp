@@ -376,8 +376,7 @@ void MSComm::onReadyRead()
         if (inOutput_ || dispatching_ > 0) {
             // Never from inside Output or a handler of this control: from the
             // event loop, once they have ended.
-            eventQueued_ = true;
-            QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
+            raiseWaiting();
         } else {
             // The port's own read, from the event loop: the handler runs now,
             // not one more round of the loop later (the next request leaves
@@ -421,11 +420,9 @@ void MSComm::raiseOnComm()
             // Bytes taken in while the handler waited in a box raised nothing:
             // inside its own read the port tells of no more. (What came under
             // an error box is passed over, as the guard passes over its events.)
-            if (!run.waitedInErrorBox() && !eventQueued_ && port_->isOpen() && port_->bytesAvailable() > leftByReads_ &&
-                port_->bytesAvailable() >= rThreshold_) {
-                eventQueued_ = true;
-                QMetaObject::invokeMethod(this, &MSComm::dispatchOnComm, Qt::QueuedConnection);
-            }
+            if (!run.waitedInErrorBox() && port_->isOpen() && port_->bytesAvailable() > leftByReads_ &&
+                port_->bytesAvailable() >= rThreshold_)
+                raiseWaiting();
         }
     }
     // The count the waiting event left; also after a handler that took

@@ -94,12 +94,19 @@ TEST(HelpDocument, SetsEveryLetterApartSoCopiedTextIsWhatWasWritten)
                     .isEmpty());
     doc.setTextWidth(orbisk::help::a4TextWidth());
     doc.size();  // lays it out
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const auto glyphsOf = [](const QTextBlock& b) {
         int glyphs = 0;
         for (int i = 0; i < b.layout()->lineCount(); ++i)
             for (const QGlyphRun& run : b.layout()->lineAt(i).glyphRuns()) glyphs += run.glyphIndexes().size();
-        EXPECT_EQ(glyphs, b.text().size()) << b.text().toStdString();
-    }
+        return glyphs;
+    };
+    // Where the fonts here set no ligature at all, the check below holds whatever the builder does.
+    QTextDocument shaped;
+    shaped.setPlainText("Field office");
+    shaped.size();
+    if (glyphsOf(shaped.begin()) == shaped.begin().text().size()) GTEST_SKIP() << "the fonts here set no ligatures";
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        EXPECT_EQ(glyphsOf(b), b.text().size()) << b.text().toStdString();
 }
 
 TEST(HelpDocument, TheProgramsHelpKeepsEveryBlockLineWholeOnThePage)

@@ -166,10 +166,7 @@ struct Bench {
     explicit Bench(const Options& options)
     {
         env.makeFolders();
-        orbisk::SharedState& s = orbisk::shared();
-        s.CurrentCommPort = 1;
-        s.CurrentCommSettings = "38400,n,8,1";
-        s.CounterFrequency = orbisk::clock().counterFrequency();
+        viewtest::sensorOnCom1();
         QVector<ModeSpec> modes;
         for (int m = 0; m < 2; ++m) modes << orbisk::polling::samplingMode(m, 2, ReplyLength, Echo[m], WatchdogMs);
         loop = new Loop(&owner, window, ring, modes, options);

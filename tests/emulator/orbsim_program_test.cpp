@@ -205,7 +205,7 @@ TEST_F(Program, AStalledEepromFileDoesNotHoldTheEchoBack)
     EXPECT_EQ(client.exchange({0x09, A, 44, 0x00, 0x81, B}, 2), (Bytes{0x00, 0x81}));
     EXPECT_EQ(client.exchange({0x08, 44}, 2), (Bytes{0x00, 0x81}));
     EXPECT_EQ(client.exchange({0xF1}, 5).size(), 5u);
-    EXPECT_FALSE(orbtest::eepromFileWritten(file, 50)) << "the stalled write is pending";
+    ASSERT_FALSE(orbtest::eepromFileWritten(file, 50)) << "the stalled write is pending";
 
     // Let the write through: it carries the new word.
     int fd = open(tmp.c_str(), O_RDONLY);

@@ -61,6 +61,14 @@ inline QStringList dataRows(const QString& path)
     return lines.mid(5);
 }
 
+// The time column of each row, in order.
+inline QList<double> rowTimes(const QStringList& rows)
+{
+    QList<double> t;
+    for (const QString& r : rows) t << r.section(',', 0, 0).toDouble();
+    return t;
+}
+
 // The sensor on COM1 at 38400, the counter's frequency for the elapsed
 // time, gain scales of 2000.
 inline void sensorOnCom1()
@@ -78,7 +86,7 @@ inline QByteArray exchange(const orbtest::PtyPort& pty, const QByteArray& reply)
 {
     pty.send(reply);
     QByteArray out;
-    orbtest::waitUntil([&] { out += pty.receive(0); return !out.isEmpty(); }, 2000);
+    orbtest::waitUntil([&] { out += pty.receive(0); return !out.isEmpty(); });
     return out;
 }
 

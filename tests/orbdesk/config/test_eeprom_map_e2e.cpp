@@ -360,7 +360,7 @@ TEST(EEPROMmapE2E, ReturnDuringAWriteCountsTheWordOnItsWay)
     const int said = m.captured(1).toInt();
     // As many as the sensor took and echoed.
     EXPECT_TRUE(orbtest::waitUntil(
-        [&] { return orbtest::countCommand(link.requests().mid(before), 0x29) == said; }, 3000))
+        [&] { return orbtest::countCommand(link.requests().mid(before), 0x29) == said; }))
         << said << " said, " << orbtest::countCommand(link.requests().mid(before), 0x29) << " taken";
     orbtest::runEventLoop(300);
     EXPECT_EQ(orbtest::countCommand(link.requests().mid(before), 0x29), said);

@@ -102,7 +102,6 @@ TEST(HelpFile, BothProgramsSayWhenNothingShowsTheirFile)
         ASSERT_EQ(seam.boxes().size(), 1);
         EXPECT_EQ(seam.boxes()[0].title, orbisk::profile().productTitle);
     }
-    orbisk::setProfile(orbisk::AppProfile::orbdesk());
 }
 
 } // namespace

@@ -5,12 +5,9 @@
 // they caption, focused on its first control with Tab kept inside, and still
 // the active window with its menus after a box.
 #include "common/eeprom/eeprom_map.h"
-#include "common/eeprom/eeprom_field_table.h"
-#include "common/shell/app_profile.h"
 #include "common/shell/frame.h"
 #include "orbdesk/shell/main/main_window.h"
 #include "orbdesk/orbdesk_windows.h"
-#include "common/shell/shared_state.h"
 #include "orbnet/devices/devices.h"
 #include "orbnet/eeprommap/network_eeprom_map.h"
 #include "orbnet/network_main.h"
@@ -22,16 +19,9 @@
 #include "tests/common/support/window_fit.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QRadioButton>
-#include <QTest>
 #include <gtest/gtest.h>
-
-using orbisk::shared;
 
 namespace {
 

@@ -31,15 +31,9 @@
 #include <utility>
 
 using viewtest::dataRows;
+using viewtest::rowTimes;
 
 namespace {
-
-QList<double> times(const QStringList& rows)
-{
-    QList<double> t;
-    for (const QString& r : rows) t << r.section(',', 0, 0).toDouble();
-    return t;
-}
 
 // The two boxes a saving window meets while it samples.
 enum class Box { OwnRow, OtherWindowsStart };
@@ -72,7 +66,7 @@ void readABoxWhileSaving(const BoxCase& c, orbtest::ScriptedSeam& seam, orbtest:
 {
     // Long enough that a time column starting again would show.
     ASSERT_TRUE(orbtest::waitUntil(
-        [&] { return !dataRows(w.path).isEmpty() && times(dataRows(w.path)).last() >= 0.5; }, 10000));
+        [&] { return !dataRows(w.path).isEmpty() && rowTimes(dataRows(w.path)).last() >= 0.5; }, 10000));
     // The row box: the file's folder is away until the box is open.
     const QString folder = QFileInfo(w.path).absolutePath();
     const QString away = folder + QStringLiteral("-away");
@@ -87,7 +81,7 @@ void readABoxWhileSaving(const BoxCase& c, orbtest::ScriptedSeam& seam, orbtest:
         clock.wallTime = clock.wallTime.addSecs(c.readSeconds);
         w.tick();
     };
-    const double last = times(dataRows(w.path)).last();
+    const double last = rowTimes(dataRows(w.path)).last();
     if (c.box == Box::OwnRow) {
         ASSERT_TRUE(QDir().rename(folder, away));
         ASSERT_TRUE(orbtest::waitUntil([&] { return read && seam.openBoxes() == 0; }, 10000));
@@ -101,7 +95,7 @@ void readABoxWhileSaving(const BoxCase& c, orbtest::ScriptedSeam& seam, orbtest:
     ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(w.path).size() >= closed + 5; }, 10000))
         << "the run did not go on after the box";
     const QStringList after = dataRows(w.path).mid(closed);
-    const QList<double> t = times(after);
+    const QList<double> t = rowTimes(after);
     EXPECT_GE(*std::min_element(t.begin(), t.end()), last)
         << "the time column started again after " << last << ": " << after.join(" | ").toStdString();
     EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();

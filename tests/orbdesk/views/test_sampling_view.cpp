@@ -241,21 +241,22 @@ TEST_F(Skeleton, AReplyIsShownAndSavedFromItsValueAndTheSharedStateStays)
     orbisk::SharedState& s = shared();
     s.StabMagField = {7, 7, 7};
     s.ReplyHeader = s.ReplyTicks = s.ReplyChecksum = s.ReplySum = 9;
+    orbtest::FakeClock clock;
+    clock.freezeCounter = true;
+    s.CounterFrequency = clock.counterFrequency();
     const QString path = dataPath("value.csv");
     saveTo(path);
     startGyro();
+    clock.counterOffset += 1'234'567'890;
     ASSERT_EQ(exchange(gyro(1234)), QByteArray(1, '\x02'));
-    const double elapsed = view->loop().elapsedSeconds();
 
     EXPECT_EQ(view->txtStabMagFieldX->text(), "1");
     EXPECT_EQ(view->txtTimerTicks->text(), "1234");
     const QStringList rows = viewtest::dataRows(path);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].section(',', 1).toStdString(), " 1, 0, 0, 0, 0, 0, 0, 0, 0, 1234");
-    // The time column is the reply's elapsed time, taken before the row.
-    const double time = rows[0].section(',', 0, 0).toDouble();
-    EXPECT_GE(time, 0);
-    EXPECT_LE(time, elapsed);
+    // The time column is the reply's elapsed time.
+    EXPECT_EQ(rows[0].section(',', 0, 0).toDouble(), 1.23);
 
     EXPECT_EQ(s.StabMagField.X, 7);
     EXPECT_EQ((QList<double>{s.ReplyHeader, s.ReplyTicks, s.ReplyChecksum, s.ReplySum}),

@@ -26,6 +26,7 @@
 
 using orbnet::NetworkAngles;
 using viewtest::dataRows;
+using viewtest::rowTimes;
 
 namespace {
 
@@ -37,14 +38,6 @@ protected:
         orbnet::NetworkState& n = orbnet::network();
         for (int a : {1, 4}) n.Nodes.GyroGainScales[a] = n.Nodes.AccelGainScales[a] = n.Nodes.MagGainScales[a] = 1;
         control("words 0x0E 0x0800 0x1000 0x2000\nwords 0x0D 0x0800 0x1000 0x2000\nwords 0x02 1 2 3 4 5 6 7 8 9\n");
-    }
-
-    // The time column of every row, in order.
-    static QList<double> times(const QStringList& rows)
-    {
-        QList<double> t;
-        for (const QString& r : rows) t << r.section(',', 0, 0).toDouble();
-        return t;
     }
 };
 
@@ -58,18 +51,18 @@ TEST_F(NetworkLoopTest, RefusedStartBesideASavingWindowLeavesItsRowsAndTimeAlone
     saving->mnuSampleGyro_Click();
     // Long enough that a time column starting again would show.
     ASSERT_TRUE(orbtest::waitUntil(
-        [&] { return !dataRows(path).isEmpty() && times(dataRows(path)).last() >= 0.5; }, 5000));
+        [&] { return !dataRows(path).isEmpty() && rowTimes(dataRows(path)).last() >= 0.5; }));
     auto* refused = open<orbnet::NetworkVectors>();
     refused->mnuSampleGyro_Click();
     ASSERT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
     EXPECT_FALSE(refused->MSComm1->PortOpen());
     const int before = dataRows(path).size();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= before + 5; }, 5000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= before + 5; }));
     refused->mnuSampleGyro_Click();
     saving->mnuSampleGyro_Click();
 
     const QStringList rows = dataRows(path);
-    const QList<double> t = times(rows);
+    const QList<double> t = rowTimes(rows);
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].split(',').size(), 9) << rows[i].toStdString();
         if (i > 0) { EXPECT_GE(t[i], t[i - 1]) << rows[i - 1].toStdString() << " then " << rows[i].toStdString(); }
@@ -87,9 +80,9 @@ TEST_F(NetworkLoopTest, LostRowsAreReportedOnceCountedAndTriedAgain)
     v->mnuSave_Click();
     ASSERT_TRUE(v->saving());
     v->mnuSampleGyro_Click();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(folder + "/rows.csv").size() >= 1; }, 5000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(folder + "/rows.csv").size() >= 1; }));
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() >= 3; }, 5000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() >= 3; }));
     EXPECT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
     EXPECT_TRUE(env().errorLog().contains("Source: WriteToFile\r\n"));
     EXPECT_FALSE(v->lblLostRows->isHidden());
@@ -98,7 +91,7 @@ TEST_F(NetworkLoopTest, LostRowsAreReportedOnceCountedAndTriedAgain)
     EXPECT_TRUE(v->saving());
 
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() == 0; }, 5000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() == 0; }));
     EXPECT_TRUE(v->lblLostRows->isHidden());
     v->mnuSampleGyro_Click();
     EXPECT_EQ(seam.boxes().size(), 1);
@@ -170,7 +163,7 @@ TEST_F(NetworkLoopTest, MarksAndLightFollowTheDisplayAndAStopLeavesNothingOfItsR
     v->Option1[4]->click();
     const QString path = save(v, "marks.csv");
     v->mnuSampleGyro_Click();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }, 5000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }));
     v->flushDisplay();
     EXPECT_TRUE(v->greenNode() == 1 || v->greenNode() == 4) << v->greenNode();
     EXPECT_TRUE(v->LEDGyro->Value());
@@ -178,7 +171,7 @@ TEST_F(NetworkLoopTest, MarksAndLightFollowTheDisplayAndAStopLeavesNothingOfItsR
 
     // Node 4's values wait to be drawn when the stop comes.
     const int rows = dataRows(path).size();
-    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() > rows; }, 5000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() > rows; }));
     v->mnuSampleGyro_Click();
     v->flushDisplay();
     EXPECT_EQ(v->greenNode(), 0);
