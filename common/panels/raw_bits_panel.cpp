@@ -17,24 +17,29 @@ namespace orbisk::views {
 namespace {
 
 constexpr double CountMax = 65535;
-const char* const CountBoxes[9] = {"txtRawMag1", "txtRawMag2",     "txtRawMag3",     "txtRawAcc1",    "txtRawAcc2",
-                                   "txtRawAcc3", "txtRawAngRate1", "txtRawAngRate2", "txtRawAngRate3"};
-
-std::vector<TextBoxFrame::Box> boxesOf(const RawBitsPanel::Params& p)
+std::vector<TextBoxFrame::Box> boxesOf(const RawBitsPanel::Params& p, RawBitsControls& c)
 {
-    std::vector<TextBoxFrame::Box> boxes{{"txtHeader", "Header"}};
-    for (int i = 0; i < 9; ++i) boxes.push_back({CountBoxes[i], p.countCaptions[size_t(i)]});
-    boxes.push_back({"txtTimerTicks", p.ticksCaption});
-    boxes.push_back({"txtCS", "Check Sum"});
-    return boxes;
+    const auto& count = p.countCaptions;
+    return {{"txtHeader", "Header", &c.txtHeader},
+            {"txtRawMag1", count[0], &c.txtRawMag1},
+            {"txtRawMag2", count[1], &c.txtRawMag2},
+            {"txtRawMag3", count[2], &c.txtRawMag3},
+            {"txtRawAcc1", count[3], &c.txtRawAcc1},
+            {"txtRawAcc2", count[4], &c.txtRawAcc2},
+            {"txtRawAcc3", count[5], &c.txtRawAcc3},
+            {"txtRawAngRate1", count[6], &c.txtRawAngRate1},
+            {"txtRawAngRate2", count[7], &c.txtRawAngRate2},
+            {"txtRawAngRate3", count[8], &c.txtRawAngRate3},
+            {"txtTimerTicks", p.ticksCaption, &c.txtTimerTicks},
+            {"txtCS", "Check Sum", &c.txtCS}};
 }
 
 // With slides the boxes go in rows of four above them: side by side the two
 // frames are wider than the frame's client area.
-TextBoxFrame::Layout layoutOf(const RawBitsPanel::Params& p)
+TextBoxFrame::Layout layoutOf(const RawBitsPanel::Params& p, RawBitsControls& c)
 {
-    if (p.beside == RawBitsPanel::Beside::Slides) return {"fraBits", "Raw Sensor Bits", {}, 4, boxesOf(p)};
-    return {"fraBits", "Raw Sensor Bits", boxesOf(p), 0, {}};
+    if (p.beside == RawBitsPanel::Beside::Slides) return {"fraBits", "Raw Sensor Bits", {}, 4, boxesOf(p, c)};
+    return {"fraBits", "Raw Sensor Bits", boxesOf(p, c), 0, {}};
 }
 
 } // namespace
@@ -73,13 +78,9 @@ RawBitsPanel::Params RawBitsPanel::selfTest()
 }
 
 RawBitsPanel::RawBitsPanel(const Params& params, CWButton* indicator, QWidget* parent)
-    : QWidget(parent), params_(params), bits_(this, layoutOf(params), indicator)
+    : QWidget(parent), params_(params), bits_(this, layoutOf(params, *this), indicator)
 {
     fraBits = bits_.frame();
-    QLineEdit** boxes[] = {&txtHeader,      &txtRawMag1,     &txtRawMag2,     &txtRawMag3,    &txtRawAcc1,
-                           &txtRawAcc2,     &txtRawAcc3,     &txtRawAngRate1, &txtRawAngRate2, &txtRawAngRate3,
-                           &txtTimerTicks,  &txtCS};
-    for (int i = 0; i < 12; ++i) *boxes[i] = bits_.boxes()[i];
 
     auto* layout = new QBoxLayout(
         params.beside == Beside::Slides ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);

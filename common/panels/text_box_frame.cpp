@@ -59,6 +59,7 @@ QLineEdit* TextBoxFrame::newBox(const Box& box)
     // Its panel and background are copied in one, not drawn again, at every change.
     edit->setAttribute(Qt::WA_OpaquePaintEvent);
     edit->setStyle(PanelCacheStyle::instance());
+    if (box.member) *box.member = edit;
     boxes_ << edit;
     return edit;
 }

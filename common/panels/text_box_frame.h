@@ -26,6 +26,11 @@ public:
     struct Box {
         const char* name;    // objectName ("txtHeader")
         const char* label;   // caption beside it ("Header")
+        // The view's member known by the box's name, set as the box is made,
+        // so a box and its name cannot drift apart. Declare it with no
+        // initializer: in a class built on the frame's owner, one would run
+        // after the frame and undo it.
+        QLineEdit** member = nullptr;
     };
 
     // What a frame holds: boxes stacked, after an optional grid.

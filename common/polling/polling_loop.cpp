@@ -409,10 +409,7 @@ void Loop::shutDown()
     pendingDraw_ = -1;
     for (const Mode& m : modes_) {
         m.timer->setEnabled(false);
-        try {
-            m.port->setPortOpen(false);
-        } catch (const AppError&) {
-        }
+        Communication::CloseQuietly({m.port});
     }
 }
 

@@ -57,6 +57,16 @@ void CloseCommPort(MSComm& control, const QObject* window)
     CloseCommPort(control, window ? window->objectName() : QString());
 }
 
+void CloseQuietly(std::initializer_list<MSComm*> controls)
+{
+    for (MSComm* control : controls) {
+        try {
+            control->setPortOpen(false);
+        } catch (const AppError&) {
+        }
+    }
+}
+
 QString WindowHoldingPort(int port)
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <initializer_list>
 
 class MSComm;
 class QObject;
@@ -29,6 +30,10 @@ void OpenCommPortOrThrow(MSComm& control);
 // with source "CloseCommPort" and not passed on.
 void CloseCommPort(MSComm& control, const QString& windowName);
 void CloseCommPort(MSComm& control, const QObject* window);
+// Closes each control, open or not, and lets no failure out, not even to the
+// error log: for a window on its way out, or a failure already being
+// reported, a second report of the same port would say nothing new.
+void CloseQuietly(std::initializer_list<MSComm*> controls);
 
 // The caption of the window of this program whose port control holds port
 // n open; the empty text when none does (the port is free, missing, or held

@@ -35,7 +35,8 @@ QGroupBox* instrumentFrame(QWidget* parent, const char* name, const char* captio
 
 ACInstruments::ACInstruments(QWidget* parent)
     : SamplingView(acParams(), parent),
-      angles_(this, "fraAngles", "Angles", {{"txtPitch", "Pitch"}, {"txtRoll", "Roll"}, {"txtYaw", "Yaw"}})
+      angles_(this, "fraAngles", "Angles",
+              {{"txtPitch", "Pitch", &txtPitch}, {"txtRoll", "Roll", &txtRoll}, {"txtYaw", "Yaw", &txtYaw}})
 {
     Air1 = new Air(Air::AttitudeInstrument);
     Air1->setObjectName(QStringLiteral("Air1"));
@@ -44,9 +45,6 @@ ACInstruments::ACInstruments(QWidget* parent)
     fraAttitude = instrumentFrame(this, "fraAttitude", "Attitude (Pitch and Roll)", Air1);
     fraHeading = instrumentFrame(this, "fraHeading", "Heading (Yaw)", Air2);
     fraAngles = angles_.frame();
-    txtPitch = angles_.boxes()[0];
-    txtRoll = angles_.boxes()[1];
-    txtYaw = angles_.boxes()[2];
 
     auto* instruments = new QHBoxLayout;
     instruments->addWidget(fraAttitude, 1);

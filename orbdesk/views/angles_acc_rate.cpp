@@ -9,24 +9,21 @@ using namespace orbisk::views;
 AnglesAccRate::AnglesAccRate(QWidget* parent)
     : SamplingView(SamplingViewParams::fromTable(DataType::AnglesAccRate), parent),
       boxes_(this, "fraAnglesVectors", "Angles and Vectors",
-             {{"txtHeader", "Header"},
-              {"txtRoll", "Stabilized Roll"},
-              {"txtPitch", "Stabilized Pitch"},
-              {"txtYaw", "Stabilized Yaw"},
-              {"txtAccX", "Instantaneous Acceleration X"},
-              {"txtAccY", "Instantaneous Acceleration Y"},
-              {"txtAccZ", "Instantaneous Acceleration Z"},
-              {"txtAngRateX", "Compensated Angular Rate X"},
-              {"txtAngRateY", "Compensated Angular Rate Y"},
-              {"txtAngRateZ", "Compensated Angular Rate Z"},
-              {"txtTimerTicks", "Timer Ticks"},
-              {"txtCS", "Check Sum"}},
+             {{"txtHeader", "Header", &txtHeader},
+              {"txtRoll", "Stabilized Roll", &txtRoll},
+              {"txtPitch", "Stabilized Pitch", &txtPitch},
+              {"txtYaw", "Stabilized Yaw", &txtYaw},
+              {"txtAccX", "Instantaneous Acceleration X", &txtAccX},
+              {"txtAccY", "Instantaneous Acceleration Y", &txtAccY},
+              {"txtAccZ", "Instantaneous Acceleration Z", &txtAccZ},
+              {"txtAngRateX", "Compensated Angular Rate X", &txtAngRateX},
+              {"txtAngRateY", "Compensated Angular Rate Y", &txtAngRateY},
+              {"txtAngRateZ", "Compensated Angular Rate Z", &txtAngRateZ},
+              {"txtTimerTicks", "Timer Ticks", &txtTimerTicks},
+              {"txtCS", "Check Sum", &txtCS}},
              LED)
 {
     fraAnglesVectors = boxes_.frame();
-    QLineEdit** b[] = {&txtHeader, &txtRoll,     &txtPitch,    &txtYaw,        &txtAccX, &txtAccY,
-                       &txtAccZ,   &txtAngRateX, &txtAngRateY, &txtAngRateZ, &txtTimerTicks, &txtCS};
-    for (int i = 0; i < 12; ++i) *b[i] = boxes_.boxes()[i];
     layOutFrames({fraAnglesVectors});
 }
 

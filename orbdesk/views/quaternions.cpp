@@ -11,28 +11,24 @@ Quaternions::Quaternions(QWidget* parent)
     : TwoFrameView(SamplingViewParams::fromTable(DataType::Quaternions),
                    {"fraGyro",
                     "Gyro-Stabilized Quaternion",
-                    {{"txtHeader", "Header"},
-                     {"txtStabQuat0", "Stabilized Quaternion 0"},
-                     {"txtStabQuat1", "Stabilized Quaternion 1"},
-                     {"txtStabQuat2", "Stabilized Quaternion 2"},
-                     {"txtStabQuat3", "Stabilized Quaternion 3"},
-                     {"txtTimerTicks", "Timer Ticks"},
-                     {"txtCS", "Check Sum"}}},
+                    {{"txtHeader", "Header", &txtHeader},
+                     {"txtStabQuat0", "Stabilized Quaternion 0", &txtStabQuat0},
+                     {"txtStabQuat1", "Stabilized Quaternion 1", &txtStabQuat1},
+                     {"txtStabQuat2", "Stabilized Quaternion 2", &txtStabQuat2},
+                     {"txtStabQuat3", "Stabilized Quaternion 3", &txtStabQuat3},
+                     {"txtTimerTicks", "Timer Ticks", &txtTimerTicks},
+                     {"txtCS", "Check Sum", &txtCS}}},
                    {"fraInstant",
                     "Instantaneous Quaternion",
-                    {{"txtHeaderI", "Header"},
-                     {"txtQuat0", "Instantaneous Quaternion 0"},
-                     {"txtQuat1", "Instantaneous Quaternion 1"},
-                     {"txtQuat2", "Instantaneous Quaternion 2"},
-                     {"txtQuat3", "Instantaneous Quaternion 3"},
-                     {"txtTimerTicksI", "Timer Ticks"},
-                     {"txtCSI", "Check Sum"}}},
+                    {{"txtHeaderI", "Header", &txtHeaderI},
+                     {"txtQuat0", "Instantaneous Quaternion 0", &txtQuat0},
+                     {"txtQuat1", "Instantaneous Quaternion 1", &txtQuat1},
+                     {"txtQuat2", "Instantaneous Quaternion 2", &txtQuat2},
+                     {"txtQuat3", "Instantaneous Quaternion 3", &txtQuat3},
+                     {"txtTimerTicksI", "Timer Ticks", &txtTimerTicksI},
+                     {"txtCSI", "Check Sum", &txtCSI}}},
                    parent)
 {
-    QLineEdit** g[] = {&txtHeader, &txtStabQuat0, &txtStabQuat1, &txtStabQuat2, &txtStabQuat3, &txtTimerTicks, &txtCS};
-    for (int i = 0; i < 7; ++i) *g[i] = frame(0).boxes()[i];
-    QLineEdit** in[] = {&txtHeaderI, &txtQuat0, &txtQuat1, &txtQuat2, &txtQuat3, &txtTimerTicksI, &txtCSI};
-    for (int i = 0; i < 7; ++i) *in[i] = frame(1).boxes()[i];
 }
 
 bool Quaternions::DecodeGyroQuaternionReply()

@@ -116,13 +116,7 @@ public:
         }
     }
 
-    void Close() override
-    {
-        try {
-            comm_.setPortOpen(false);
-        } catch (const AppError&) {
-        }
-    }
+    void Close() override { Communication::CloseQuietly({&comm_}); }
 
 private:
     MSComm& comm_;

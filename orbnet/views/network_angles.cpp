@@ -46,22 +46,20 @@ NetworkViewParams networkAnglesParams()
 NetworkAngles::NetworkAngles(QWidget* parent)
     : NetworkTwoFrameView(networkAnglesParams(),
                           {"fraGyro", "Gyro-Stabilized Angles",
-                           {{"txtGyroPitch", "Pitch"}, {"txtGyroYaw", "Yaw"}, {"txtGyroRoll", "Roll"},
-                            {"txtGyroTicks", "Elapsed Ticks"}}},
+                           {{"txtGyroPitch", "Pitch", &txtGyroPitch},
+                            {"txtGyroYaw", "Yaw", &txtGyroYaw},
+                            {"txtGyroRoll", "Roll", &txtGyroRoll},
+                            {"txtGyroTicks", "Elapsed Ticks", &txtGyroTicks}}},
                           {"fraInstant", "Instantaneous Angles",
-                           {{"txtInstantPitch", "Pitch"}, {"txtInstantYaw", "Yaw"}, {"txtInstantRoll", "Roll"},
-                            {"txtInstantTicks", "Elapsed Ticks"}}},
+                           {{"txtInstantPitch", "Pitch", &txtInstantPitch},
+                            {"txtInstantYaw", "Yaw", &txtInstantYaw},
+                            {"txtInstantRoll", "Roll", &txtInstantRoll},
+                            {"txtInstantTicks", "Elapsed Ticks", &txtInstantTicks}}},
                           parent)
 {
     fraPitch = dialFrame(this, "fraPitch", "Pitch", -90, 90, dialPitch, "dialPitch");
     fraYaw = dialFrame(this, "fraYaw", "Yaw", -179.99, 179.99, dialYaw, "dialYaw");
     fraRoll = dialFrame(this, "fraRoll", "Roll", -179.99, 179.99, dialRoll, "dialRoll");
-    QLineEdit** g[] = {&txtGyroPitch, &txtGyroYaw, &txtGyroRoll, &txtGyroTicks};
-    QLineEdit** in[] = {&txtInstantPitch, &txtInstantYaw, &txtInstantRoll, &txtInstantTicks};
-    for (int i = 0; i < 4; ++i) {
-        *g[i] = modeBoxes(0)[i];
-        *in[i] = modeBoxes(1)[i];
-    }
     for (QLineEdit* b : {txtGyroPitch, txtInstantPitch}) follow(b, dialPitch);
     for (QLineEdit* b : {txtGyroYaw, txtInstantYaw}) follow(b, dialYaw);
     for (QLineEdit* b : {txtGyroRoll, txtInstantRoll}) follow(b, dialRoll);

@@ -6,33 +6,7 @@
 
 #include <QLineEdit>
 
-
-using orbisk::views::TextBoxFrame;
-
 namespace orbnet {
-
-namespace {
-
-// A mode's frame: header, ticks and checksum under the 3 x 3 grid, the
-// grid's boxes first (by row), as `names` gives them.
-TextBoxFrame::Layout matrixFrame(const char* name, const char* caption, const char* const (&names)[12])
-{
-    TextBoxFrame::Layout layout{name, caption, {{names[9], "Header"}, {names[10], "Elapsed Ticks"}, {names[11], "Check Sum"}},
-                                3,
-                                {}};
-    static const char* const labels[] = {"11", "12", "13", "21", "22", "23", "31", "32", "33"};
-    for (int i = 0; i < 9; ++i) layout.grid.push_back({names[i], labels[i]});
-    return layout;
-}
-
-const char* const gyroNames[12] = {"txtGyro11", "txtGyro12",     "txtGyro13",         "txtGyro21",
-                                   "txtGyro22", "txtGyro23",     "txtGyro31",         "txtGyro32",
-                                   "txtGyro33", "txtGyroHeader", "txtGyroTimerTicks", "txtGyroCS"};
-const char* const instantNames[12] = {"txtInstant11", "txtInstant12",     "txtInstant13",         "txtInstant21",
-                                      "txtInstant22", "txtInstant23",     "txtInstant31",         "txtInstant32",
-                                      "txtInstant33", "txtInstantHeader", "txtInstantTimerTicks", "txtInstantCS"};
-
-} // namespace
 
 NetworkViewParams networkMatricesParams()
 {
@@ -42,18 +16,39 @@ NetworkViewParams networkMatricesParams()
 }
 
 NetworkMatrices::NetworkMatrices(QWidget* parent)
-    : NetworkTwoFrameView(networkMatricesParams(), matrixFrame("fraGyro", "Gyro-Stabilized Matrix", gyroNames),
-                          matrixFrame("fraInstant", "Instantaneous Matrix", instantNames), parent)
+    : NetworkTwoFrameView(networkMatricesParams(),
+                          {"fraGyro",
+                           "Gyro-Stabilized Matrix",
+                           {{"txtGyroHeader", "Header", &txtGyroHeader},
+                            {"txtGyroTimerTicks", "Elapsed Ticks", &txtGyroTimerTicks},
+                            {"txtGyroCS", "Check Sum", &txtGyroCS}},
+                           3,
+                           {{"txtGyro11", "11", &txtGyro11},
+                            {"txtGyro12", "12", &txtGyro12},
+                            {"txtGyro13", "13", &txtGyro13},
+                            {"txtGyro21", "21", &txtGyro21},
+                            {"txtGyro22", "22", &txtGyro22},
+                            {"txtGyro23", "23", &txtGyro23},
+                            {"txtGyro31", "31", &txtGyro31},
+                            {"txtGyro32", "32", &txtGyro32},
+                            {"txtGyro33", "33", &txtGyro33}}},
+                          {"fraInstant",
+                           "Instantaneous Matrix",
+                           {{"txtInstantHeader", "Header", &txtInstantHeader},
+                            {"txtInstantTimerTicks", "Elapsed Ticks", &txtInstantTimerTicks},
+                            {"txtInstantCS", "Check Sum", &txtInstantCS}},
+                           3,
+                           {{"txtInstant11", "11", &txtInstant11},
+                            {"txtInstant12", "12", &txtInstant12},
+                            {"txtInstant13", "13", &txtInstant13},
+                            {"txtInstant21", "21", &txtInstant21},
+                            {"txtInstant22", "22", &txtInstant22},
+                            {"txtInstant23", "23", &txtInstant23},
+                            {"txtInstant31", "31", &txtInstant31},
+                            {"txtInstant32", "32", &txtInstant32},
+                            {"txtInstant33", "33", &txtInstant33}}},
+                          parent)
 {
-    QLineEdit** g[] = {&txtGyro11, &txtGyro12, &txtGyro13, &txtGyro21,     &txtGyro22,         &txtGyro23,
-                       &txtGyro31, &txtGyro32, &txtGyro33, &txtGyroHeader, &txtGyroTimerTicks, &txtGyroCS};
-    QLineEdit** in[] = {&txtInstant11, &txtInstant12,     &txtInstant13,         &txtInstant21,
-                        &txtInstant22, &txtInstant23,     &txtInstant31,         &txtInstant32,
-                        &txtInstant33, &txtInstantHeader, &txtInstantTimerTicks, &txtInstantCS};
-    for (int i = 0; i < 12; ++i) {
-        *g[i] = modeBoxes(0)[i];
-        *in[i] = modeBoxes(1)[i];
-    }
 }
 
 NetworkMatrices::~NetworkMatrices() = default;

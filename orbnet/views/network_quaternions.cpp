@@ -19,36 +19,28 @@ NetworkQuaternions::NetworkQuaternions(QWidget* parent)
     : NetworkTwoFrameView(networkQuaternionsParams(),
                           {"fraGyro",
                            "Gyro-Stabilized Quaternion",
-                           {{"txtGyroHeader", "Header"},
-                            {"txtGyroQuat0", "Stabilized Quaternion 0"},
-                            {"txtGyroQuat1", "Stabilized Quaternion 1"},
-                            {"txtGyroQuat2", "Stabilized Quaternion 2"},
-                            {"txtGyroQuat3", "Stabilized Quaternion 3"},
-                            {"txtGyroTimerTicks", "Elapsed Ticks"},
-                            {"txtGyroCS", "Check Sum"}},
+                           {{"txtGyroHeader", "Header", &txtGyroHeader},
+                            {"txtGyroQuat0", "Stabilized Quaternion 0", &txtGyroQuat0},
+                            {"txtGyroQuat1", "Stabilized Quaternion 1", &txtGyroQuat1},
+                            {"txtGyroQuat2", "Stabilized Quaternion 2", &txtGyroQuat2},
+                            {"txtGyroQuat3", "Stabilized Quaternion 3", &txtGyroQuat3},
+                            {"txtGyroTimerTicks", "Elapsed Ticks", &txtGyroTimerTicks},
+                            {"txtGyroCS", "Check Sum", &txtGyroCS}},
                            0,
                            {}},
                           {"fraInstant",
                            "Instantaneous Quaternion",
-                           {{"txtInstantHeader", "Header"},
-                            {"txtInstantQuat0", "Quaternion 0"},
-                            {"txtInstantQuat1", "Quaternion 1"},
-                            {"txtInstantQuat2", "Quaternion 2"},
-                            {"txtInstantQuat3", "Quaternion 3"},
-                            {"txtInstantTimerTicks", "Elapsed Ticks"},
-                            {"txtInstantCS", "Check Sum"}},
+                           {{"txtInstantHeader", "Header", &txtInstantHeader},
+                            {"txtInstantQuat0", "Quaternion 0", &txtInstantQuat0},
+                            {"txtInstantQuat1", "Quaternion 1", &txtInstantQuat1},
+                            {"txtInstantQuat2", "Quaternion 2", &txtInstantQuat2},
+                            {"txtInstantQuat3", "Quaternion 3", &txtInstantQuat3},
+                            {"txtInstantTimerTicks", "Elapsed Ticks", &txtInstantTimerTicks},
+                            {"txtInstantCS", "Check Sum", &txtInstantCS}},
                            0,
                            {}},
                           parent)
 {
-    QLineEdit** g[] = {&txtGyroHeader, &txtGyroQuat0,      &txtGyroQuat1, &txtGyroQuat2,
-                       &txtGyroQuat3,  &txtGyroTimerTicks, &txtGyroCS};
-    QLineEdit** in[] = {&txtInstantHeader, &txtInstantQuat0,      &txtInstantQuat1, &txtInstantQuat2,
-                        &txtInstantQuat3,  &txtInstantTimerTicks, &txtInstantCS};
-    for (int i = 0; i < 7; ++i) {
-        *g[i] = modeBoxes(0)[i];
-        *in[i] = modeBoxes(1)[i];
-    }
 }
 
 NetworkQuaternions::~NetworkQuaternions() = default;

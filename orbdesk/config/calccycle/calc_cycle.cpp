@@ -406,9 +406,6 @@ void CalcCycle::closeEvent(QCloseEvent* event)
 {
     walk_->stop();
     deadline_->disarm();
-    try {
-        MSComm1->setPortOpen(false);
-    } catch (const orbisk::AppError&) {
-    }
+    Communication::CloseQuietly({MSComm1});
     QWidget::closeEvent(event);
 }

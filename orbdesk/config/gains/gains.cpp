@@ -276,9 +276,6 @@ void Gains::closeEvent(QCloseEvent* event)
     // A window closed during an exchange leaves no busy pointer behind.
     if (busy_) QApplication::restoreOverrideCursor();
     busy_ = false;
-    try {
-        MSComm1->setPortOpen(false);
-    } catch (const orbisk::AppError&) {
-    }
+    Communication::CloseQuietly({MSComm1});
     QWidget::closeEvent(event);
 }

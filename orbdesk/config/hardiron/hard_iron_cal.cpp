@@ -481,11 +481,6 @@ void HardIronCal::closeEvent(QCloseEvent* event)
     // is free at once, not only when the window is deleted.
     collect_->shutDown();
     initDeadline_->disarm();
-    for (MSComm* c : {MSComm1, MSComm3}) {
-        try {
-            c->setPortOpen(false);
-        } catch (const orbisk::AppError&) {
-        }
-    }
+    Communication::CloseQuietly({MSComm1, MSComm3});
     QWidget::closeEvent(event);
 }

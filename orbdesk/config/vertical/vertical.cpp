@@ -256,11 +256,6 @@ void Vertical::closeEvent(QCloseEvent* event)
 {
     walk_->stop();
     deadline_->disarm();
-    for (MSComm* port : {MSComm1, MSComm2}) {
-        try {
-            port->setPortOpen(false);
-        } catch (const orbisk::AppError&) {
-        }
-    }
+    Communication::CloseQuietly({MSComm1, MSComm2});
     QWidget::closeEvent(event);
 }

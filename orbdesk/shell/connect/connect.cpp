@@ -288,14 +288,6 @@ void Connect::enableMainMenus()
     main->mnuDisplay->setEnabled(true);
 }
 
-void Connect::closeQuietly()
-{
-    try {
-        MSComm1->setPortOpen(false);
-    } catch (const AppError&) {
-    }
-}
-
 QString Connect::selectedRateText() const
 {
     if (optBaud19200->isChecked()) return QStringLiteral("19200");
@@ -354,7 +346,7 @@ bool Connect::onPort(int port, const QString& settings, const std::function<void
         MSComm1->setPortOpen(false);
         return true;
     } catch (const AppError&) {
-        closeQuietly();
+        Communication::CloseQuietly({MSComm1});
         return false;
     }
 }
@@ -429,7 +421,7 @@ bool Connect::ReadSensorInfo()
         block = DesktopEEPROM::ReadInput(*MSComm1);
         Communication::CloseCommPort(*MSComm1, this);
     } catch (const AppError&) {
-        closeQuietly();
+        Communication::CloseQuietly({MSComm1});
         return false;
     }
 

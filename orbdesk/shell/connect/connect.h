@@ -138,7 +138,6 @@ private:
     // One probe's use of MSComm1: port (and settings unless null), open, the
     // exchange, close. Any failure closes the port and gives False.
     bool onPort(int port, const QString& settings, const std::function<void()>& exchange);
-    void closeQuietly();
     QString settingsOfSelectedRate() const;
     QString selectedRateText() const;
 

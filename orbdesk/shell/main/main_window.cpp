@@ -193,10 +193,7 @@ void Main::SetToPolledMode()
     } catch (const orbisk::AppError& e) {
         // Release the port before the box: a control left holding it would
         // make every other window's open fail until the program ends.
-        try {
-            MSComm1->setPortOpen(false);
-        } catch (const orbisk::AppError&) {
-        }
+        Communication::CloseQuietly({MSComm1});
         General::SimpleErrorHandler(e, QStringLiteral("SetToPolledMode"), Screen::ActiveFormCaption());
     }
 }
