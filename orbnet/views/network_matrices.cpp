@@ -36,9 +36,8 @@ const char* const instantNames[12] = {"txtInstant11", "txtInstant12",     "txtIn
 
 NetworkViewParams networkMatricesParams()
 {
-    return NetworkViewParams::ofKind(orbisk::replies::Kind::Matrices,
-                                     QStringLiteral("NetworkMatrices"),
-                                     QStringLiteral("Orientation Matrix"), {5000, 5000});
+    return NetworkViewParams::ofKind<orbisk::replies::Kind::Matrices>(
+        QStringLiteral("NetworkMatrices"), QStringLiteral("Orientation Matrix"), {5000, 5000});
 }
 
 NetworkMatrices::NetworkMatrices(QWidget* parent)
