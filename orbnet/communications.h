@@ -24,6 +24,10 @@ namespace Communications {
 constexpr int FirstCode = 1;
 constexpr int LastCode = 14;
 
+// Whether a command code fits the first byte of a request beside a node
+// address: a larger one would ask for another command.
+constexpr bool Addressable(int code) { return code >= FirstCode && code <= LastCode; }
+
 // The first byte of a request: code * 16 + node (code 0x0E to node 3 is
 // 0xE3). Throws AppError 5 for a code outside 1..14 or a node outside 1..15.
 quint8 AddressByte(int code, int node);

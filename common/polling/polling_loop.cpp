@@ -208,8 +208,8 @@ void Loop::receive(int mode)
             if (options_.passOverPortNotOpen && e.number() == ErrorNumber::PortNotOpen) return;
             throw;
         }
-        // Decoders known by their names (the hard-iron collect's, orbnet's
-        // Get Temperature's) still read it there.
+        // The shared reply buffer holds every read, as every exchange's
+        // does; the host decodes the bytes it is handed.
         shared().ReplyBytes = read;
         if (!read.isEmpty())
             outage_ = false;   // the sensor answers

@@ -96,6 +96,11 @@ Reply decodeTemperature(const unsigned char* bytes, std::size_t size)
     return converted(bytes, size, TemperatureWords, [](int, double w) { return temperatureCelsius(w); });
 }
 
+Reply decodeHardIron(const unsigned char* bytes, std::size_t size, int words, double magGainScale)
+{
+    return converted(bytes, size, words, [magGainScale](int, double w) { return vectorValue(w, magGainScale); });
+}
+
 Reply decodeQuaternion(const unsigned char* bytes, std::size_t size)
 {
     return converted(bytes, size, QuaternionWords, [](int, double w) { return quaternionValue(w); });

@@ -50,6 +50,8 @@ constexpr int EulerAnglesWords = 3;
 constexpr int AnglesAccRateWords = 9;
 constexpr int QuatVecWords = 13;
 constexpr int TemperatureWords = 1;
+constexpr int HardIronCollectWords = 9;   // field, minimum, maximum X, Y, Z
+constexpr int HardIronComputeWords = 3;   // offset X, Y, Z
 constexpr int replyBytes(int words) { return 2 * words + 5; }
 
 // Decimals each value is rounded to (half to even).
@@ -106,5 +108,9 @@ Reply decodeNodeVectors(const unsigned char* bytes, std::size_t size, int quater
 
 // The temperature word (0x07) in Celsius.
 Reply decodeTemperature(const unsigned char* bytes, std::size_t size);
+
+// A hard-iron collect (0x41) or compute (0x42) reply of `words` words: each
+// in gauss, as a vector with the magnetometer's gain scale.
+Reply decodeHardIron(const unsigned char* bytes, std::size_t size, int words, double magGainScale);
 
 } // namespace orbisk::replies

@@ -1,17 +1,39 @@
 #pragma once
 
 #include "common/replies/decoders.h"
+#include "protocol/orbisk_protocol.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-// One table of the sampling reply kinds both programs poll: the commands, the
-// reply length (the protocol's), the pure decoder, and what a data-file row
-// of each program holds. A new reply kind is one entry here.
+// One table of the sampling reply kinds both programs poll: the commands
+// (commandsOf), the reply length (the protocol's), the pure decoder, and what
+// a data-file row of each program holds. A new reply kind is its commands and
+// one entry here.
 namespace orbisk::replies {
 
 enum class Kind { SensorBits, Vectors, Quaternions, Matrices, Angles, AnglesAccRate, QuatVec };
+
+// A kind's commands: its first mode's (the one of a one-mode kind), then its
+// second's (0: the kind has one mode). Known to the compiler, so that a
+// program can refuse at build time a kind it cannot ask for.
+constexpr std::array<unsigned char, 2> commandsOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::SensorBits: return {ORB_CMD_RAW_BITS, 0};
+    case Kind::Vectors: return {ORB_CMD_STAB_VECTORS, ORB_CMD_INST_VECTORS};
+    case Kind::Quaternions: return {ORB_CMD_STAB_QUATERNION, ORB_CMD_INST_QUATERNION};
+    case Kind::Matrices: return {ORB_CMD_STAB_MATRIX, ORB_CMD_INST_MATRIX};
+    case Kind::Angles: return {ORB_CMD_STAB_EULER, ORB_CMD_INST_EULER};
+    case Kind::AnglesAccRate: return {ORB_CMD_EULER_ACC_RATE, 0};
+    case Kind::QuatVec: return {ORB_CMD_QUAT_VECTORS, ORB_CMD_QUAT_INST_VECTORS};
+    }
+    return {0, 0};
+}
+
+constexpr int modeCountOf(Kind kind) { return commandsOf(kind)[1] ? 2 : 1; }
 
 // Bytes and the answering sensor's gain scales in, values out.
 using Decode = Reply (*)(const unsigned char* bytes, std::size_t size, const GainScales& gains);
@@ -45,15 +67,13 @@ struct RowLayout {
 struct ReplyKind {
     Kind kind;
     const char* name;
-    unsigned char gyroCommand;      // the one command of a one-mode kind
-    unsigned char instantCommand;   // 0: the kind has one mode
     int quaternionWords;            // quaternion words before the vectors of a network node's reply
     Decode decode;
     RowLayout orbdesk;
     RowLayout orbnet;
 
-    int modeCount() const { return instantCommand ? 2 : 1; }
-    unsigned char command(int mode) const { return mode == 0 ? gyroCommand : instantCommand; }
+    int modeCount() const { return modeCountOf(kind); }
+    unsigned char command(int mode) const { return commandsOf(kind)[std::size_t(mode)]; }
     // The reply length of a mode's command, from the protocol.
     int replyBytes(int mode) const;
 };

@@ -11,6 +11,13 @@ namespace {
 
 using replies::Reply;
 
+template <class Set, int N>
+double& member(Set& s, double Set::*const (&members)[N], int i)
+{
+    Q_ASSERT(i >= 0 && i < N);
+    return s.*members[i];
+}
+
 template <typename Decode, typename... Gains>
 Reply decode(Decode d, Gains... gains)
 {
@@ -18,7 +25,7 @@ Reply decode(Decode d, Gains... gains)
     return d(reinterpret_cast<const unsigned char*>(b.constData()), size_t(b.size()), gains...);
 }
 
-// The frame and the values (in reply order) into the shared state.
+// The frame and the values (in reply order) into their fields.
 bool store(const Reply& r, Frame frame, std::initializer_list<double*> targets)
 {
     if (!r.read) return false;
@@ -49,14 +56,14 @@ bool storeMatrix(const Reply& r, Frame frame, MatrixSet& m)
 
 bool storeAngles(const Reply& r, Frame frame)
 {
-    EulerAnglesSet& e = shared().EulerAngles;
+    EulerAnglesSet& e = decodedSets().EulerAngles;
     return store(r, frame, {&e.Roll, &e.Pitch, &e.Yaw});
 }
 
 // Both modes fill the instantaneous field and acceleration; the rate is the mode's.
 bool storeQuatVec(const Reply& r, Frame frame, QuaternionSet& q, Vector3Set& rate)
 {
-    SharedState& s = shared();
+    DecodedSets& s = decodedSets();
     Vector3Set& mag = s.InstantMagField;
     Vector3Set& acc = s.InstantAccel;
     return store(r, frame,
@@ -66,6 +73,42 @@ bool storeQuatVec(const Reply& r, Frame frame, QuaternionSet& q, Vector3Set& rat
 
 } // namespace
 
+double& RawSensorBitsSet::operator[](int i)
+{
+    static double RawSensorBitsSet::*const m[] = {
+        &RawSensorBitsSet::Mag1, &RawSensorBitsSet::Mag2,     &RawSensorBitsSet::Mag3,
+        &RawSensorBitsSet::Acc1, &RawSensorBitsSet::Acc2,     &RawSensorBitsSet::Acc3,
+        &RawSensorBitsSet::AngRate1, &RawSensorBitsSet::AngRate2, &RawSensorBitsSet::AngRate3};
+    return member(*this, m, i);
+}
+
+double& Vector3Set::operator[](int i)
+{
+    static double Vector3Set::*const m[] = {&Vector3Set::X, &Vector3Set::Y, &Vector3Set::Z};
+    return member(*this, m, i);
+}
+
+double& QuaternionSet::operator[](int i)
+{
+    static double QuaternionSet::*const m[] = {&QuaternionSet::q0, &QuaternionSet::q1,
+                                               &QuaternionSet::q2, &QuaternionSet::q3};
+    return member(*this, m, i);
+}
+
+double& MatrixSet::operator[](int i)
+{
+    static double MatrixSet::*const m[] = {&MatrixSet::M11, &MatrixSet::M21, &MatrixSet::M31,
+                                           &MatrixSet::M12, &MatrixSet::M22, &MatrixSet::M32,
+                                           &MatrixSet::M13, &MatrixSet::M23, &MatrixSet::M33};
+    return member(*this, m, i);
+}
+
+DecodedSets& decodedSets()
+{
+    static DecodedSets sets;
+    return sets;
+}
+
 replies::GainScales gainScales()
 {
     const SharedState& s = shared();
@@ -74,52 +117,54 @@ replies::GainScales gainScales()
 
 FrameFields frameFields(Frame frame)
 {
+    if (frame == Frame::Instant) {
+        DecodedSets& d = decodedSets();
+        return {d.InstantReplyHeader, d.InstantReplyTicks, d.InstantReplyChecksum, d.InstantReplySum};
+    }
     SharedState& s = shared();
-    if (frame == Frame::Instant)
-        return {s.InstantReplyHeader, s.InstantReplyTicks, s.InstantReplyChecksum, s.InstantReplySum};
     return {s.ReplyHeader, s.ReplyTicks, s.ReplyChecksum, s.ReplySum};
 }
 
 // Each kept for its name.
 bool DecodeSensorBitsReply()
 {
-    RawSensorBitsSet& b = shared().RawSensorBits;
+    RawSensorBitsSet& b = decodedSets().RawSensorBits;
     return store(decode(replies::decodeRawBits), Frame::Gyro,
                  {&b.Mag1, &b.Mag2, &b.Mag3, &b.Acc1, &b.Acc2, &b.Acc3, &b.AngRate1, &b.AngRate2, &b.AngRate3});
 }
 
 bool DecodeGyroVectorsReply()
 {
-    SharedState& s = shared();
+    DecodedSets& s = decodedSets();
     return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
                         s.CompAngRate);
 }
 
 bool DecodeInstantVectorsReply()
 {
-    SharedState& s = shared();
+    DecodedSets& s = decodedSets();
     return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
                         s.InstantAccel, s.InstantAngRate);
 }
 
 bool DecodeGyroQuaternionReply()
 {
-    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Gyro, shared().StabQuaternion);
+    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Gyro, decodedSets().StabQuaternion);
 }
 
 bool DecodeInstantQuaternionReply()
 {
-    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Instant, shared().InstantQuaternion);
+    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Instant, decodedSets().InstantQuaternion);
 }
 
 bool DecodeGyroMatrixReply()
 {
-    return storeMatrix(decode(replies::decodeMatrix), Frame::Gyro, shared().StabMatrix);
+    return storeMatrix(decode(replies::decodeMatrix), Frame::Gyro, decodedSets().StabMatrix);
 }
 
 bool DecodeInstantMatrixReply()
 {
-    return storeMatrix(decode(replies::decodeMatrix), Frame::Instant, shared().InstantMatrix);
+    return storeMatrix(decode(replies::decodeMatrix), Frame::Instant, decodedSets().InstantMatrix);
 }
 
 bool DecodeGyroAnglesReply()
@@ -134,7 +179,7 @@ bool DecodeInstantAnglesReply()
 
 bool DecodeAnglesAccRateReply()
 {
-    SharedState& s = shared();
+    DecodedSets& s = decodedSets();
     EulerAnglesSet& e = s.EulerAngles;
     Vector3Set& acc = s.InstantAccel;
     Vector3Set& rate = s.CompAngRate;
@@ -144,14 +189,14 @@ bool DecodeAnglesAccRateReply()
 
 bool DecodeGyroQuatVecReply()
 {
-    SharedState& s = shared();
+    DecodedSets& s = decodedSets();
     return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
                         s.CompAngRate);
 }
 
 bool DecodeInstantQuatVecReply()
 {
-    SharedState& s = shared();
+    DecodedSets& s = decodedSets();
     return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
                         s.InstantAngRate);
 }

@@ -33,7 +33,7 @@ public:
     QLineEdit* txtCSI;
 
     // The decoders known by these names, kept for them: those of
-    // orbisk::views, over shared().ReplyBytes and the shared sets (false
+    // orbisk::views, over shared().ReplyBytes into their own sets (false
     // also for a determinant of 0).
     bool DecodeGyroMatrixReply();
     bool DecodeInstantMatrixReply();

@@ -11,10 +11,9 @@ class QLineEdit;
 // elements are signed words / 8192, the vectors as the Vectors view's, all to
 // 4 decimals. Rows are of type "QuatVecs".
 //
-// Departures from the skeleton, all in the receive steps: a rejected read
-// drains the input while anything waits before the request goes again; a
-// read of more than 31 bytes nudges the frame window 50 twips to the right
-// and, after a 100 ms busy wait, back; a failure inside the step nudges the
+// Departures from the skeleton, all in the receive steps: a read of more
+// than 31 bytes nudges the frame window 50 twips to the right and, after a
+// 100 ms busy wait, back; a failure inside the step nudges the
 // same way first, then reports, and sends nothing. The nudge does nothing
 // while the frame window is maximised or minimised, or when there is none.
 // A stop empties both frames, the 0x12 frame first.

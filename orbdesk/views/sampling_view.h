@@ -75,8 +75,8 @@ struct SamplingViewParams {
 //     };
 //
 // Departures are flags of the parameters (no indicator, no elapsed time, no save
-// gate, a closed port passed over, a rejected read drained) and the hooks
-// startBegins, startSends, replyRead and receiveFails.
+// gate, a closed port passed over) and the hooks startBegins, startSends,
+// replyRead and receiveFails.
 //
 // Mode numbers: 0 is the gyro-stabilized mode (or the only mode), 1 the
 // instantaneous mode. A mode samples exactly while its item is checked;

@@ -17,8 +17,7 @@ class QLabel;
 //
 // A single-mode sampling view with the menu &File (&Sample, Return), no Save
 // or Capture Bias; every valid reply is shown and charted (no save gate),
-// no rows are written, a rejected read is not drained, a receive event after
-// a stop is passed over silently. fraShift is enabled exactly while sampling.
+// no rows are written, a receive event after a stop is passed over silently. fraShift is enabled exactly while sampling.
 // A start empties the boxes and the chart (x back to 0..200); a stop keeps
 // them, and the shift boxes keep their state. Return leaves saving alone.
 class SelfTest : public orbisk::views::SamplingView, public orbisk::views::RawBitsControls {

@@ -14,7 +14,7 @@ public:
     explicit SensorBits(QWidget* parent = nullptr);
 
     // The decoder known by this name, kept for it: orbisk::views's, over
-    // shared().ReplyBytes and the shared sets.
+    // shared().ReplyBytes into its own sets.
     bool DecodeSensorBitsReply();
     // Empties the twelve text boxes.
     void ClearSensorBitsFields();

@@ -44,7 +44,7 @@ public:
     QLineEdit* txtCSI;
 
     // The decoders known by these names, kept for them: those of
-    // orbisk::views, over shared().ReplyBytes and the shared sets.
+    // orbisk::views, over shared().ReplyBytes into their own sets.
     bool DecodeGyroVectorsReply();
     bool DecodeInstantVectorsReply();
 };

@@ -66,8 +66,9 @@ private:
 
 // orbnet's own shared state, beside the shell's: one record alive for the
 // whole run, read and written by the windows on the one user-interface
-// thread. The node tables and ActiveNodes change only when the detection's
-// OK takes a scan that found nodes. What belongs to one window (its polling
+// thread. The node tables and ActiveNodes change when the detection's OK
+// takes a scan that found nodes; the EEPROM map also writes a node's gain
+// scales into the tables after a write to that node. What belongs to one window (its polling
 // position, its row, its data file) is the window's own.
 struct NetworkState {
     NodeTables Nodes;

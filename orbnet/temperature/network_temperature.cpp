@@ -10,7 +10,6 @@
 #include "common/shell/form_parts.h"
 #include "common/shell/frame.h"
 #include "common/shell/general.h"
-#include "common/shell/shared_state.h"
 #include "orbnet/communications.h"
 #include "orbnet/network_main.h"
 #include "orbnet/node_boxes.h"
@@ -33,7 +32,6 @@
 #include <QVBoxLayout>
 
 using orbisk::AppError;
-using orbisk::shared;
 
 namespace {
 
@@ -192,17 +190,16 @@ void NetworkGetTemperature::setIndicator(int, bool lit)
     loop_->show(0);
 }
 
-bool NetworkGetTemperature::decode(int, const QByteArray&, orbisk::polling::Reply&)
+bool NetworkGetTemperature::decode(int, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    return DecodeTemperatureReply();
+    return DecodeTemperatureReply(bytes, reply.decoded);
 }
 
 void NetworkGetTemperature::accepted(const orbisk::polling::Reply& reply)
 {
     // The node that answered last is marked green, the one before black.
     marks_->want(reply.node);
-    TemperatureValue = orbisk::replies::temperatureCelsius(TemperatureValue);
-    shownDegrees_[std::size_t(reply.node)] = TemperatureValue;
+    shownDegrees_[std::size_t(reply.node)] = reply.decoded.values[0];
     loop_->show(0);
 }
 
@@ -215,19 +212,11 @@ void NetworkGetTemperature::draw(int)
     }
 }
 
-bool NetworkGetTemperature::DecodeTemperatureReply()
+bool NetworkGetTemperature::DecodeTemperatureReply(const QByteArray& bytes, orbisk::replies::Reply& out)
 {
-    const QByteArray& bytes = shared().ReplyBytes;
-    const orbisk::replies::Reply r = orbisk::replies::readFrame(
-        reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()),
-        orbisk::replies::TemperatureWords);
-    if (!r.read) return false;
-    shared().ReplyHeader = r.frame.header;
-    shared().ReplyTicks = r.frame.ticks;
-    shared().ReplyChecksum = r.frame.checksum;
-    shared().ReplySum = r.frame.sum;
-    TemperatureValue = r.values[0];
-    return r.frame.valid();
+    out = orbisk::replies::decodeTemperature(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                             std::size_t(bytes.size()));
+    return out.read && out.ok;
 }
 
 void NetworkGetTemperature::mnuReturn_Click()

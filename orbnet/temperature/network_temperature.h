@@ -68,9 +68,6 @@ public:
     int pollIndex() const;
     // The sampling loop: its own last-reply time, its display's pace.
     orbisk::polling::Loop& loop() const { return *loop_; }
-    // The temperature word of the last reply, its Celsius value once
-    // converted.
-    double TemperatureValue = 0;
 
     // The caption colour of an address's check box.
     QColor nodeColour(int address) const;
@@ -81,8 +78,9 @@ public:
     void refreshNodes();
     void mnuSample_Click();
     void MSComm1_OnComm();
-    // Splits ReplyBytes into the reply frame; true when the checksum matches.
-    bool DecodeTemperatureReply();
+    // The reply's bytes into `out` (the temperature in Celsius); true when
+    // the checksum matches.
+    static bool DecodeTemperatureReply(const QByteArray& bytes, orbisk::replies::Reply& out);
     void TimerSampling_Timer();
     void ClearTemperatures();
     void ResetNodeColours();

@@ -39,8 +39,8 @@ void follow(QLineEdit* box, CWKnob* dial)
 
 NetworkViewParams networkAnglesParams()
 {
-    return NetworkViewParams::ofKind(orbisk::replies::Kind::Angles, QStringLiteral("NetworkAngles"),
-                                     QStringLiteral("Euler Angles"), {5000, 5000});
+    return NetworkViewParams::ofKind<orbisk::replies::Kind::Angles>(
+        QStringLiteral("NetworkAngles"), QStringLiteral("Euler Angles"), {5000, 5000});
 }
 
 NetworkAngles::NetworkAngles(QWidget* parent)

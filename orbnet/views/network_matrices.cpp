@@ -10,9 +10,8 @@ namespace orbnet {
 
 NetworkViewParams networkMatricesParams()
 {
-    return NetworkViewParams::ofKind(orbisk::replies::Kind::Matrices,
-                                     QStringLiteral("NetworkMatrices"),
-                                     QStringLiteral("Orientation Matrix"), {5000, 5000});
+    return NetworkViewParams::ofKind<orbisk::replies::Kind::Matrices>(
+        QStringLiteral("NetworkMatrices"), QStringLiteral("Orientation Matrix"), {5000, 5000});
 }
 
 NetworkMatrices::NetworkMatrices(QWidget* parent)

@@ -10,9 +10,8 @@ namespace orbnet {
 
 NetworkViewParams networkQuaternionsParams()
 {
-    return NetworkViewParams::ofKind(orbisk::replies::Kind::Quaternions,
-                                     QStringLiteral("NetworkQuaternions"),
-                                     QStringLiteral("Quaternions"), {5000, 5000});
+    return NetworkViewParams::ofKind<orbisk::replies::Kind::Quaternions>(
+        QStringLiteral("NetworkQuaternions"), QStringLiteral("Quaternions"), {5000, 5000});
 }
 
 NetworkQuaternions::NetworkQuaternions(QWidget* parent)

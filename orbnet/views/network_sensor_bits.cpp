@@ -8,9 +8,8 @@ namespace orbnet {
 
 NetworkViewParams networkSensorBitsParams()
 {
-    NetworkViewParams p = NetworkViewParams::ofKind(orbisk::replies::Kind::SensorBits,
-                                                    QStringLiteral("NetworkSensorBits"),
-                                                    QStringLiteral("Sensor Bits"), {1000});
+    NetworkViewParams p = NetworkViewParams::ofKind<orbisk::replies::Kind::SensorBits>(
+        QStringLiteral("NetworkSensorBits"), QStringLiteral("Sensor Bits"), {1000});
     p.captureBias = false;
     return p;
 }

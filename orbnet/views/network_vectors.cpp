@@ -39,8 +39,8 @@ std::vector<Box> vectorBoxes(int mode)
 NetworkViewParams networkVectorsParams()
 {
     // A node's vectors: its gain scale of 0 is told.
-    return NetworkViewParams::ofKind(orbisk::replies::Kind::Vectors, QStringLiteral("NetworkVectors"),
-                                     QStringLiteral("Vectors"), {5000, 3000}, true);
+    return NetworkViewParams::ofKind<orbisk::replies::Kind::Vectors>(
+        QStringLiteral("NetworkVectors"), QStringLiteral("Vectors"), {5000, 3000}, true);
 }
 
 NetworkVectors::NetworkVectors(QWidget* parent)

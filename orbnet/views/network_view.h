@@ -3,11 +3,14 @@
 #include "common/panels/polling_window.h"
 #include "common/polling/polling_loop.h"
 #include "common/replies/reply_kinds.h"
+#include "orbnet/communications.h"
 #include "orbnet/nodes/network_state.h"
 
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,10 +64,24 @@ struct NetworkViewParams {
 
     // A view of a reply kind: its modes (commands, reply lengths and the
     // decoder, or a node's vectors) and its rows from the kind table; one
-    // watchdog interval per mode it polls (the first `n` of the kind's);
-    // Capture Bias with its watchdog of 3000 ms.
+    // watchdog interval per mode it polls (the first `N` of the kind's);
+    // Capture Bias with its watchdog of 3000 ms. A mode whose command the
+    // request byte cannot carry does not build.
+    template <orbisk::replies::Kind K, std::size_t N>
+    static NetworkViewParams ofKind(const QString& name, const QString& caption, const int (&watchdogMs)[N],
+                                    bool nodeVectors = false)
+    {
+        static_assert(N >= 1 && N <= std::size_t(orbisk::replies::modeCountOf(K)),
+                      "a network view polls the first one or both of its kind's modes");
+        static_assert(Communications::Addressable(orbisk::replies::commandsOf(K)[0]) &&
+                          (N < 2 || Communications::Addressable(orbisk::replies::commandsOf(K)[1])),
+                      "the network's request byte (code x 16 + node) carries command codes 1 to 14 only");
+        return ofKind(K, name, caption, QVector<int>(std::begin(watchdogMs), std::end(watchdogMs)), nodeVectors);
+    }
+
+private:
     static NetworkViewParams ofKind(orbisk::replies::Kind kind, const QString& name, const QString& caption,
-                                    const QVector<int>& watchdogMs, bool nodeVectors = false);
+                                    const QVector<int>& watchdogMs, bool nodeVectors);
 };
 
 // The network polling view skeleton: polls every active node in turn with

@@ -7,8 +7,8 @@ namespace orbnet {
 NetworkViewParams quatVectorsParams()
 {
     // A node's vectors: its gain scale of 0 is told.
-    return NetworkViewParams::ofKind(orbisk::replies::Kind::QuatVec, QStringLiteral("QuatVectors"),
-                                     QStringLiteral("Quaternion and Vectors"), {5000}, true);
+    return NetworkViewParams::ofKind<orbisk::replies::Kind::QuatVec>(
+        QStringLiteral("QuatVectors"), QStringLiteral("Quaternion and Vectors"), {5000}, true);
 }
 
 namespace {

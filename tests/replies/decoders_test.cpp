@@ -241,6 +241,25 @@ TEST(Decoders, NodeVectorsLeaveAKindWithGainZeroEmpty)
 
 } // namespace
 
+TEST(Decoders, HardIronInGauss)
+{
+    // Words as many as the reply carries.
+    const auto hardIron = [](const unsigned char* b, std::size_t n, const GainScales& g) {
+        return decodeHardIron(b, n, int(n - 5) / 2, g.mag);
+    };
+    check("hard iron", hardIron,
+          {
+              // The magnetometer's scale alone: 2000 / 32768000 = 1 / 16384; 512
+              // is a tie (0.03125), 1536 another.
+              {"collect", frame(0x41, {0x2000, 0xE000, 1, 512, 1536, 0x8000, 0x7FFF, 100, 0xFF9C}, 5),
+               {2000, 1000, 4000}, true, {0.5, -0.5, 0.0001, 0.0312, 0.0938, -2, 1.9999, 0.0061, -0.0061}},
+              {"compute", frame(0x42, {3, 0xFFFD, 10923}, 5), {1500, 0, 0}, true, {0.0001, -0.0001, 0.5}},
+              {"checksum spoilt: raw words", frame(0x42, {0xC000, 1, 2}, 5, +1), {2000, 2000, 2000}, false,
+               {0xC000, 1, 2}},
+              {"initialize: a frame alone", frame(0x40, {}, 5), {}, true, {}},
+          });
+}
+
 TEST(Decoders, TemperatureInCelsius)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "common/panels/warning_label.h"
 
+#include "common/replies/decoders.h"
 #include "common/shell/communication.h"
 #include "common/shell/form_activation.h"
 #include "common/shell/form_parts.h"
@@ -53,24 +54,12 @@ void report(const orbisk::AppError& e, const char* source)
     General::SimpleErrorHandler(e, QLatin1String(source), Screen::ActiveFormCaption());
 }
 
-unsigned wordAt(const QByteArray& r, int i)
+// A reply of `words` words in gauss, with the sensor's magnetometer gain scale.
+bool decodeField(const QByteArray& bytes, int words, orbisk::replies::Reply& out)
 {
-    return orb_word(reinterpret_cast<const unsigned char*>(r.constData()) + i);
-}
-
-// The frame of a framed reply into the shared reply fields; true when its
-// checksum matches.
-bool takeFrame(const QByteArray& r)
-{
-    orbisk::SharedState& s = shared();
-    const auto* p = reinterpret_cast<const unsigned char*>(r.constData());
-    const auto n = size_t(r.size());
-    if (n < 5) return false;
-    s.ReplyHeader = p[0];
-    s.ReplyTicks = orb_word(p + n - 4);
-    s.ReplyChecksum = orb_word(p + n - 2);
-    s.ReplySum = orb_checksum(p, n);
-    return s.ReplySum == s.ReplyChecksum;
+    out = orbisk::replies::decodeHardIron(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                          std::size_t(bytes.size()), words, shared().MagGainScale);
+    return out.read && out.ok;
 }
 
 } // namespace
@@ -297,12 +286,13 @@ void HardIronCal::MSComm1_OnComm()
 {
     initDeadline_->disarm();
     try {
-        shared().ReplyBytes = MSComm1->Input();
+        const QByteArray r = MSComm1->Input();
+        shared().ReplyBytes = r;
         Communication::CloseCommPort(*MSComm1, this);
-        const QByteArray r = shared().ReplyBytes;
+        orbisk::replies::Reply reply;
         if (r.size() != kInitReplyLength || quint8(r[0]) != ORB_CMD_HARD_IRON_INIT) {
             message(QLatin1String(kHeaderFailed));
-        } else if (VerifyInitReply()) {
+        } else if (VerifyInitReply(r, reply)) {
             message(EraseFlag ? QStringLiteral("Erase succeeded!") : QStringLiteral("Initialization succeeded!"));
         } else {
             message(EraseFlag ? QStringLiteral("Erase failed checksum!")
@@ -315,11 +305,9 @@ void HardIronCal::MSComm1_OnComm()
     }
 }
 
-bool HardIronCal::VerifyInitReply()
+bool HardIronCal::VerifyInitReply(const QByteArray& bytes, orbisk::replies::Reply& out)
 {
-    const QByteArray& r = shared().ReplyBytes;
-    if (r.size() != kInitReplyLength) return false;
-    return takeFrame(r);
+    return decodeField(bytes, 0, out);
 }
 
 // ---- The collect loop ----
@@ -349,39 +337,33 @@ void HardIronCal::showWarning(bool shown) { lblWarning->setVisible(shown); }
 
 void HardIronCal::setIndicator(int, bool lit) { LED->setValue(lit); }
 
-bool HardIronCal::decode(int, const QByteArray&, orbisk::polling::Reply&) { return DecodeCollectReply(); }
-
-void HardIronCal::accepted(const orbisk::polling::Reply&)
+bool HardIronCal::decode(int, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    const orbisk::SharedState& s = shared();
-    shownCollect_[0] = s.ReplyHeader;
-    for (int i = 0; i < 9; ++i) shownCollect_[1 + i] = Collected[i];
-    shownCollect_[10] = s.ReplyTicks;
-    shownCollect_[11] = s.ReplyChecksum;
+    return DecodeCollectReply(bytes, reply.decoded);
+}
+
+void HardIronCal::accepted(const orbisk::polling::Reply& reply)
+{
+    shownCollect_ = reply.decoded;
     collect_->show(0);
 }
 
 void HardIronCal::draw(int)
 {
-    QLineEdit* boxes[12] = {txtHeader,       txtMagFieldX,    txtMagFieldY,    txtMagFieldZ,
-                            txtMagFieldMinX, txtMagFieldMinY, txtMagFieldMinZ, txtMagFieldMaxX,
-                            txtMagFieldMaxY, txtMagFieldMaxZ, txtTimerTicks,   txtCS};
-    for (int i = 0; i < 12; ++i) boxes[i]->setText(NumberText::Plain(shownCollect_[i]));
+    using NumberText::Plain;
+    const orbisk::replies::Reply& r = shownCollect_;
+    txtHeader->setText(Plain(r.frame.header));
+    QLineEdit* values[orbisk::replies::HardIronCollectWords] = {
+        txtMagFieldX,    txtMagFieldY,    txtMagFieldZ,    txtMagFieldMinX, txtMagFieldMinY,
+        txtMagFieldMinZ, txtMagFieldMaxX, txtMagFieldMaxY, txtMagFieldMaxZ};
+    for (int i = 0; i < orbisk::replies::HardIronCollectWords; ++i) values[i]->setText(Plain(r.values[size_t(i)]));
+    txtTimerTicks->setText(Plain(r.frame.ticks));
+    txtCS->setText(Plain(r.frame.checksum));
 }
 
-// The reply in ReplyBytes, of exactly `length` bytes, into the reply frame;
-// when its checksum matches, its first `count` words scaled into out.
-bool HardIronCal::decodeScaled(int length, double* out, int count)
+bool HardIronCal::DecodeCollectReply(const QByteArray& bytes, orbisk::replies::Reply& out)
 {
-    const QByteArray& r = shared().ReplyBytes;
-    if (r.size() != length || !takeFrame(r)) return false;
-    for (int i = 0; i < count; ++i) out[i] = ScaledField(wordAt(r, 1 + 2 * i));
-    return true;
-}
-
-bool HardIronCal::DecodeCollectReply()
-{
-    return decodeScaled(kCollectReplyLength, Collected, 9);
+    return decodeField(bytes, orbisk::replies::HardIronCollectWords, out);
 }
 
 // ---- Compute ----
@@ -390,12 +372,6 @@ unsigned HardIronCal::VerticalFieldWord(double gauss)
 {
     const double w = NumberText::RoundHalfEven(Communication::SignedToUnsigned(gauss * 1000.0), 0);
     return unsigned(std::fmod(w, 65536.0));
-}
-
-double HardIronCal::ScaledField(unsigned word)
-{
-    return NumberText::RoundHalfEven(
-        shared().MagGainScale * Communication::UnsignedToSigned(double(word)) / ORB_VECTOR_DIVISOR, 4);
 }
 
 void HardIronCal::mnuCompute_Click()
@@ -425,19 +401,20 @@ void HardIronCal::mnuCompute_Click()
 void HardIronCal::MSComm3_OnComm()
 {
     try {
-        orbisk::SharedState& s = shared();
-        s.ReplyBytes = MSComm3->Input();
+        const QByteArray r = MSComm3->Input();
+        shared().ReplyBytes = r;
         Communication::CloseCommPort(*MSComm3, this);
-        const QByteArray r = s.ReplyBytes;
+        orbisk::replies::Reply reply;
         if (r.size() != kComputeReplyLength || quint8(r[0]) != ORB_CMD_HARD_IRON_COMPUTE) {
             message(QLatin1String(kHeaderFailed));
-        } else if (DecodeComputeReply()) {
-            txtHeader1->setText(NumberText::Plain(s.ReplyHeader));
-            txtHardIronOffsetX->setText(NumberText::Plain(Offsets[0]));
-            txtHardIronOffsetY->setText(NumberText::Plain(Offsets[1]));
-            txtHardIronOffsetZ->setText(NumberText::Plain(Offsets[2]));
-            txtTimerTicks1->setText(NumberText::Plain(s.ReplyTicks));
-            txtCS1->setText(NumberText::Plain(s.ReplyChecksum));
+        } else if (DecodeComputeReply(r, reply)) {
+            using NumberText::Plain;
+            txtHeader1->setText(Plain(reply.frame.header));
+            txtHardIronOffsetX->setText(Plain(reply.values[0]));
+            txtHardIronOffsetY->setText(Plain(reply.values[1]));
+            txtHardIronOffsetZ->setText(Plain(reply.values[2]));
+            txtTimerTicks1->setText(Plain(reply.frame.ticks));
+            txtCS1->setText(Plain(reply.frame.checksum));
             message(QStringLiteral("Compute Parameter succeeded!"));
         } else {
             message(QStringLiteral("Compute Parameter failed checksum!"));
@@ -448,9 +425,9 @@ void HardIronCal::MSComm3_OnComm()
     }
 }
 
-bool HardIronCal::DecodeComputeReply()
+bool HardIronCal::DecodeComputeReply(const QByteArray& bytes, orbisk::replies::Reply& out)
 {
-    return decodeScaled(kComputeReplyLength, Offsets, 3);
+    return decodeField(bytes, orbisk::replies::HardIronComputeWords, out);
 }
 
 // ---- Fields and return ----

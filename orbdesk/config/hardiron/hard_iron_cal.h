@@ -80,10 +80,6 @@ public:
     QAction* mnuReturn;
 
     bool EraseFlag = false;
-    // The nine collected values (field, minima, maxima) and the three
-    // offsets, in gauss.
-    double Collected[9] = {};
-    double Offsets[3] = {};
 
     void Form_Load();
     void Form_Activate();
@@ -91,14 +87,17 @@ public:
     void mnuErase_Click();
     void mnuInit_Click();
     void MSComm1_OnComm();
-    bool VerifyInitReply();
+    // Each reply's bytes (of the length its caller checked) into `out`:
+    // frame, and the values in gauss (field, minima, maxima; the offsets);
+    // true when the checksum matches.
+    static bool VerifyInitReply(const QByteArray& bytes, orbisk::replies::Reply& out);
     void mnuCollect_Click();
     void MSComm2_OnComm();
-    bool DecodeCollectReply();
+    static bool DecodeCollectReply(const QByteArray& bytes, orbisk::replies::Reply& out);
     void TimerSampling_Timer();
     void mnuCompute_Click();
     void MSComm3_OnComm();
-    bool DecodeComputeReply();
+    static bool DecodeComputeReply(const QByteArray& bytes, orbisk::replies::Reply& out);
     void ClearCollectFields();
     void ClearComputeFields();
     void mnuReturn_Click();
@@ -107,9 +106,6 @@ public:
     // 65536 when negative, rounded half to even, modulo 65536 (so -0.0005 up
     // to 0 gauss gives 0).
     static unsigned VerticalFieldWord(double gauss);
-    // A collect or compute word in gauss: MagGainScale x signed word /
-    // 32768000, rounded half to even to 4 decimals.
-    static double ScaledField(unsigned word);
 
     // Whether the last activation's gate failed.
     bool gateFailed() const { return gateFailed_; }
@@ -126,7 +122,6 @@ private:
     void idleItems();
     // While `running` runs: it checked and enabled, the other three disabled.
     void runningItems(QAction* running);
-    bool decodeScaled(int length, double* out, int count);
 
     // Initialize or erase got no answer: the items back, and the user told.
     void initUnanswered();
@@ -143,7 +138,7 @@ private:
 
     std::unique_ptr<orbisk::polling::OneSensor> collectRequest_;
     orbisk::polling::Loop* collect_ = nullptr;
-    double shownCollect_[12] = {};   // header, the nine values, ticks, checksum to draw
+    orbisk::replies::Reply shownCollect_;   // the collect reply to draw
     FormActivation* activation_;
     ReplyDeadline* initDeadline_;
     bool gateFailed_ = false;

@@ -1,6 +1,6 @@
 // DataTypeTable and the decoders by name: every (type, mode) from reply bytes
 // through its kind's decoder to its data-file row; the named decoders over
-// the shared state.
+// the shared reply buffer into their own sets.
 #include "common/shell/datafile.h"
 #include "common/shell/shared_state.h"
 #include "orbdesk/views/data_types.h"
@@ -24,19 +24,19 @@ namespace {
 constexpr double Untouched = -77777;
 
 // Every value set and both frames hold Untouched.
-void spoilSharedSets()
+void spoilDecodedSets()
 {
-    orbisk::SharedState& s = shared();
-    for (int i = 0; i < orbisk::RawSensorBitsSet::size; ++i) s.RawSensorBits[i] = Untouched;
-    for (orbisk::Vector3Set* v : {&s.StabMagField, &s.StabAccel, &s.CompAngRate, &s.InstantMagField, &s.InstantAccel,
-                                  &s.InstantAngRate})
+    DecodedSets& s = decodedSets();
+    for (int i = 0; i < RawSensorBitsSet::size; ++i) s.RawSensorBits[i] = Untouched;
+    for (Vector3Set* v : {&s.StabMagField, &s.StabAccel, &s.CompAngRate, &s.InstantMagField, &s.InstantAccel,
+                          &s.InstantAngRate})
         for (int i = 0; i < 3; ++i) (*v)[i] = Untouched;
-    for (orbisk::QuaternionSet* q : {&s.StabQuaternion, &s.InstantQuaternion})
+    for (QuaternionSet* q : {&s.StabQuaternion, &s.InstantQuaternion})
         for (int i = 0; i < 4; ++i) (*q)[i] = Untouched;
-    for (orbisk::MatrixSet* m : {&s.StabMatrix, &s.InstantMatrix})
+    for (MatrixSet* m : {&s.StabMatrix, &s.InstantMatrix})
         for (int i = 0; i < 9; ++i) (*m)[i] = Untouched;
     s.EulerAngles = {Untouched, Untouched, Untouched};
-    s.ReplyTicks = s.InstantReplyTicks = Untouched;
+    shared().ReplyTicks = s.InstantReplyTicks = Untouched;
 }
 
 // A valid reply of `bytes` bytes whose words all differ (and make an
@@ -129,42 +129,43 @@ TEST(Decoders, ByNameOnTheSharedStateWithoutAWindow)
 {
     orbtest::DesktopEnv env;
     orbisk::SharedState& s = shared();
+    DecodedSets& d = decodedSets();
     using viewtest::reply;
 
     s.ReplyBytes = reply(0x0B, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, 3);
     ASSERT_TRUE(DecodeGyroMatrixReply());
-    EXPECT_EQ(s.StabMatrix.M11, 0.25);
+    EXPECT_EQ(d.StabMatrix.M11, 0.25);
     EXPECT_EQ(s.ReplyTicks, 3);
 
     // D = 0: false, the elements / 8192 undivided.
     s.ReplyBytes = reply(0x0A, {0x2000, 0x4000, 0, 0, 0, 0, 0, 0, 0}, 4);
     EXPECT_FALSE(DecodeInstantMatrixReply());
-    EXPECT_EQ(s.InstantMatrix.M11, 1);
-    EXPECT_EQ(s.InstantMatrix.M21, 2);
+    EXPECT_EQ(d.InstantMatrix.M11, 1);
+    EXPECT_EQ(d.InstantMatrix.M21, 2);
 
     // A checksum that fails leaves the raw words in the set.
     s.ReplyBytes = reply(0x0E, {0x8000, 0x0800, 0xFFFF}, 9, +1);
     EXPECT_FALSE(DecodeGyroAnglesReply());
-    EXPECT_EQ(s.EulerAngles.Roll, 0x8000);
-    EXPECT_EQ(s.EulerAngles.Yaw, 0xFFFF);
+    EXPECT_EQ(d.EulerAngles.Roll, 0x8000);
+    EXPECT_EQ(d.EulerAngles.Yaw, 0xFFFF);
     s.ReplyBytes = reply(0x0D, {0x8000, 0x0800, 0xFFFF}, 9);
     EXPECT_TRUE(DecodeInstantAnglesReply());
-    EXPECT_EQ(s.EulerAngles.Roll, -180);
-    EXPECT_EQ(s.EulerAngles.Pitch, 11.2);
-    EXPECT_EQ(s.EulerAngles.Yaw, 0);
-    EXPECT_EQ(s.InstantReplyTicks, 9);
+    EXPECT_EQ(d.EulerAngles.Roll, -180);
+    EXPECT_EQ(d.EulerAngles.Pitch, 11.2);
+    EXPECT_EQ(d.EulerAngles.Yaw, 0);
+    EXPECT_EQ(d.InstantReplyTicks, 9);
 
     // The 0x0C reply fills the instantaneous field and acceleration but the
     // compensated rate; InstantAngRate is untouched.
     s.MagGainScale = s.AccelGainScale = s.GyroGainScale = 8192;
-    s.InstantAngRate = {5, 5, 5};
+    d.InstantAngRate = {5, 5, 5};
     s.ReplyBytes = reply(0x0C, {0x2000, 0xE000, 0, 0, 0x0FA0, 0, 0, 0, 0, 0xF060, 0x0064, 0, 0}, 0x1234);
     ASSERT_TRUE(DecodeGyroQuatVecReply());
-    EXPECT_EQ(s.StabQuaternion.q1, -1);
-    EXPECT_EQ(s.InstantMagField.X, 1);
-    EXPECT_EQ(s.InstantAccel.Z, -1);
-    EXPECT_EQ(s.CompAngRate.X, 0.025);
-    EXPECT_EQ(s.InstantAngRate.X, 5);
+    EXPECT_EQ(d.StabQuaternion.q1, -1);
+    EXPECT_EQ(d.InstantMagField.X, 1);
+    EXPECT_EQ(d.InstantAccel.Z, -1);
+    EXPECT_EQ(d.CompAngRate.X, 0.025);
+    EXPECT_EQ(d.InstantAngRate.X, 5);
 
     // Too short: false, nothing thrown.
     s.ReplyBytes = QByteArray("\x01\x00", 2);
@@ -176,7 +177,7 @@ TEST(Decoders, ByNameOnTheSharedStateWithoutAWindow)
 TEST(Decoders, FailedRepliesLeaveTheSetsAsReceived)
 {
     orbtest::DesktopEnv env;
-    orbisk::SharedState& s = shared();
+    DecodedSets& s = decodedSets();
     using viewtest::reply;
     auto set = [](auto& values) {
         std::vector<double> out;
@@ -205,8 +206,8 @@ TEST(Decoders, FailedRepliesLeaveTheSetsAsReceived)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        spoilSharedSets();
-        s.ReplyBytes = c.bytes;
+        spoilDecodedSets();
+        shared().ReplyBytes = c.bytes;
         EXPECT_FALSE(c.decode());
         EXPECT_EQ(c.values(), c.want);
         EXPECT_EQ(frameFields(c.frame).header, quint8(c.bytes[0]));

@@ -14,6 +14,7 @@
 #include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 #include "platform/qt/timer.h"
+#include "orbdesk/views/decoders.h"
 #include "orbdesk/views/vectors.h"
 #include "tests/common/support/view_test_support.h"
 
@@ -234,12 +235,13 @@ TEST_F(Skeleton, SaveGateCountsTicksAcrossTheWrap)
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
-// A reply is shown and saved from its own value: the shared value sets and
-// reply frame, which other windows keep, stay as they were.
+// A reply is shown and saved from its own value: the named decoders' value
+// sets and the shared reply frame stay as they were.
 TEST_F(Skeleton, AReplyIsShownAndSavedFromItsValueAndTheSharedStateStays)
 {
     orbisk::SharedState& s = shared();
-    s.StabMagField = {7, 7, 7};
+    orbisk::views::DecodedSets& d = orbisk::views::decodedSets();
+    d.StabMagField = {7, 7, 7};
     s.ReplyHeader = s.ReplyTicks = s.ReplyChecksum = s.ReplySum = 9;
     orbtest::FakeClock clock;
     clock.freezeCounter = true;
@@ -258,7 +260,7 @@ TEST_F(Skeleton, AReplyIsShownAndSavedFromItsValueAndTheSharedStateStays)
     // The time column is the reply's elapsed time.
     EXPECT_EQ(rows[0].section(',', 0, 0).toDouble(), 1.23);
 
-    EXPECT_EQ(s.StabMagField.X, 7);
+    EXPECT_EQ(d.StabMagField.X, 7);
     EXPECT_EQ((QList<double>{s.ReplyHeader, s.ReplyTicks, s.ReplyChecksum, s.ReplySum}),
               (QList<double>{9, 9, 9, 9}));
     EXPECT_TRUE(seam.boxes().isEmpty());

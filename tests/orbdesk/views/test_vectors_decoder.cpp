@@ -1,18 +1,21 @@
 // The Vectors view's decoders and the decoder frame under them.
 #include "tests/common/support/desktop_env.h"
 #include "common/shell/shared_state.h"
+#include "orbdesk/views/decoders.h"
 #include "orbdesk/views/vectors.h"
 #include "tests/common/support/view_test_support.h"
 
 #include <gtest/gtest.h>
 
 using orbisk::shared;
+using orbisk::views::decodedSets;
 using viewtest::reply;
 
 namespace {
 
 class VectorsDecoder : public ::testing::Test {
 protected:
+    void SetUp() override { decodedSets() = {}; }
     orbtest::DesktopEnv env;
     Vectors view;
 };
@@ -37,13 +40,14 @@ TEST_F(VectorsDecoder, WordsTimesGainOver32768000RoundedHalfToEven)
         shared().MagGainScale = shared().AccelGainScale = shared().GyroGainScale = c.gain;
         shared().ReplyBytes = reply(0x02, {c.word, 0, 0, 0, 0, 0, 0, 0, 0}, 7);
         ASSERT_TRUE(view.DecodeGyroVectorsReply()) << c.word;
-        EXPECT_EQ(shared().StabMagField.X, c.value) << c.word;
+        EXPECT_EQ(decodedSets().StabMagField.X, c.value) << c.word;
     }
 }
 
 TEST_F(VectorsDecoder, EachVectorTakesItsOwnGainAndSetsByMode)
 {
     orbisk::SharedState& s = shared();
+    orbisk::views::DecodedSets& d = decodedSets();
     s.MagGainScale = 1000;
     s.AccelGainScale = 2000;
     s.GyroGainScale = 4000;
@@ -52,26 +56,27 @@ TEST_F(VectorsDecoder, EachVectorTakesItsOwnGainAndSetsByMode)
     s.ReplyBytes = r;
     s.ReplyTicks = 11;
     ASSERT_TRUE(view.DecodeInstantVectorsReply());
-    EXPECT_EQ(s.InstantMagField.X, 0.5);
-    EXPECT_EQ(s.InstantAccel.Y, 1);
-    EXPECT_EQ(s.InstantAngRate.Y, 2);
-    EXPECT_EQ(s.InstantAngRate.Z, -2);
-    EXPECT_EQ(s.InstantReplyHeader, 3);
-    EXPECT_EQ(s.InstantReplyTicks, 0x1234);
-    EXPECT_EQ(s.InstantReplyChecksum, quint8(r[21]) * 256 + quint8(r[22]));
-    EXPECT_EQ(s.InstantReplySum, s.InstantReplyChecksum);
+    EXPECT_EQ(d.InstantMagField.X, 0.5);
+    EXPECT_EQ(d.InstantAccel.Y, 1);
+    EXPECT_EQ(d.InstantAngRate.Y, 2);
+    EXPECT_EQ(d.InstantAngRate.Z, -2);
+    EXPECT_EQ(d.InstantReplyHeader, 3);
+    EXPECT_EQ(d.InstantReplyTicks, 0x1234);
+    EXPECT_EQ(d.InstantReplyChecksum, quint8(r[21]) * 256 + quint8(r[22]));
+    EXPECT_EQ(d.InstantReplySum, d.InstantReplyChecksum);
     EXPECT_EQ(s.ReplyTicks, 11);   // the gyro-stabilized frame is not touched
-    EXPECT_EQ(s.StabMagField.X, 0);
+    EXPECT_EQ(d.StabMagField.X, 0);
 }
 
 TEST_F(VectorsDecoder, ChecksumMismatchLeavesTheRawWords)
 {
     orbisk::SharedState& s = shared();
+    const orbisk::views::DecodedSets& d = decodedSets();
     s.MagGainScale = 2000;
     s.ReplyBytes = reply(0x02, {0xC000, 1, 2, 3, 4, 5, 6, 7, 8}, 9, +1);
     EXPECT_FALSE(view.DecodeGyroVectorsReply());
-    EXPECT_EQ(s.StabMagField.X, 0xC000);
-    EXPECT_EQ(s.CompAngRate.Z, 8);
+    EXPECT_EQ(d.StabMagField.X, 0xC000);
+    EXPECT_EQ(d.CompAngRate.Z, 8);
     EXPECT_EQ(s.ReplyTicks, 9);
     EXPECT_EQ(s.ReplySum + 1, s.ReplyChecksum);
 

@@ -1,6 +1,7 @@
 // The hard-iron calibration window against the emulator.
 #include "orbdesk/config/hardiron/hard_iron_cal.h"
 #include "orbdesk/config/register_calibration.h"
+#include "common/replies/decoders.h"
 #include "common/shell/form_activation.h"
 #include "common/shell/frame.h"
 #include "orbdesk/shell/main/main_window.h"
@@ -257,7 +258,7 @@ TEST_F(HardIron, ComputeGivesTheSensorModelsOffsetsIn3DAnd2D)
         QLineEdit* boxes[3] = {w->txtHardIronOffsetX, w->txtHardIronOffsetY, w->txtHardIronOffsetZ};
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(sent[i], expected[i]) << i;
-            EXPECT_EQ(boxes[i]->text(), NumberText::Plain(HardIronCal::ScaledField(unsigned(expected[i]) & 0xFFFF)));
+            EXPECT_EQ(boxes[i]->text(), NumberText::Plain(orbisk::replies::vectorValue(expected[i] & 0xFFFF, shared().MagGainScale)));
         }
         EXPECT_EQ(w->txtHeader1->text(), QStringLiteral("66"));
         EXPECT_EQ(link.eepromWord(172), expected[0] & 0xFFFF);
