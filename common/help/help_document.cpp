@@ -68,14 +68,35 @@ bool isBlockLine(const QTextBlock& b)
     return b.blockFormat().hasProperty(QTextFormat::BlockCodeLanguage);
 }
 
-// The fixed-width face of this system, or an empty name when there is none.
+// A face whose glyphs really have one width. fontconfig's fixed-spacing flag
+// is no guide: Noto Sans Mono, "monospace" once ImageMagick or Ghostscript
+// brings it in, carries none, and an alias may name a proportional face.
+bool hasOneWidth(const QString& family)
+{
+    QFont font(family);
+    font.setPointSizeF(kBlockPoints);
+    if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0) return false;  // not installed
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(QLatin1Char('0'));
+    if (width <= 0) return false;
+    for (const QChar c : QStringLiteral("iWm.,- |"))
+        if (qAbs(metrics.horizontalAdvance(c) - width) > 0.01) return false;
+    return true;
+}
+
+// The fixed-width face for code: DejaVu Sans Mono, which the build's packages
+// bring, else what "monospace" names, else any installed face of one width;
+// empty when there is none.
 QString fixedFamily()
 {
-    QFont font(QStringLiteral("monospace"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    const QFontInfo info(font);
-    return info.fixedPitch() ? info.family() : QString();
+    QFont alias(QStringLiteral("monospace"));
+    alias.setStyleHint(QFont::TypeWriter);
+    QStringList candidates{QStringLiteral("DejaVu Sans Mono"), QFontInfo(alias).family(),
+                           QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    candidates += QFontDatabase().families();
+    for (const QString& family : candidates)
+        if (hasOneWidth(family)) return family;
+    return QString();
 }
 
 QTextCharFormat fixedFormat(const QString& family, double points)
@@ -191,7 +212,7 @@ QStringList prepare(QTextDocument& doc, const QString& markdown, const QString& 
     // Leave a hair for the layout's rounding.
     QStringList faults = placeImages(doc, folder, textWidth - 8);
     const QString family = fixedFamily();
-    if (family.isEmpty()) return faults << QStringLiteral("no fixed-width font for the example blocks");
+    if (family.isEmpty()) return faults << QStringLiteral("no fixed-width font for the example blocks: install fonts-dejavu-core");
     setInlineCode(doc, family);
     return faults + fitExampleBlocks(doc, family, textWidth);
 }

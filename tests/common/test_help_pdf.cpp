@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
 #include <QProcess>
@@ -27,6 +27,13 @@ QString readText(const QString& path)
 // 200 digits: no size of any font puts it on an A4 line.
 const std::string kEndlessNumber = QString("1234567890").repeated(20).toStdString();
 
+// Whether the face's glyphs have one width, whatever flags it carries.
+bool oneWidth(const QFont& font)
+{
+    const QFontMetricsF m(font);
+    return m.horizontalAdvance('i') == m.horizontalAdvance('W');
+}
+
 // What a reader of the laid-out document would find wrong with its example
 // blocks: a line broken in two, running past the text width, or set in a
 // proportional font.
@@ -44,7 +51,7 @@ QStringList blockFaults(QTextDocument& doc, double textWidth)
         else if (layout->position().x() + layout->lineAt(0).naturalTextWidth() > textWidth)
             faults << "runs past the text width: " + b.text();
         for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (!QFontInfo(it.fragment().charFormat().font()).fixedPitch())
+            if (!oneWidth(it.fragment().charFormat().font()))
                 faults << "proportional font: " + it.fragment().text();
     }
     return faults;
@@ -124,6 +131,34 @@ TEST(HelpDocument, TheProgramsHelpKeepsEveryBlockLineWholeOnThePage)
     }
 }
 
+// Runs helppdf on <folder>/doc/help.md, started from the folder above so
+// that the document's folder, not the working folder, resolves its paths.
+// Expects the build to fail naming complaint, or to succeed when complaint
+// is nullptr; returns the PDF built.
+QByteArray buildPdf(const QString& folder, const char* name, const char* complaint,
+                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    run.start(QStringLiteral(HELPPDF), {folder + "/doc/help.md", folder + "/out.pdf", "Title"});
+    if (!run.waitForFinished(60000)) {
+        ADD_FAILURE() << name << ": helppdf did not end";
+        return QByteArray();
+    }
+    const QByteArray err = run.readAllStandardError();
+    QFile out(folder + "/out.pdf");
+    const QByteArray pdf = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+    if (!complaint) {
+        EXPECT_EQ(run.exitCode(), 0) << name << ": " << err.toStdString();
+        EXPECT_TRUE(pdf.startsWith("%PDF-")) << name;
+    } else {
+        EXPECT_NE(run.exitCode(), 0) << name;
+        EXPECT_TRUE(err.contains(complaint)) << name << ": " << err.toStdString();
+    }
+    return pdf;
+}
+
 struct BuildCase {
     const char* name;
     std::string markdown;
@@ -149,20 +184,62 @@ TEST(HelpPdf, TakesPicturesByPathRelativeToTheDocumentAndRefusesABlockTooWide)
         ASSERT_TRUE(wide.save(folder + "/doc/pics/wide.png"));
         orbtest::writeFile(dir.file("doc/help.md"), c.markdown);
 
-        QProcess run;
-        // Started from elsewhere: the document's folder, not the working folder, resolves the path.
-        run.setWorkingDirectory(folder);
-        run.start(QStringLiteral(HELPPDF), {folder + "/doc/help.md", folder + "/out.pdf", "Title"});
-        ASSERT_TRUE(run.waitForFinished(60000)) << c.name;
-        const QByteArray err = run.readAllStandardError();
-        const QByteArray pdf = QFile::exists(folder + "/out.pdf") ? QByteArray::fromStdString(orbtest::readFile(dir.file("out.pdf"))) : QByteArray();
+        const QByteArray pdf = buildPdf(folder, c.name, c.complaint);
         if (!c.complaint) {
-            EXPECT_EQ(run.exitCode(), 0) << c.name << ": " << err.toStdString();
-            EXPECT_TRUE(pdf.startsWith("%PDF-")) << c.name;
             EXPECT_EQ(pdf.contains("/Subtype /Image"), QString::fromStdString(c.markdown).contains("![")) << c.name;
-        } else {
-            EXPECT_NE(run.exitCode(), 0) << c.name;
-            EXPECT_TRUE(err.contains(c.complaint)) << c.name << ": " << err.toStdString();
+        }
+    }
+}
+
+// A fontconfig set-up of the fonts installed (Debian's folder) with no
+// aliases but the case's own, and its own cache so that edits made when the
+// fonts are read take effect.
+std::string fontSetUp(const std::string& cache, const std::string& rules)
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+           "<dir>/usr/share/fonts</dir>\n<cachedir>" + cache + "</cachedir>\n" + rules + "</fontconfig>\n";
+}
+
+std::string monospaceIs(const char* family)
+{
+    return std::string("<alias binding=\"strong\"><family>monospace</family><prefer><family>") + family +
+           "</family></prefer></alias>\n";
+}
+
+struct FontCase {
+    const char* name;
+    std::string rules;
+    // What the failed build names; nullptr when the PDF is built.
+    const char* complaint;
+};
+
+TEST(HelpPdf, SetsTheExampleBlocksInAFaceOfOneWidthWhateverMonospaceNames)
+{
+    const FontCase cases[] = {
+        {"monospace names a proportional face", monospaceIs("DejaVu Sans"), nullptr},
+        // As Noto Sans Mono: one width, but no fixed-spacing flag.
+        {"the fixed-width face carries no flag",
+         monospaceIs("DejaVu Sans Mono") +
+             "<match target=\"scan\"><test name=\"family\"><string>DejaVu Sans Mono</string></test>"
+             "<edit name=\"spacing\" mode=\"assign\"><const>proportional</const></edit></match>\n",
+         nullptr},
+        {"no face of one width installed",
+         monospaceIs("DejaVu Sans") +
+             "<selectfont><rejectfont><glob>*</glob></rejectfont>"
+             "<acceptfont><glob>*/DejaVuSans.ttf</glob></acceptfont></selectfont>\n",
+         "install fonts-dejavu-core"},
+    };
+    for (const FontCase& c : cases) {
+        orbtest::TempDir dir("helpfonts");
+        const QString folder = QString::fromStdString(dir.path());
+        orbtest::writeFile(dir.file("fonts.conf"), fontSetUp(dir.file("cache"), c.rules));
+        QDir(folder).mkpath("doc");
+        orbtest::writeFile(dir.file("doc/help.md"), "# Title\n\nRows of `a` and `b`:\n\n    a,b\n    1,2\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FONTCONFIG_FILE", folder + "/fonts.conf");
+        const QByteArray pdf = buildPdf(folder, c.name, c.complaint, env);
+        if (!c.complaint) {
+            EXPECT_TRUE(pdf.contains("DejaVuSansMono")) << c.name;
         }
     }
 }
