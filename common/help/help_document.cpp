@@ -1,5 +1,6 @@
 #include "common/help/help_document.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -8,13 +9,21 @@
 #include <QImage>
 #include <QPair>
 #include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 #include <QVector>
+
+#include <algorithm>
+#include <climits>
 
 namespace orbisk::help {
 
@@ -27,6 +36,13 @@ constexpr double kInlineCodePoints = 10.0;
 // text out again at its own resolution, where a glyph may come out a shade
 // wider.
 constexpr double kFitShare = 0.97;
+// The margin round the text, 2 cm in layout units (1/96 inch), as print()
+// keeps it; the layout scales it to the device.
+constexpr int kPageMargin = int((2 / 2.54) * 96.0);
+// A table whose longest words do not fit side by side shrinks down to this.
+constexpr double kSmallestTablePoints = 7.0;
+// Keeps the words on either side together: draws nothing and is not copied.
+constexpr QChar kWordJoiner(0x2060);
 
 // Loads every picture of the document from the document's folder and fits it
 // to the text width.
@@ -68,14 +84,35 @@ bool isBlockLine(const QTextBlock& b)
     return b.blockFormat().hasProperty(QTextFormat::BlockCodeLanguage);
 }
 
-// The fixed-width face of this system, or an empty name when there is none.
+// A face whose glyphs really have one width. fontconfig's fixed-spacing flag
+// is no guide: Noto Sans Mono, "monospace" once ImageMagick or Ghostscript
+// brings it in, carries none, and an alias may name a proportional face.
+bool hasOneWidth(const QString& family)
+{
+    QFont font(family);
+    font.setPointSizeF(kBlockPoints);
+    if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0) return false;  // not installed
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(QLatin1Char('0'));
+    if (width <= 0) return false;
+    for (const QChar c : QStringLiteral("iWm.,- |"))
+        if (qAbs(metrics.horizontalAdvance(c) - width) > 0.01) return false;
+    return true;
+}
+
+// The fixed-width face for code: DejaVu Sans Mono, which the build's packages
+// bring, else what "monospace" names, else any installed face of one width;
+// empty when there is none.
 QString fixedFamily()
 {
-    QFont font(QStringLiteral("monospace"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    const QFontInfo info(font);
-    return info.fixedPitch() ? info.family() : QString();
+    QFont alias(QStringLiteral("monospace"));
+    alias.setStyleHint(QFont::TypeWriter);
+    QStringList candidates{QStringLiteral("DejaVu Sans Mono"), QFontInfo(alias).family(),
+                           QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    candidates += QFontDatabase().families();
+    for (const QString& family : candidates)
+        if (hasOneWidth(family)) return family;
+    return QString();
 }
 
 QTextCharFormat fixedFormat(const QString& family, double points)
@@ -169,14 +206,162 @@ QStringList fitExampleBlocks(QTextDocument& doc, const QString& family, double t
     return faults;
 }
 
+// The tables of the document, outermost first.
+QVector<QTextTable*> tables(const QTextDocument& doc)
+{
+    QVector<QTextTable*> found;
+    QVector<QTextFrame*> frames{doc.rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame* frame = frames.takeFirst();
+        if (auto* table = qobject_cast<QTextTable*>(frame)) found.push_back(table);
+        frames += frame->childFrames().toVector();
+    }
+    return found;
+}
+
+QVector<QTextBlock> cellBlocks(const QTextTable& table)
+{
+    QVector<QTextBlock> blocks;
+    for (int row = 0; row < table.rows(); ++row)
+        for (int column = 0; column < table.columns(); ++column) {
+            const QTextTableCell cell = table.cellAt(row, column);
+            if (cell.row() != row || cell.column() != column) continue;  // spanned
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+                if (it.currentBlock().isValid()) blocks.push_back(it.currentBlock());
+        }
+    return blocks;
+}
+
+// A table cell wraps at spaces only: "AnglesAccRateVector" is never cut,
+// nor "Retry/Cancel" after its slash. Where the line breaker would allow a
+// break after anything but a space, a word joiner forbids it.
+void joinWordsInCells(QTextDocument& doc)
+{
+    QVector<int> joins;  // document positions
+    for (const QTextTable* table : tables(doc))
+        for (const QTextBlock& b : cellBlocks(*table)) {
+            const QString text = b.text();
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+            for (int at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary())
+                if ((breaks.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity) && !text[at - 1].isSpace())
+                    joins.push_back(b.position() + at);
+        }
+    // From the end, so that each insertion leaves the positions before it.
+    std::sort(joins.begin(), joins.end());
+    QTextCursor c(&doc);
+    for (auto it = joins.crbegin(); it != joins.crend(); ++it) {
+        c.setPosition(*it);
+        c.insertText(QString(kWordJoiner));
+    }
+}
+
+bool tooWide(const QTextDocument& doc, QTextTable& table, double room)
+{
+    return doc.documentLayout()->frameBoundingRect(&table).width() > room + 0.5;
+}
+
+// A column is as wide as its longest word; where those do not fit side by
+// side the table's text gets smaller, in half points.
+QStringList fitTables(QTextDocument& doc, double textWidth)
+{
+    const double room = textWidth * kFitShare;
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(room);
+    QStringList faults;
+    for (QTextTable* table : tables(doc)) {
+        for (double points = kBodyPoints - 0.5; points >= kSmallestTablePoints && tooWide(doc, *table, room);
+             points -= 0.5) {
+            QTextCursor c = table->firstCursorPosition();
+            c.setPosition(table->lastPosition(), QTextCursor::KeepAnchor);
+            QTextCharFormat smaller;
+            smaller.setFontPointSize(points);
+            c.mergeCharFormat(smaller);
+        }
+        if (tooWide(doc, *table, room))
+            faults << QStringLiteral("a table is wider than the page even at %1 pt: \"%2\"")
+                          .arg(kSmallestTablePoints)
+                          .arg(table->cellAt(0, 0).firstCursorPosition().block().text());
+    }
+    return faults;
+}
+
+// What the page breaks are chosen by: one heading, one table, one example
+// block (its lines together), or one other block.
+struct Piece {
+    enum Kind { Heading, Table, Example, Other } kind;
+    QTextBlock first;                // the block a break goes before (not for a table)
+    QTextTable* table = nullptr;
+    QVector<QTextBlock> blocks;      // every block of the piece, in order
+};
+
+QVector<Piece> pieces(const QTextDocument& doc)
+{
+    QVector<Piece> found;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+            found.push_back({Piece::Table, QTextBlock(), table, cellBlocks(*table)});
+            continue;
+        }
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid()) continue;
+        if (isBlockLine(b) && !found.isEmpty() && found.last().kind == Piece::Example &&
+            found.last().blocks.last().next() == b) {
+            found.last().blocks.push_back(b);
+            continue;
+        }
+        const Piece::Kind kind = b.blockFormat().headingLevel() > 0 ? Piece::Heading
+                                 : isBlockLine(b)                    ? Piece::Example
+                                                                     : Piece::Other;
+        found.push_back({kind, b, nullptr, {b}});
+    }
+    return found;
+}
+
+// The pages a piece's lines are set on, first and last.
+QPair<int, int> pagesOf(const QTextDocument& doc, const Piece& piece)
+{
+    const double height = doc.pageSize().height();
+    int first = INT_MAX, last = -1;
+    for (const QTextBlock& b : piece.blocks) {
+        const QTextLayout* layout = b.layout();
+        // The block's rectangle starts at its layout's origin, even where the
+        // page break has moved its first line down.
+        const double top = doc.documentLayout()->blockBoundingRect(b).top();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const int page = int((top + layout->lineAt(i).rect().center().y()) / height);
+            first = qMin(first, page);
+            last = qMax(last, page);
+        }
+    }
+    return {first, last};
+}
+
+bool breaksBefore(const Piece& piece)
+{
+    const auto policy = piece.table ? piece.table->format().pageBreakPolicy() : piece.first.blockFormat().pageBreakPolicy();
+    return policy & QTextFormat::PageBreak_AlwaysBefore;
+}
+
+void setBreakBefore(const Piece& piece, bool on)
+{
+    const auto policy = on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto;
+    if (piece.table) {
+        QTextTableFormat f = piece.table->format();
+        f.setPageBreakPolicy(policy);
+        piece.table->setFormat(f);
+        return;
+    }
+    QTextBlockFormat f;
+    f.setPageBreakPolicy(policy);
+    QTextCursor(piece.first).mergeBlockFormat(f);
+}
+
 } // namespace
 
 double a4TextWidth()
 {
     const double paper = QPageSize(QPageSize::A4).size(QPageSize::Inch).width() * 96.0;
-    // print()'s margin, as it computes it.
-    const int margin = int((2 / 2.54) * 96.0);
-    return paper - 2 * margin;
+    return paper - 2 * kPageMargin;
 }
 
 QStringList prepare(QTextDocument& doc, const QString& markdown, const QString& folder, double textWidth)
@@ -191,9 +376,80 @@ QStringList prepare(QTextDocument& doc, const QString& markdown, const QString& 
     // Leave a hair for the layout's rounding.
     QStringList faults = placeImages(doc, folder, textWidth - 8);
     const QString family = fixedFamily();
-    if (family.isEmpty()) return faults << QStringLiteral("no fixed-width font for the example blocks");
+    if (family.isEmpty()) return faults << QStringLiteral("no fixed-width font for the example blocks: install fonts-dejavu-core");
     setInlineCode(doc, family);
-    return faults + fitExampleBlocks(doc, family, textWidth);
+    faults += fitExampleBlocks(doc, family, textWidth);
+    // A word longer than its line stays whole (and shows); Qt would cut it.
+    QTextOption wrap = doc.defaultTextOption();
+    wrap.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(wrap);
+    joinWordsInCells(doc);
+    return faults + fitTables(doc, textWidth);
+}
+
+int paginate(QTextDocument& doc, QPagedPaintDevice& device)
+{
+    doc.documentLayout()->setPaintDevice(&device);
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setMargin(kPageMargin);
+    doc.rootFrame()->setFrameFormat(root);
+    doc.setPageSize(QSizeF(device.width(), device.height()));
+
+    const QVector<Piece> all = pieces(doc);
+    // A piece moved, or found too long to move: looked at no more.
+    QVector<bool> settled(all.size(), false);
+    for (;;) {
+        doc.documentLayout()->documentSize();  // lays it out
+        // The first piece out of place: a heading on another page than what
+        // follows it, a table or example block over two pages.
+        int wrong = -1;
+        for (int i = 0; i < all.size() && wrong < 0; ++i) {
+            if (settled[i]) continue;
+            const QPair<int, int> pages = pagesOf(doc, all[i]);
+            const bool alone = all[i].kind == Piece::Heading && i + 1 < all.size() &&
+                               pages.second < pagesOf(doc, all[i + 1]).first;
+            const bool split = all[i].kind != Piece::Heading && all[i].kind != Piece::Other && pages.first < pages.second;
+            if (alone || split) wrong = i;
+        }
+        if (wrong < 0) break;
+        // It goes to the next page with the headings just above it.
+        int start = wrong;
+        while (start > 0 && all[start - 1].kind == Piece::Heading) --start;
+        settled[wrong] = true;
+        if (breaksBefore(all[start])) continue;  // already at the top of a page: it is longer than one
+        setBreakBefore(all[start], true);
+        if (all[wrong].kind == Piece::Heading) continue;
+        doc.documentLayout()->documentSize();
+        // Longer than a page: it stays where it was, over two.
+        if (pagesOf(doc, all[wrong]).first < pagesOf(doc, all[wrong]).second) setBreakBefore(all[start], false);
+    }
+    return doc.pageCount();
+}
+
+void printPages(const QTextDocument& doc, QPagedPaintDevice& device)
+{
+    QPainter painter(&device);
+    const QSizeF page = doc.pageSize();
+    const double margin = kPageMargin * device.logicalDpiY() / 96.0;
+    const QFont numberFont(doc.defaultFont(), &device);
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0) device.newPage();
+        const QRectF view(QPointF(0, i * page.height()), page);
+        painter.save();
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+        // The page's number below the text, at its right edge.
+        painter.setFont(numberFont);
+        const QString number = QString::number(i + 1);
+        painter.drawText(QPointF(page.width() - margin - painter.fontMetrics().horizontalAdvance(number),
+                                 page.height() - margin + painter.fontMetrics().ascent() + 5 * device.logicalDpiY() / 72.0),
+                         number);
+    }
 }
 
 } // namespace orbisk::help

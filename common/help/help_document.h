@@ -5,6 +5,7 @@
 // set in a fixed-width font with every line kept whole.
 #include <QStringList>
 
+class QPagedPaintDevice;
 class QTextDocument;
 
 namespace orbisk::help {
@@ -15,9 +16,8 @@ namespace orbisk::help {
 constexpr double kBlockPoints = 9.5;
 constexpr double kSmallestBlockPoints = 7.0;
 
-// The text width of an A4 page printed by QTextDocument::print() on a writer
-// without margins of its own (print() keeps 2 cm round the text), in layout
-// units (1/96 inch).
+// The text width of an A4 page laid out by paginate() (2 cm round the text),
+// in layout units (1/96 inch).
 double a4TextWidth();
 
 // Reads markdown into doc with the body's font, loads its pictures from
@@ -25,6 +25,17 @@ double a4TextWidth();
 // blocks to textWidth. Returns what is wrong (a picture that cannot be read,
 // a block line too long for the page), one line each; empty when the
 // document can be printed.
+// Table cells wrap at spaces only, and a table whose longest words do not
+// fit side by side is set smaller.
 QStringList prepare(QTextDocument& doc, const QString& markdown, const QString& folder, double textWidth);
+
+// Lays the prepared doc out on device's pages, 2 cm round the text, and
+// moves to the next page a heading that would end a page, and a table or
+// example block that would run over two pages but fits on one. Returns the
+// number of pages.
+int paginate(QTextDocument& doc, QPagedPaintDevice& device);
+
+// Prints doc, as paginate() laid it out, onto device, the pages numbered.
+void printPages(const QTextDocument& doc, QPagedPaintDevice& device);
 
 } // namespace orbisk::help

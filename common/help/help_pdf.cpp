@@ -39,10 +39,11 @@ int main(int argc, char** argv)
     pdf.setTitle(QString::fromLocal8Bit(argv[3]));
     pdf.setCreator(QStringLiteral("helppdf"));
     pdf.setPageSize(QPageSize(QPageSize::A4));
-    // print() keeps its own 2 cm round the text and numbers the pages in it.
+    // The builder keeps its own 2 cm round the text and numbers the pages in it.
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     pdf.setResolution(300);
-    doc.print(&pdf);
+    orbisk::help::paginate(doc, pdf);
+    orbisk::help::printPages(doc, pdf);
     if (!QFile::exists(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "helppdf: %s was not written\n", argv[2]);
         return 1;

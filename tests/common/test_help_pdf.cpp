@@ -7,14 +7,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontInfo>
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +33,13 @@ QString readText(const QString& path)
 
 // 200 digits: no size of any font puts it on an A4 line.
 const std::string kEndlessNumber = QString("1234567890").repeated(20).toStdString();
+
+// Whether the face's glyphs have one width, whatever flags it carries.
+bool oneWidth(const QFont& font)
+{
+    const QFontMetricsF m(font);
+    return m.horizontalAdvance('i') == m.horizontalAdvance('W');
+}
 
 // What a reader of the laid-out document would find wrong with its example
 // blocks: a line broken in two, running past the text width, or set in a
@@ -44,7 +58,7 @@ QStringList blockFaults(QTextDocument& doc, double textWidth)
         else if (layout->position().x() + layout->lineAt(0).naturalTextWidth() > textWidth)
             faults << "runs past the text width: " + b.text();
         for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (!QFontInfo(it.fragment().charFormat().font()).fixedPitch())
+            if (!oneWidth(it.fragment().charFormat().font()))
                 faults << "proportional font: " + it.fragment().text();
     }
     return faults;
@@ -124,6 +138,218 @@ TEST(HelpDocument, TheProgramsHelpKeepsEveryBlockLineWholeOnThePage)
     }
 }
 
+// Runs helppdf on <folder>/doc/help.md, started from the folder above so
+// that the document's folder, not the working folder, resolves its paths.
+// Expects the build to fail naming complaint, or to succeed when complaint
+// is nullptr; returns the PDF built.
+QByteArray buildPdf(const QString& folder, const char* name, const char* complaint,
+                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    run.start(QStringLiteral(HELPPDF), {folder + "/doc/help.md", folder + "/out.pdf", "Title"});
+    if (!run.waitForFinished(60000)) {
+        ADD_FAILURE() << name << ": helppdf did not end";
+        return QByteArray();
+    }
+    const QByteArray err = run.readAllStandardError();
+    QFile out(folder + "/out.pdf");
+    const QByteArray pdf = out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+    if (!complaint) {
+        EXPECT_EQ(run.exitCode(), 0) << name << ": " << err.toStdString();
+        EXPECT_TRUE(pdf.startsWith("%PDF-")) << name;
+    } else {
+        EXPECT_NE(run.exitCode(), 0) << name;
+        EXPECT_TRUE(err.contains(complaint)) << name << ": " << err.toStdString();
+    }
+    return pdf;
+}
+
+// A document prepared and laid out on the A4 pages helppdf prints.
+struct Pages {
+    QBuffer out;
+    QPdfWriter writer{&out};
+    QTextDocument doc;
+    QStringList faults;
+
+    explicit Pages(const QString& markdown, const QString& folder = QString())
+    {
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        writer.setResolution(300);
+        faults = orbisk::help::prepare(doc, markdown, folder, orbisk::help::a4TextWidth());
+        orbisk::help::paginate(doc, writer);
+    }
+};
+
+// The pages of a block's lines, first and last.
+QPair<int, int> linePages(const QTextDocument& doc, const QTextBlock& b)
+{
+    const double top = doc.documentLayout()->blockBoundingRect(b).top();
+    const QTextLayout* layout = b.layout();
+    const auto page = [&](int line) {
+        return int((top + layout->lineAt(line).rect().center().y()) / doc.pageSize().height());
+    };
+    return {page(0), page(layout->lineCount() - 1)};
+}
+
+// Each top-level piece of the document: a block, or a table's blocks.
+QVector<QVector<QTextBlock>> topLevel(const QTextDocument& doc)
+{
+    QVector<QVector<QTextBlock>> found;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+            found.push_back({});
+            for (QTextBlock b = table->firstCursorPosition().block();
+                 b.isValid() && b.position() < table->lastPosition(); b = b.next())
+                found.last().push_back(b);
+        } else if (it.currentBlock().isValid()) {
+            found.push_back({it.currentBlock()});
+        }
+    }
+    return found;
+}
+
+// What a reader would find wrong with the pages: a heading at the foot of a
+// page, its text on the next; a table or an example block over two pages
+// though it fits on one, or moved to the next though it does not; a table
+// cell's word broken over two lines, or running out of its cell.
+QStringList pageFaults(const QTextDocument& doc)
+{
+    QStringList faults;
+    const auto pieces = topLevel(doc);
+    const auto first = [&](const QVector<QTextBlock>& piece) { return linePages(doc, piece.first()).first; };
+    const auto last = [&](const QVector<QTextBlock>& piece) { return linePages(doc, piece.last()).second; };
+    for (int i = 0; i + 1 < pieces.size(); ++i)
+        if (pieces[i].size() == 1 && pieces[i][0].blockFormat().headingLevel() > 0 && last(pieces[i]) < first(pieces[i + 1]))
+            faults << "heading at the foot of page " + QString::number(last(pieces[i]) + 1) + ": " + pieces[i][0].text();
+    const double margin = doc.rootFrame()->frameFormat().margin() * 300 / 96.0;
+    const double pageHeight = doc.pageSize().height() - 2 * margin;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const bool table = pieces[i].size() > 1 || doc.frameAt(pieces[i][0].position()) != doc.rootFrame();
+        const bool example = pieces[i][0].blockFormat().hasProperty(QTextFormat::BlockCodeLanguage);
+        if (!table && !example) continue;
+        int j = i;  // an example block's lines are pieces of their own
+        while (example && j + 1 < pieces.size() && pieces[j + 1][0].blockFormat().hasProperty(QTextFormat::BlockCodeLanguage)) ++j;
+        const QRectF top = doc.documentLayout()->blockBoundingRect(pieces[i].first());
+        const QRectF bottom = doc.documentLayout()->blockBoundingRect(pieces[j].last());
+        const bool fits = bottom.bottom() - top.top() < pageHeight * 0.9;
+        // Longer than a page, it runs on from the text before: a page left half empty would gain nothing.
+        if (!fits && i > 0 && last(pieces[i - 1]) < first(pieces[i])) {
+            const QTextBlock before = pieces[i - 1].last();
+            const double end = doc.documentLayout()->blockBoundingRect(before).top() +
+                               before.layout()->lineAt(before.layout()->lineCount() - 1).rect().bottom();
+            const double room = (last(pieces[i - 1]) + 1) * doc.pageSize().height() - margin - end;
+            if (room > 3 * top.height()) faults << "moved though longer than a page: " + pieces[i][0].text();
+        }
+        if (fits && first(pieces[i]) < last(pieces[j]))
+            faults << QString("%1 over pages %2 and %3: %4")
+                          .arg(table ? "table" : "example block")
+                          .arg(first(pieces[i]) + 1)
+                          .arg(last(pieces[j]) + 1)
+                          .arg(pieces[i][0].text());
+        i = j;
+    }
+    for (const auto& piece : pieces)
+        for (const QTextBlock& b : piece) {
+            if (doc.frameAt(b.position()) == doc.rootFrame()) continue;
+            const QTextLayout* layout = b.layout();
+            for (int l = 0; l < layout->lineCount(); ++l) {
+                const QTextLine line = layout->lineAt(l);
+                const int end = line.textStart() + line.textLength();
+                if (l + 1 < layout->lineCount() && !b.text()[end - 1].isSpace())
+                    faults << "word broken in a cell: " + b.text().mid(line.textStart(), line.textLength()) + " / " +
+                                  b.text().mid(end, layout->lineAt(l + 1).textLength());
+                if (line.naturalTextWidth() > line.width() + 0.5)
+                    faults << "runs out of its cell: " + b.text().mid(line.textStart(), line.textLength());
+            }
+        }
+    return faults;
+}
+
+QString filler(int lines)
+{
+    QString text;
+    for (int i = 1; i <= lines; ++i) text += QString("Filler paragraph %1.\n\n").arg(i);
+    return text;
+}
+
+QString rows(const char* prefix, int count)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i) text += QString("%1%2,%3,%4\n").arg(prefix).arg(i).arg(i * 2).arg(i * 3);
+    return text;
+}
+
+struct KeepCase {
+    const char* name;
+    QString after;  // what follows the filler
+};
+
+TEST(HelpLayout, KeepsHeadingsWithWhatFollowsAndShortBlocksOnOnePage)
+{
+    const KeepCase cases[] = {
+        {"heading and text", "## Heading\n\nText under the heading.\n"},
+        {"heading and sub-heading", "## Heading\n\n### Sub-heading\n\nText under both.\n"},
+        {"heading and table", "## Table\n\n| a | b |\n|---|---|\n" + QString("| cell | cell |\n").repeated(8)},
+        {"text and example block", "Rows:\n\n" + rows("    ", 10) + "\nAfter.\n"},
+        {"table", "| a | b |\n|---|---|\n" + QString("| cell | cell |\n").repeated(10)},
+        {"example block longer than a page", "Rows:\n\n" + rows("    ", 150)},
+    };
+    for (const KeepCase& c : cases) {
+        // Each filler length puts what follows a line further down, over a page's foot.
+        for (int lines = 20; lines <= 45; ++lines) {
+            Pages pages(filler(lines) + c.after);
+            ASSERT_TRUE(pages.faults.isEmpty()) << c.name;
+            const QStringList faults = pageFaults(pages.doc);
+            EXPECT_TRUE(faults.isEmpty()) << c.name << " after " << lines << " lines:\n" << faults.join('\n').toStdString();
+        }
+    }
+}
+
+struct CellCase {
+    const char* name;
+    QString table;
+};
+
+TEST(HelpLayout, BreaksTableCellsOnlyAtSpaces)
+{
+    const QString words = QString("many words in this cell to fill it ").repeated(4);
+    const CellCase cases[] = {
+        // The column of the long word is the narrowest otherwise.
+        {"long word", "| View | Shows | Modes | Type |\n|---|---|---|---|\n| Euler Angles | " + words + " | " + words +
+                          " | \"AnglesAccRateVectorRecordType\" |\n"},
+        {"slash and hyphen", "| Message | What to do |\n|---|---|\n| \"Checksum failed!\" and the other Retry/Cancel boxes of "
+                             "Read/Write System Gains and gyro-stabilized ones | " + words + words + " |\n"},
+        // Side by side they are wider than the page at the body's size.
+        {"long words side by side",
+         "| a | b | c |\n|---|---|---|\n| FirstRatherLongWordOfItsKind | SecondRatherLongWordOfItsKind | "
+         "ThirdRatherLongWordOfItsKind |\n"},
+    };
+    for (const CellCase& c : cases) {
+        Pages pages(c.table);
+        EXPECT_TRUE(pages.faults.isEmpty()) << c.name << ": " << pages.faults.join('\n').toStdString();
+        const QStringList faults = pageFaults(pages.doc);
+        EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << faults.join('\n').toStdString();
+        // A table as wide as the text comes out a hair wider: its frame.
+        const double textWidth = pages.doc.pageSize().width() - 2 * pages.doc.rootFrame()->frameFormat().margin() * 300 / 96.0;
+        for (QTextFrame* table : pages.doc.rootFrame()->childFrames())
+            EXPECT_LE(pages.doc.documentLayout()->frameBoundingRect(table).width(), textWidth * 1.01) << c.name;
+    }
+}
+
+TEST(HelpLayout, TheProgramsHelpEndsNoPageWithAHeadingAndBreaksNoWordInACell)
+{
+    for (const char* name : {"orbdesk-help.md", "orbnet-help.md"}) {
+        const QString path = QStringLiteral(ORBISK_SOURCE_DIR "/docs/help/") + name;
+        Pages pages(readText(path), QFileInfo(path).absolutePath());
+        EXPECT_TRUE(pages.faults.isEmpty()) << name << ": " << pages.faults.join('\n').toStdString();
+        const QStringList faults = pageFaults(pages.doc);
+        EXPECT_TRUE(faults.isEmpty()) << name << ":\n" << faults.join('\n').toStdString();
+    }
+}
+
 struct BuildCase {
     const char* name;
     std::string markdown;
@@ -149,20 +375,62 @@ TEST(HelpPdf, TakesPicturesByPathRelativeToTheDocumentAndRefusesABlockTooWide)
         ASSERT_TRUE(wide.save(folder + "/doc/pics/wide.png"));
         orbtest::writeFile(dir.file("doc/help.md"), c.markdown);
 
-        QProcess run;
-        // Started from elsewhere: the document's folder, not the working folder, resolves the path.
-        run.setWorkingDirectory(folder);
-        run.start(QStringLiteral(HELPPDF), {folder + "/doc/help.md", folder + "/out.pdf", "Title"});
-        ASSERT_TRUE(run.waitForFinished(60000)) << c.name;
-        const QByteArray err = run.readAllStandardError();
-        const QByteArray pdf = QFile::exists(folder + "/out.pdf") ? QByteArray::fromStdString(orbtest::readFile(dir.file("out.pdf"))) : QByteArray();
+        const QByteArray pdf = buildPdf(folder, c.name, c.complaint);
         if (!c.complaint) {
-            EXPECT_EQ(run.exitCode(), 0) << c.name << ": " << err.toStdString();
-            EXPECT_TRUE(pdf.startsWith("%PDF-")) << c.name;
             EXPECT_EQ(pdf.contains("/Subtype /Image"), QString::fromStdString(c.markdown).contains("![")) << c.name;
-        } else {
-            EXPECT_NE(run.exitCode(), 0) << c.name;
-            EXPECT_TRUE(err.contains(c.complaint)) << c.name << ": " << err.toStdString();
+        }
+    }
+}
+
+// A fontconfig set-up of the fonts installed (Debian's folder) with no
+// aliases but the case's own, and its own cache so that edits made when the
+// fonts are read take effect.
+std::string fontSetUp(const std::string& cache, const std::string& rules)
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+           "<dir>/usr/share/fonts</dir>\n<cachedir>" + cache + "</cachedir>\n" + rules + "</fontconfig>\n";
+}
+
+std::string monospaceIs(const char* family)
+{
+    return std::string("<alias binding=\"strong\"><family>monospace</family><prefer><family>") + family +
+           "</family></prefer></alias>\n";
+}
+
+struct FontCase {
+    const char* name;
+    std::string rules;
+    // What the failed build names; nullptr when the PDF is built.
+    const char* complaint;
+};
+
+TEST(HelpPdf, SetsTheExampleBlocksInAFaceOfOneWidthWhateverMonospaceNames)
+{
+    const FontCase cases[] = {
+        {"monospace names a proportional face", monospaceIs("DejaVu Sans"), nullptr},
+        // As Noto Sans Mono: one width, but no fixed-spacing flag.
+        {"the fixed-width face carries no flag",
+         monospaceIs("DejaVu Sans Mono") +
+             "<match target=\"scan\"><test name=\"family\"><string>DejaVu Sans Mono</string></test>"
+             "<edit name=\"spacing\" mode=\"assign\"><const>proportional</const></edit></match>\n",
+         nullptr},
+        {"no face of one width installed",
+         monospaceIs("DejaVu Sans") +
+             "<selectfont><rejectfont><glob>*</glob></rejectfont>"
+             "<acceptfont><glob>*/DejaVuSans.ttf</glob></acceptfont></selectfont>\n",
+         "install fonts-dejavu-core"},
+    };
+    for (const FontCase& c : cases) {
+        orbtest::TempDir dir("helpfonts");
+        const QString folder = QString::fromStdString(dir.path());
+        orbtest::writeFile(dir.file("fonts.conf"), fontSetUp(dir.file("cache"), c.rules));
+        QDir(folder).mkpath("doc");
+        orbtest::writeFile(dir.file("doc/help.md"), "# Title\n\nRows of `a` and `b`:\n\n    a,b\n    1,2\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FONTCONFIG_FILE", folder + "/fonts.conf");
+        const QByteArray pdf = buildPdf(folder, c.name, c.complaint, env);
+        if (!c.complaint) {
+            EXPECT_TRUE(pdf.contains("DejaVuSansMono")) << c.name;
         }
     }
 }

@@ -178,7 +178,9 @@ TEST_F(PortLayer, EveryFailureSaysWhy)
         int rc = 0;
         captureStdout([&] { rc = c.run(); });
         EXPECT_EQ(rc, c.rc);
-        if (c.why) EXPECT_STREQ(orbk_com_failure(), c.why);
+        if (c.why) {
+            EXPECT_STREQ(orbk_com_failure(), c.why);
+        }
     }
 }
 
