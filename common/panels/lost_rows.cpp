@@ -3,8 +3,10 @@
 #include "common/shell/general.h"
 #include "common/panels/warning_label.h"
 #include "platform/qt/app_error.h"
+#include "platform/qt/seam.h"
 
 #include <QLabel>
+#include <QTimer>
 
 namespace orbisk::views {
 
@@ -28,6 +30,18 @@ void LostRows::lost(const AppError& error, const QString& source)
                                 : QStringLiteral("%1 rows not saved to the data file").arg(count_));
     label_->show();
     if (count_ == 1) General::SimpleErrorHandler(error, source, QStringLiteral("General"));
+}
+
+void LostRows::begunAgain(const QString& path)
+{
+    // Not from inside the receive step: the sensor's next replies are taken
+    // while the user reads it.
+    QTimer::singleShot(0, label_, [path] {
+        MsgBox(QStringLiteral("The data file %1 was gone: a new file of that name was begun, header first, "
+                              "and saving goes on.")
+                   .arg(path),
+               MsgBoxButtons::OKOnly, QString(), MsgBoxIcon::Information);
+    });
 }
 
 void LostRows::reset()

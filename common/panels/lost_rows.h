@@ -12,7 +12,9 @@ namespace orbisk::views {
 
 // The lost-row policy of every saving window: a row that cannot be written
 // is lost and saving goes on; the first loss is reported, the ones after it
-// are counted on lblLostRows until a row is written again.
+// are counted on lblLostRows until a row is written again. A data file that
+// was gone and has begun again is told once, in a box that opens after the
+// handler that wrote the row, so sampling goes on under it.
 class LostRows {
 public:
     // Makes lblLostRows (hidden, red, keeping its room) in the window.
@@ -25,6 +27,8 @@ public:
     void written();
     // A row was lost: reported with `source` when it is the first.
     void lost(const orbisk::AppError& error, const QString& source);
+    // The row went to the data file at `path` begun again, header first.
+    void begunAgain(const QString& path);
     // Saving ended.
     void reset();
 

@@ -6,6 +6,7 @@
 #include "common/panels/warning_label.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/qt/common_dialog.h"
+#include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
 #include "platform/qt/timer.h"
 
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace orbisk::panels {
 
@@ -177,15 +179,26 @@ void PollingWindow::mnuSave_Click()
             return;
         }
         mnuSave->setChecked(true);
-        const QString file = createDataFile();
-        if (file.isEmpty()) {
+        General::DataFile file = createDataFile();
+        if (file.path.isEmpty()) {
             savingOff();
             return;
         }
-        dataFile_ = file;
+        dataFile_ = std::move(file);
         saving_ = true;
         lostRows_->reset();
     });
+}
+
+void PollingWindow::saveRow(const QString& source, const RowWrite& write)
+{
+    try {
+        const General::RowAppended appended = write(dataFile_);
+        lostRows_->written();
+        if (appended == General::RowAppended::FileBegunAgain) lostRows_->begunAgain(dataFile_.path);
+    } catch (const AppError& e) {
+        lostRows_->lost(e, source);
+    }
 }
 
 void PollingWindow::mnuReturn_Click()

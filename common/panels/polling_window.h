@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/polling/polling_loop.h"
+#include "common/shell/datafile.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class CWButton;
@@ -101,7 +103,7 @@ public:
 
     // The window's saving.
     bool saving() const { return saving_; }
-    const QString& dataFile() const { return dataFile_; }
+    const QString& dataFile() const { return dataFile_.path; }
     int lostRows() const;
 
     // The sampling loop: its own elapsed time and last-reply time.
@@ -143,9 +145,14 @@ protected:
     // Failures, once per outage.
     void reportFailure(const orbisk::AppError& error, const QString& source);
 
-    // Save: creates the window's data file and gives its name; empty when
+    // Save: creates the window's data file and gives it; an empty path when
     // none was created (nothing written).
-    virtual QString createDataFile() = 0;
+    virtual General::DataFile createDataFile() = 0;
+    // A row to the window's data file through `write`, under the lost-row
+    // policy (`source` names a lost row's writer); a file begun again because
+    // it was gone is told.
+    using RowWrite = std::function<General::RowAppended(const General::DataFile&)>;
+    void saveRow(const QString& source, const RowWrite& write);
     // Saving ended (Save, Return, closing).
     void savingOff();
     // Return, before saving ends and the window closes.
@@ -155,7 +162,6 @@ protected:
     bool modeChecked(int mode) const override;
     void showWarning(bool shown) override;
 
-    orbisk::views::LostRows& lostRowsPolicy() const { return *lostRows_; }
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -164,7 +170,7 @@ private:
     std::unique_ptr<polling::Target> target_;
     polling::Loop* loop_ = nullptr;
     bool saving_ = false;
-    QString dataFile_;
+    General::DataFile dataFile_;
     std::unique_ptr<orbisk::views::LostRows> lostRows_;
 };
 

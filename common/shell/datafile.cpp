@@ -11,6 +11,7 @@
 #include "platform/qt/program_folder.h"
 #include "platform/qt/textfile.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 using namespace orbisk;
@@ -29,16 +30,23 @@ QString timeOfDayText(const QTime& t)
     return locale.toString(t, format.trimmed()).trimmed();
 }
 
-bool writeRow(replies::Kind kind, const QString& TimeText, const replies::Reply& reply, const QString& path)
+bool writeRow(replies::Kind kind, const QString& TimeText, const replies::Reply& reply, const DataFile& file)
 {
     const replies::RowLayout& row = replies::replyKind(kind).orbdesk;
     try {
-        AppendDataRow(row, reply, TimeText, path);
+        AppendDataRow(row, reply, TimeText, file);
         return true;
     } catch (const AppError& e) {
         SimpleErrorHandler(e, QLatin1String(row.writer), QStringLiteral("General"));
     }
     return false;
+}
+
+QByteArray linesText(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += TextFile::line(line);
+    return bytes;
 }
 
 } // namespace
@@ -56,14 +64,14 @@ QStringList DataFileHeader(const QString& DataType, const QDateTime& created)
     return lines;
 }
 
-DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType)
+DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType, DataFile* created)
 {
-    return CreateDataFileWith(CommonDialog1,
-                              [&] { return DataFileHeader(DataType, orbisk::clock().now()); });
+    return CreateDataFileWith(
+        CommonDialog1, [&] { return DataFileHeader(DataType, orbisk::clock().now()); }, created);
 }
 
 DataFileResult CreateDataFileWith(CommonDialog& CommonDialog1,
-                                  const std::function<QStringList()>& headerLines)
+                                  const std::function<QStringList()>& headerLines, DataFile* created)
 {
     try {
         CommonDialog1.setCancelError(true);
@@ -81,16 +89,16 @@ DataFileResult CreateDataFileWith(CommonDialog& CommonDialog1,
         return DataFileResult::Cancelled;
     }
 
-    const QString path = CommonDialog1.FileName();
-    if (path.isEmpty()) return DataFileResult::Cancelled;
+    DataFile file{CommonDialog1.FileName(), {}};
+    if (file.path.isEmpty()) return DataFileResult::Cancelled;
     try {
-        QByteArray bytes;
-        for (const QString& line : headerLines()) bytes += TextFile::line(line);
-        TextFile::replace(path, bytes);
+        file.header = headerLines();
+        TextFile::replace(file.path, linesText(file.header));
     } catch (const AppError& e) {
         SimpleErrorHandler(e, QStringLiteral("CreateDataFile"), QStringLiteral("General"));
         return DataFileResult::Failed;
     }
+    if (created) *created = file;
     return DataFileResult::Created;
 }
 
@@ -103,52 +111,59 @@ QString DataRowText(const replies::RowLayout& row, const replies::Reply& reply, 
     return line + QLatin1Char(',') + text(reply.frame.ticks);
 }
 
-void AppendDataLine(const QString& line, const QString& path)
+RowAppended AppendDataLine(const QString& line, const DataFile& file)
 {
-    if (path.isEmpty()) throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
-    TextFile::append(path, TextFile::line(line));
+    if (file.path.isEmpty())
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+    if (QFileInfo::exists(file.path)) {
+        TextFile::append(file.path, TextFile::line(line));
+        return RowAppended::Continued;
+    }
+    // Rows alone would not say what they are: the file starts again whole.
+    TextFile::append(file.path, linesText(file.header) + TextFile::line(line));
+    return RowAppended::FileBegunAgain;
 }
 
-void AppendDataRow(const replies::RowLayout& row, const replies::Reply& reply, const QString& TimeText,
-                   const QString& path)
+RowAppended AppendDataRow(const replies::RowLayout& row, const replies::Reply& reply, const QString& TimeText,
+                          const DataFile& file)
 {
-    AppendDataLine(DataRowText(row, reply, TimeText), path);
+    return AppendDataLine(DataRowText(row, reply, TimeText), file);
 }
 
 // Each kept for its name.
-bool WriteSensorBitsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
+bool WriteSensorBitsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
 {
-    return writeRow(replies::Kind::SensorBits, TimeText, reply, path);
+    return writeRow(replies::Kind::SensorBits, TimeText, reply, file);
 }
 
-bool WriteVectorsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
+bool WriteVectorsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
 {
-    return writeRow(replies::Kind::Vectors, TimeText, reply, path);
+    return writeRow(replies::Kind::Vectors, TimeText, reply, file);
 }
 
-bool WriteQuaternionsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
+bool WriteQuaternionsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
 {
-    return writeRow(replies::Kind::Quaternions, TimeText, reply, path);
+    return writeRow(replies::Kind::Quaternions, TimeText, reply, file);
 }
 
-bool WriteMatrixToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
+bool WriteMatrixToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
 {
-    return writeRow(replies::Kind::Matrices, TimeText, reply, path);
+    return writeRow(replies::Kind::Matrices, TimeText, reply, file);
 }
 
-bool WriteAnglesToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
+bool WriteAnglesToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
 {
-    return writeRow(replies::Kind::Angles, TimeText, reply, path);
+    return writeRow(replies::Kind::Angles, TimeText, reply, file);
 }
 
-bool WriteQuatVecsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
+bool WriteQuatVecsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
 {
-    return writeRow(replies::Kind::QuatVec, TimeText, reply, path);
+    return writeRow(replies::Kind::QuatVec, TimeText, reply, file);
 }
 
-bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const replies::Reply& reply, const QString& path)
+bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
 {
-    return writeRow(replies::Kind::AnglesAccRate, TimeText, reply, path);
+    return writeRow(replies::Kind::AnglesAccRate, TimeText, reply, file);
 }
 
 } // namespace General

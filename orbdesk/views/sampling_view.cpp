@@ -1,7 +1,6 @@
 #include "orbdesk/views/sampling_view.h"
 
 #include "orbdesk/views/decoders.h"
-#include "common/panels/lost_rows.h"
 
 #include "platform/qt/app_error.h"
 #include "platform/qt/common_dialog.h"
@@ -164,12 +163,9 @@ void SamplingView::writeRow(const polling::Reply& reply)
 {
     const replies::RowLayout* row = params_.modes[reply.mode].row;
     if (!row) return;
-    try {
-        General::AppendDataRow(*row, reply.decoded, NumberText::TrimmedValue(reply.elapsed), dataFile());
-        lostRowsPolicy().written();
-    } catch (const AppError& e) {
-        lostRowsPolicy().lost(e, QLatin1String(row->writer));
-    }
+    saveRow(QLatin1String(row->writer), [&](const General::DataFile& file) {
+        return General::AppendDataRow(*row, reply.decoded, NumberText::TrimmedValue(reply.elapsed), file);
+    });
 }
 
 // ---- Capture Bias, Save, Return ----
@@ -186,11 +182,11 @@ void SamplingView::mnuCaptureBias_Click()
     });
 }
 
-QString SamplingView::createDataFile()
+General::DataFile SamplingView::createDataFile()
 {
-    if (General::CreateDataFile(*CommonDialog1, params_.dataFileType) != General::DataFileResult::Created)
-        return QString();
-    return CommonDialog1->FileName();
+    General::DataFile file;
+    General::CreateDataFile(*CommonDialog1, params_.dataFileType, &file);
+    return file;
 }
 
 void SamplingView::returning()

@@ -162,7 +162,7 @@ private:
     void accepted(const orbisk::polling::Reply& reply) override;
     void draw(int mode) override;
 
-    QString createDataFile() override;
+    General::DataFile createDataFile() override;
     void returning() override;
     void showReply(const orbisk::polling::Reply& reply);
     void writeRow(const orbisk::polling::Reply& reply);

@@ -37,14 +37,15 @@ QStringList DataFileHeader(const QString& DataType, const QString& NodesLine)
 }
 
 General::DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType,
-                                       const QString& NodesLine)
+                                       const QString& NodesLine, General::DataFile* created)
 {
-    return General::CreateDataFileWith(CommonDialog1, [&] { return DataFileHeader(DataType, NodesLine); });
+    return General::CreateDataFileWith(
+        CommonDialog1, [&] { return DataFileHeader(DataType, NodesLine); }, created);
 }
 
-void WriteToFile(const std::string& line, const QString& path)
+General::RowAppended WriteToFile(const std::string& line, const General::DataFile& file)
 {
-    General::AppendDataLine(QString::fromStdString(line), path);
+    return General::AppendDataLine(QString::fromStdString(line), file);
 }
 
 QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply)
@@ -60,16 +61,14 @@ QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies
 }
 
 bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,
-                  const QString& elapsedText, int position, int nodes, std::string& line, const QString& path)
+                  const QString& elapsedText, int position, int nodes, std::string& line)
 {
     const QString part = NodeRowPart(row, reply);
     if (position <= 1)
         line = (elapsedText + part).toStdString();
     else
         line += part.toStdString();
-    if (position < nodes) return false;
-    WriteToFile(line, path);
-    return true;
+    return position >= nodes;
 }
 
 } // namespace NetworkGeneral

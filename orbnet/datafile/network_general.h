@@ -45,13 +45,15 @@ QStringList DataFileHeader(const QString& DataType, const QString& NodesLine);
 
 // Save: asks for the file with the view's save dialog and writes the header
 // (General::CreateDataFileWith: a cancel silent, a header that cannot be
-// written reported once); the name is the dialog's FileName.
+// written reported once); the name is the dialog's FileName, and `created`
+// (if given) gets the path and header.
 General::DataFileResult CreateDataFile(CommonDialog& CommonDialog1, const QString& DataType,
-                                       const QString& NodesLine);
+                                       const QString& NodesLine, General::DataFile* created = nullptr);
 
-// Appends a pass's row to the file at `path`; throws AppError when it cannot
+// Appends a pass's row to the data file (General::AppendDataLine: a file
+// that is gone begins again with its header); throws AppError when it cannot
 // (the caller's lost-row policy decides, its reports under this name).
-void WriteToFile(const std::string& line, const QString& path);
+General::RowAppended WriteToFile(const std::string& line, const General::DataFile& file);
 
 // One node's part of the row of a kind: "," and each value its columns
 // take (a value the reply could not give leaves its field empty), then ","
@@ -59,9 +61,9 @@ void WriteToFile(const std::string& line, const QString& path);
 QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply);
 
 // The row step of a good reply: position 1 (of `nodes`) starts `line` with
-// the elapsed-time text, every position adds the node's part, and the last
-// writes the row to `path` (WriteToFile; true).
+// the elapsed-time text, every position adds the node's part; true at the
+// last, when `line` is the pass's row to write (WriteToFile).
 bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,
-                  const QString& elapsedText, int position, int nodes, std::string& line, const QString& path);
+                  const QString& elapsedText, int position, int nodes, std::string& line);
 
 } // namespace NetworkGeneral

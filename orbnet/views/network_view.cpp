@@ -8,7 +8,6 @@
 #include "common/shell/general.h"
 #include "common/shell/number_text.h"
 #include "common/shell/shared_state.h"
-#include "common/panels/lost_rows.h"
 #include "orbnet/datafile/network_general.h"
 #include "orbnet/node_boxes.h"
 #include "orbnet/nodes/network_state.h"
@@ -403,13 +402,11 @@ void NetworkView::draw(int mode)
 
 void NetworkView::addToRow(const orbisk::polling::Reply& reply)
 {
-    try {
-        if (NetworkGeneral::AddNodeToRow(*params_.row, reply.decoded, NetworkGeneral::RowNumber(reply.elapsed),
-                                         reply.position, reply.count, dataLine_, dataFile()))
-            lostRowsPolicy().written();
-    } catch (const AppError& e) {
-        lostRowsPolicy().lost(e, QStringLiteral("WriteToFile"));
-    }
+    if (!NetworkGeneral::AddNodeToRow(*params_.row, reply.decoded, NetworkGeneral::RowNumber(reply.elapsed),
+                                      reply.position, reply.count, dataLine_))
+        return;
+    saveRow(QStringLiteral("WriteToFile"),
+            [this](const General::DataFile& file) { return NetworkGeneral::WriteToFile(dataLine_, file); });
 }
 
 void NetworkView::watchdogDone(int mode)
@@ -474,16 +471,17 @@ void NetworkView::mnuCaptureBias_Click()
 
 // ---- Save ----
 
-QString NetworkView::createDataFile()
+General::DataFile NetworkView::createDataFile()
 {
     const QString nodesLine = NetworkGeneral::NodesLine(network().Nodes);
-    const auto result = NetworkGeneral::CreateDataFile(*CommonDialog1, params_.dataType, nodesLine);
-    if (result == General::DataFileResult::Created && !CommonDialog1->FileName().isEmpty()) {
+    General::DataFile file;
+    if (NetworkGeneral::CreateDataFile(*CommonDialog1, params_.dataType, nodesLine, &file) ==
+        General::DataFileResult::Created) {
         dataLine_.clear();
-        return CommonDialog1->FileName();
+        return file;
     }
     CommonDialog1->setFileName(QString());
-    return QString();
+    return {};
 }
 
 } // namespace orbnet

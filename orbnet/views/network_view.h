@@ -187,7 +187,7 @@ private:
     void watchdogDone(int mode) override;
     void passEnded(int mode) override;
 
-    QString createDataFile() override;
+    General::DataFile createDataFile() override;
     NodeRing& ring() const;
     bool capturing(int mode) const;   // a capture's reply comes on the mode's port
     void setSamplingEnabled(bool enabled);   // off while an idle capture runs

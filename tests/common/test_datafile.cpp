@@ -153,22 +153,49 @@ TEST_F(DataFile, RowsTakeTheValuesOfTheirKindInItsColumnOrder)
         EXPECT_EQ(General::DataRowText(rowOf(c.kind), c.reply, "1.37"), c.row) << int(c.kind);
 }
 
-TEST_F(DataFile, RowsAppendToTheirFileAndAMissingFileHoldsRowsAlone)
+TEST_F(DataFile, RowsAppendToTheirFileAndAFileThatIsGoneBeginsAgainWithItsHeader)
 {
-    const QString path = dataPath("rows.csv");
-    General::AppendDataRow(rowOf(Kind::Angles), replyOf({0, 12.5, -0.5}, 512), ".01", path);
-    General::AppendDataRow(rowOf(Kind::Angles), replyOf({0, 12.5, -0.5}, 32768), ".02", path);
-    EXPECT_EQ(viewtest::readFile(path), QByteArray(".01, 12.5,-.5, 0, 512\r\n"
-                                                   ".02, 12.5,-.5, 0, 32768\r\n"));
+    seam.saveAs(dataPath("rows.csv"));
+    General::DataFile file;
+    ASSERT_EQ(General::CreateDataFile(dialog, "Angles", &file), General::DataFileResult::Created);
+    EXPECT_EQ(file.path, dataPath("rows.csv"));
+    const QByteArray header = viewtest::readFile(file.path);
+    EXPECT_EQ(file.header.join("\r\n") + "\r\n", QString::fromLatin1(header));
 
-    // A data file deleted while rows are saved: the next row makes a file
-    // holding only rows.
-    QFile::remove(path);
-    General::AppendDataRow(rowOf(Kind::Angles), replyOf({0, 12.5, -0.5}, 512), "1.5", path);
-    EXPECT_EQ(viewtest::readFile(path), QByteArray("1.5, 12.5,-.5, 0, 512\r\n"));
+    const Reply angles = replyOf({0, 12.5, -0.5}, 512);
+    EXPECT_EQ(General::AppendDataRow(rowOf(Kind::Angles), angles, ".01", file), General::RowAppended::Continued);
+    EXPECT_EQ(General::AppendDataRow(rowOf(Kind::Angles), replyOf({0, 12.5, -0.5}, 32768), ".02", file),
+              General::RowAppended::Continued);
+    EXPECT_EQ(viewtest::readFile(file.path), header + ".01, 12.5,-.5, 0, 512\r\n"
+                                                      ".02, 12.5,-.5, 0, 32768\r\n");
+
+    // The file deleted, later its folder too (made again after): the next row
+    // that can be written begins the file again with the header it had,
+    // the date and time it was created included.
+    clock.wallTime = clock.wallTime.addSecs(3600);
+    const struct {
+        const char* gone;
+        std::function<void()> remove;
+    } cases[] = {
+        {"the file", [&] { QFile::remove(file.path); }},
+        {"its folder", [&] { QDir(env.homePath("Data Files")).removeRecursively(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gone);
+        c.remove();
+        if (!QDir(env.homePath("Data Files")).exists()) {
+            EXPECT_THROW(General::AppendDataRow(rowOf(Kind::Angles), angles, "1", file), orbisk::AppError);
+            ASSERT_TRUE(QDir().mkpath(env.homePath("Data Files")));
+        }
+        EXPECT_EQ(General::AppendDataRow(rowOf(Kind::Angles), angles, "1.5", file),
+                  General::RowAppended::FileBegunAgain);
+        EXPECT_EQ(General::AppendDataRow(rowOf(Kind::Angles), angles, "1.6", file), General::RowAppended::Continued);
+        EXPECT_EQ(viewtest::readFile(file.path), header + "1.5, 12.5,-.5, 0, 512\r\n"
+                                                          "1.6, 12.5,-.5, 0, 512\r\n");
+    }
     // No file, or one that cannot be written: thrown, nothing reported.
-    EXPECT_THROW(General::AppendDataRow(rowOf(Kind::Angles), Reply(), "1", QString()), orbisk::AppError);
-    EXPECT_THROW(General::AppendDataRow(rowOf(Kind::Angles), Reply(), "1", env.homePath("gone/rows.csv")),
+    EXPECT_THROW(General::AppendDataRow(rowOf(Kind::Angles), Reply(), "1", {}), orbisk::AppError);
+    EXPECT_THROW(General::AppendDataRow(rowOf(Kind::Angles), Reply(), "1", {env.homePath("gone/rows.csv"), {}}),
                  orbisk::AppError);
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
@@ -177,7 +204,7 @@ TEST_F(DataFile, RowsAppendToTheirFileAndAMissingFileHoldsRowsAlone)
 // that name; the views' lost rows take the same name from the kind table.
 TEST_F(DataFile, AFailingRowWriterReportsWithItsNameAndReturnsFalse)
 {
-    using Writer = bool (*)(const QString&, const Reply&, const QString&);
+    using Writer = bool (*)(const QString&, const Reply&, const General::DataFile&);
     const struct {
         Kind kind;
         const char* source;
@@ -191,7 +218,7 @@ TEST_F(DataFile, AFailingRowWriterReportsWithItsNameAndReturnsFalse)
         {Kind::QuatVec, "WriteQuatVecsToFile", General::WriteQuatVecsToFile},
         {Kind::AnglesAccRate, "WriteAnglesAccRateVectorsToFile", General::WriteAnglesAccRateVectorsToFile},
     };
-    const QString missing = env.homePath("gone/rows.csv");
+    const General::DataFile missing{env.homePath("gone/rows.csv"), {}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         seam.clear();
@@ -199,7 +226,7 @@ TEST_F(DataFile, AFailingRowWriterReportsWithItsNameAndReturnsFalse)
         EXPECT_EQ(seam.boxes().size(), 1);
         EXPECT_TRUE(log().contains(QByteArray("Source: ") + c.source + "\r\nScreen: General\r\n"));
         EXPECT_STREQ(rowOf(c.kind).writer, c.source);
-        EXPECT_TRUE(c.write(".5", Reply(), dataPath("written.csv")));
+        EXPECT_TRUE(c.write(".5", Reply(), {dataPath("written.csv"), {}}));
     }
     EXPECT_EQ(viewtest::readFile(dataPath("written.csv")).count("\r\n"), 7);
 }

@@ -1,6 +1,7 @@
 // A data file on a disk that fills up and empties again while a view saves:
 // orbdesk's Vectors view and orbnet's Euler view. A row that met the full
-// disk is lost whole; every line in the file is a whole row.
+// disk is lost whole; every line in the file is a whole row. One full disk
+// is told once, however many rows it takes and however long the box is read.
 #include "common/shell/shared_state.h"
 #include "orbdesk/views/vectors.h"
 #include "orbnet/views/network_angles.h"
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QStringList>
 #include <cerrno>
@@ -112,6 +114,31 @@ void saveThroughAFullDisk(SmallDisk& disk, orbtest::ScriptedSeam& seam, const QS
         << seam.boxes().first().prompt.toStdString();
 }
 
+// The data file turned into /dev/full while the view saves: every row meets
+// a full disk. The user reads the box a while (replies come under it); the
+// disk is told in one box and one error-log record, under the row writer's
+// name, and the rows lost are counted.
+void loseRowsToAFullDisk(orbtest::ScriptedSeam& seam, const orbtest::DesktopEnv& env,
+                         orbisk::panels::PollingWindow* v, const QString& path, const char* source,
+                         const std::function<void()>& startStop)
+{
+    startStop();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 2; }));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link("/dev/full", path));
+    seam.holdBoxesMs = 500;
+    ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() >= 10; }));
+    startStop();
+    seam.holdBoxesMs = 0;
+
+    ASSERT_EQ(seam.boxes().size(), 1) << seam.prompts().join("\n----\n").toStdString();
+    EXPECT_TRUE(seam.boxes()[0].prompt.contains(QString("Source: %1\r\n").arg(source)));
+    const QByteArray log = env.errorLog();
+    EXPECT_EQ(log.count("Date: "), 1) << log.constData();
+    EXPECT_TRUE(log.contains("Description: Disk full\r\n")) << log.constData();
+    EXPECT_FALSE(v->lblLostRows->isHidden());
+}
+
 class FullDiskVectors : public viewtest::SimViewTest {};
 
 TEST_F(FullDiskVectors, OnlyWholeRowsWhenTheDiskFillsAndEmpties)
@@ -126,7 +153,22 @@ TEST_F(FullDiskVectors, OnlyWholeRowsWhenTheDiskFillsAndEmpties)
     delete v.data();
 }
 
+TEST_F(FullDiskVectors, OneFullDiskIsOneBoxAndOneRecord)
+{
+    QPointer<Vectors> v = new Vectors;
+    const QString path = startSaving(v, "vectors.csv");
+    loseRowsToAFullDisk(seam, env(), v, path, "WriteVectorsToFile", [&] { v->mnuSampleGyro_Click(); });
+    delete v.data();
+}
+
 class FullDiskNetworkAngles : public viewtest::NetworkViewTest {};
+
+TEST_F(FullDiskNetworkAngles, OneFullDiskIsOneBoxAndOneRecord)
+{
+    auto* v = open<orbnet::NetworkAngles>();
+    const QString path = save(v, "angles.csv");
+    loseRowsToAFullDisk(seam, env(), v, path, "WriteToFile", [&] { v->mnuSampleGyro_Click(); });
+}
 
 TEST_F(FullDiskNetworkAngles, OnlyWholeRowsWhenTheDiskFillsAndEmpties)
 {

@@ -357,13 +357,16 @@ TEST_F(Skeleton, RowsThatCannotBeWrittenAreReportedOnceCountedAndTriedAgain)
     EXPECT_EQ(view->lblLostRows->text(), "3 rows not saved to the data file");
     EXPECT_EQ(view->txtTimerTicks->text(), "4");
 
-    // The folder is back: the next due row is written and the note goes.
+    // The folder is back: the next due row is written (in the file begun
+    // again) and the note goes; the loss is not reported again.
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(exchange(gyro(5)), QByteArray(1, '\x02'));
     EXPECT_TRUE(QString::fromLatin1(viewtest::readFile(path)).endsWith(", 5\r\n"));
     EXPECT_EQ(view->lostRows(), 0);
     EXPECT_TRUE(view->lblLostRows->isHidden());
-    EXPECT_EQ(seam.boxes().size(), 1);
+    int errorBoxes = 0;
+    for (const orbtest::ShownBox& box : seam.boxes()) errorBoxes += box.icon != orbisk::MsgBoxIcon::Information;
+    EXPECT_EQ(errorBoxes, 1) << seam.prompts().join('|').toStdString();
 }
 
 // A port that does not open is reported under the view's name; the mode

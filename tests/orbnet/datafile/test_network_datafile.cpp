@@ -15,6 +15,8 @@
 #include "tests/common/support/view_test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <gtest/gtest.h>
@@ -153,12 +155,12 @@ TEST_F(NetworkDataFile, NumberFormOfRowsUnderACommaLocale)
     // A whole row of a pass, too.
     std::string line;
     EXPECT_TRUE(NetworkGeneral::AddNodeToRow(rowOf("Quaternions"), replyOf({0.7072, -0.5, 0, 1}, 4660), ".05", 1, 1,
-                                             line, dataPath("comma.csv")));
-    EXPECT_EQ(viewtest::readFile(dataPath("comma.csv")), QByteArray(".05,.7072,-.5,0,1,4660\r\n"));
+                                             line));
+    EXPECT_EQ(line, ".05,.7072,-.5,0,1,4660");
 }
 
 // The row of one pass: the elapsed time of the first node's reply, then each
-// node's values and ticks; written after the last node only.
+// node's values and ticks; whole after the last node only.
 TEST_F(NetworkDataFile, OneRowPerPassOverAllNodes)
 {
     std::string line;
@@ -166,17 +168,14 @@ TEST_F(NetworkDataFile, OneRowPerPassOverAllNodes)
                            double ticks) {
         // The sensor sends roll, pitch, yaw.
         return NetworkGeneral::AddNodeToRow(rowOf("Euler Angles"), replyOf({roll, pitch, yaw}, ticks), time,
-                                            position, 2, line, dataPath("angles.csv"));
+                                            position, 2, line);
     };
     EXPECT_FALSE(reply(1, "3.25", 10.5, -3.2, 170.1, 4711));
-    EXPECT_FALSE(QFile::exists(dataPath("angles.csv")));
     EXPECT_TRUE(reply(2, "3.3", -0.4, 0, -92.3, 18022));
+    EXPECT_EQ(line, "3.25,10.5,-3.2,170.1,4711,-.4,0,-92.3,18022");
     EXPECT_FALSE(reply(1, "3.5", 1, 2, 3, 4));
     EXPECT_TRUE(reply(2, "3.55", 5, 6, 7, 8));
-    EXPECT_EQ(viewtest::readFile(dataPath("angles.csv")),
-              QByteArray("3.25,10.5,-3.2,170.1,4711,-.4,0,-92.3,18022\r\n"
-                         "3.5,1,2,3,4,5,6,7,8\r\n"));
-    EXPECT_TRUE(seam.boxes().isEmpty());
+    EXPECT_EQ(line, "3.5,1,2,3,4,5,6,7,8");
 }
 
 TEST_F(NetworkDataFile, RowsOfEveryTypeCarryTheirNodeGroups)
@@ -203,10 +202,9 @@ TEST_F(NetworkDataFile, RowsOfEveryTypeCarryTheirNodeGroups)
 
     // A two-node "Vectors" pass: 21 fields under a column line of 11 names.
     std::string line;
-    NetworkGeneral::AddNodeToRow(rowOf("Vectors"), vectors, "1.5", 1, 2, line, dataPath("vectors.csv"));
-    NetworkGeneral::AddNodeToRow(rowOf("Vectors"), vectors, "1.5", 2, 2, line, dataPath("vectors.csv"));
-    const QByteArray row = viewtest::readFile(dataPath("vectors.csv"));
-    EXPECT_EQ(row.count(',') + 1, 21) << row.constData();
+    NetworkGeneral::AddNodeToRow(rowOf("Vectors"), vectors, "1.5", 1, 2, line);
+    NetworkGeneral::AddNodeToRow(rowOf("Vectors"), vectors, "1.5", 2, 2, line);
+    EXPECT_EQ(std::count(line.begin(), line.end(), ',') + 1, 21) << line;
 }
 
 TEST_F(NetworkDataFile, CancelWritesNothing)
@@ -232,20 +230,27 @@ TEST_F(NetworkDataFile, AHeaderThatCannotBeWrittenIsReportedOnce)
 }
 
 // The row writer only says it could not write; what becomes of the row is
-// the window's lost-row policy.
-TEST_F(NetworkDataFile, ARowThatCannotBeAppendedThrowsAndTheNextPassTriesAgain)
+// the window's lost-row policy. A file that is gone begins again with the
+// header it was created with.
+TEST_F(NetworkDataFile, ARowThatCannotBeAppendedThrowsAndAFileThatIsGoneBeginsAgain)
 {
-    std::string line;
-    const Reply zero = replyOf({0, 0, 0}, 0);
-    EXPECT_THROW(NetworkGeneral::AddNodeToRow(rowOf("Euler Angles"), zero, "1", 1, 1, line,
-                                              env.homePath("no such folder/run.csv")),
-                 orbisk::AppError);
-    EXPECT_THROW(NetworkGeneral::AddNodeToRow(rowOf("Euler Angles"), zero, "1", 1, 1, line, QString()),
-                 orbisk::AppError);
+    const std::string row = "1,0,0,0,0";
+    EXPECT_THROW(NetworkGeneral::WriteToFile(row, {env.homePath("no such folder/run.csv"), {}}), orbisk::AppError);
+    EXPECT_THROW(NetworkGeneral::WriteToFile(row, {}), orbisk::AppError);
     EXPECT_TRUE(seam.boxes().isEmpty());
-    // The next pass tries again.
-    EXPECT_TRUE(NetworkGeneral::AddNodeToRow(rowOf("Euler Angles"), zero, "1", 1, 1, line, dataPath("later.csv")));
-    EXPECT_EQ(viewtest::readFile(dataPath("later.csv")), QByteArray("1,0,0,0,0\r\n"));
+
+    twoNodes();
+    seam.saveAs(dataPath("later.csv"));
+    General::DataFile file;
+    ASSERT_EQ(NetworkGeneral::CreateDataFile(dialog, "Euler Angles", NetworkGeneral::NodesLine(network().Nodes), &file),
+              General::DataFileResult::Created);
+    const QByteArray header = viewtest::readFile(file.path);
+    EXPECT_EQ(NetworkGeneral::WriteToFile(row, file), General::RowAppended::Continued);
+    // The nodes change meanwhile: the header begun again is the file's own.
+    network().Nodes.SerialNumbers[9] = 0;
+    ASSERT_TRUE(QFile::remove(file.path));
+    EXPECT_EQ(NetworkGeneral::WriteToFile("2,0,0,0,0", file), General::RowAppended::FileBegunAgain);
+    EXPECT_EQ(viewtest::readFile(file.path), header + "2,0,0,0,0\r\n");
 }
 
 } // namespace

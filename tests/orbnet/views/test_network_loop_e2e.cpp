@@ -90,11 +90,15 @@ TEST_F(NetworkLoopTest, LostRowsAreReportedOnceCountedAndTriedAgain)
         << v->lblLostRows->text().toStdString();
     EXPECT_TRUE(v->saving());
 
+    // The folder is back: rows go on (in the file begun again) and the loss
+    // is not reported again.
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(orbtest::waitUntil([&] { return v->lostRows() == 0; }));
     EXPECT_TRUE(v->lblLostRows->isHidden());
     v->mnuSampleGyro_Click();
-    EXPECT_EQ(seam.boxes().size(), 1);
+    int errorBoxes = 0;
+    for (const orbtest::ShownBox& box : seam.boxes()) errorBoxes += box.icon != orbisk::MsgBoxIcon::Information;
+    EXPECT_EQ(errorBoxes, 1) << seam.prompts().join('|').toStdString();
 }
 
 // A port held elsewhere is reported once per outage by an idle Capture Bias
