@@ -94,10 +94,15 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
         // starting), leaves the frame with no focus at all. The frame's next
         // activation (the window system's, after a menu's popup or a box)
         // would then give it to the first control of the first child window,
-        // the main window's, and bring that to the front.
+        // the main window's, and bring that to the front. The focus stays in
+        // the window: on its first control still enabled, else on the child
+        // window itself.
         if (!w->isEnabled() && !focusWidget()) {
             QMdiSubWindow* own = area_->activeSubWindow();
-            if (own && own->isAncestorOf(w)) own->setFocus(Qt::OtherFocusReason);
+            if (own && own->isAncestorOf(w)) {
+                QWidget* first = own->widget() ? firstTabControl(own->widget()) : nullptr;
+                (first ? first : static_cast<QWidget*>(own))->setFocus(Qt::OtherFocusReason);
+            }
         }
         auto* sub = qobject_cast<QMdiSubWindow*>(focusWidget());
         if (w->isEnabled() && sub && sub == area_->activeSubWindow() && sub->widget() &&
