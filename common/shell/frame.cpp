@@ -85,11 +85,25 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
         for (QMdiSubWindow* sub : waiting)
             if (sub && sub->isVisibleTo(area_)) placeInArea(sub);
     }
-    // A window whose controls were all disabled when it opened (a read in
-    // progress) holds the focus on its child window itself; its first
-    // control takes it as soon as one can, so the keyboard works in it.
+    // A window whose controls are all disabled (a walk in progress) holds
+    // the focus on its child window itself; its first control takes it as
+    // soon as one can, so the keyboard works in it.
     if (event->type() == QEvent::EnabledChange && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
+        // The control with the focus, disabled with its group (a walk
+        // starting), leaves the frame with no focus at all. The frame's next
+        // activation (the window system's, after a menu's popup or a box)
+        // would then give it to the first control of the first child window,
+        // the main window's, and bring that to the front. The focus stays in
+        // the window: on its first control still enabled, else on the child
+        // window itself.
+        if (!w->isEnabled() && !focusWidget()) {
+            QMdiSubWindow* own = area_->activeSubWindow();
+            if (own && own->isAncestorOf(w)) {
+                QWidget* first = own->widget() ? firstTabControl(own->widget()) : nullptr;
+                (first ? first : static_cast<QWidget*>(own))->setFocus(Qt::OtherFocusReason);
+            }
+        }
         auto* sub = qobject_cast<QMdiSubWindow*>(focusWidget());
         if (w->isEnabled() && sub && sub == area_->activeSubWindow() && sub->widget() &&
             sub->widget()->isAncestorOf(w)) {

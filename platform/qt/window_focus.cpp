@@ -13,7 +13,8 @@ namespace orbisk {
 QWidget* firstTabControl(QWidget* window)
 {
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-        if (window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+        if (window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabled() && w->isEnabledTo(window) &&
+            (w->focusPolicy() & Qt::TabFocus))
             return w;
     return nullptr;
 }

@@ -5,7 +5,7 @@ class QWidget;
 namespace orbisk {
 
 // The first control of a window that takes the focus by Tab (visible,
-// enabled), or nullptr.
+// enabled, and not inside a group being disabled right now), or nullptr.
 QWidget* firstTabControl(QWidget* window);
 
 // Kept across a modal box or dialog: the child window of a multiple-document

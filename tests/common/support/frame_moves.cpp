@@ -3,10 +3,14 @@
 #include "common/shell/frame.h"
 #include "tests/common/support/desktop_env.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 
 namespace orbtest {
 
@@ -42,6 +46,29 @@ void boxOpensAndCloses(MDIForm1& frame, int settleMs)
     frame.mdiArea()->setActiveSubWindow(nullptr);
     frame.mdiArea()->setActiveSubWindow(own);
     runEventLoop(settleMs);
+}
+
+bool chooseWithMouse(MDIForm1& frame, QAction* item)
+{
+    QMenuBar* bar = frame.menuBar();
+    QMenu* menu = nullptr;
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->actions().contains(item)) {
+            menu = a->menu();
+            title = a;
+        }
+    if (!menu) return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    if (!waitUntil([&] { return menu->isVisible() && !menu->actionGeometry(item).isEmpty(); })) return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    // The offscreen platform's late activation of the popup first; then, as
+    // the X server does once the popup is gone, the activation goes from the
+    // frame and comes back to it.
+    runEventLoop(20);
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&frame);
+    return true;
 }
 
 } // namespace orbtest

@@ -3,7 +3,8 @@
 // (orbnet's playing fifteen nodes): whole in the client area at no less than
 // its layout's minimum, clean when maximised with captions kept beside what
 // they caption, focused on its first control with Tab kept inside, and still
-// the active window with its menus after a box.
+// the active window with its menus after a box, and after its own walk and
+// boxes chosen with the mouse.
 #include "common/eeprom/eeprom_map.h"
 #include "common/shell/frame.h"
 #include "orbdesk/shell/main/main_window.h"
@@ -13,13 +14,17 @@
 #include "orbnet/network_main.h"
 #include "orbnet/nodes/network_state.h"
 #include "orbnet/orbnet_windows.h"
+#include "platform/controls/cwnumedit.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
 #include "tests/orbdesk/shell/programs_in_frame.h"
 #include "tests/common/support/desktop_env.h"
+#include "tests/common/support/frame_moves.h"
 #include "tests/common/support/window_fit.h"
+#include "tests/orbdesk/config/lost_line.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -55,6 +60,76 @@ TYPED_TEST(WindowsInFrame, EveryWindowOpensWithItsFirstControlFocusedAndTabStays
 TYPED_TEST(WindowsInFrame, AfterABoxTheWindowThatShowedItStaysActiveWithItsMenus)
 {
     this->windows().checkActiveAfterABox(this->link.seam);
+}
+
+// Each program's EEPROM map as the user opens it, and what its Write sends.
+template <class Program>
+struct MapOf;
+
+template <>
+struct MapOf<Orbdesk> {
+    static EEPROMmap* open(MDIForm1&, QWidget* main)
+    {
+        auto* m = static_cast<Main*>(main);
+        m->mnuEEPROMmap->trigger();
+        return qobject_cast<EEPROMmap*>(m->openWindow(QStringLiteral("mnuEEPROMmap")));
+    }
+    // Thirty marked words: time enough to lose the line in the middle.
+    static void markWords(EEPROMmap& map)
+    {
+        for (int i = 60; i < 90; ++i) map.NumEdit[i]->setValue(1);
+    }
+};
+
+template <>
+struct MapOf<Orbnet> {
+    static EEPROMmap* open(MDIForm1& frame, QWidget* main)
+    {
+        static_cast<NetworkMain*>(main)->mnuDevices->trigger();
+        auto* devices = frame.findForm<Devices>();
+        if (!devices) return nullptr;
+        devices->Option1[4]->click();
+        devices->mnuEEPROMMap->trigger();
+        return frame.findForm<NetworkEEPROMmap>();
+    }
+    // Every word read goes back.
+    static void markWords(EEPROMmap&) {}
+};
+
+TYPED_TEST(WindowsInFrame, TheMapStaysActiveThroughItsWalksAndBoxesChosenWithTheMouse)
+{
+    using Map = MapOf<TypeParam>;
+    orbtest::ScriptedSeam& seam = this->link.seam;
+    seam.realBoxes = true;
+    const QPointer<EEPROMmap> map = Map::open(this->frame, this->main);
+    ASSERT_TRUE(map);
+    // orbnet's map reads its node as it opens (some 13 s).
+    const auto walkEnds = [&] { return orbtest::waitUntil([&] { return map && !map->walk()->running(); }, 90000); };
+    ASSERT_TRUE(walkEnds());
+    orbtest::runEventLoop(20);
+
+    // Read, with its box answered.
+    seam.clear();
+    ASSERT_TRUE(orbtest::chooseWithMouse(this->frame, map->mnuRead));
+    ASSERT_TRUE(map->walk()->running());
+    ASSERT_TRUE(walkEnds());
+    EXPECT_EQ(seam.prompts(), QStringList{"Read process has completed!"});
+    this->windows().expectActiveWithItsMenus(map);
+
+    // Write, the line lost in the middle: the port's error record names the
+    // map, and the map is still in front after the boxes.
+    Map::markWords(*map);
+    const int before = this->link.requests().size();
+    ASSERT_TRUE(orbtest::chooseWithMouse(this->frame, map->mnuWrite));
+    ASSERT_TRUE(map->walk()->running());
+    ASSERT_TRUE(orbtest::waitUntil([&] { return this->link.requests().size() >= before + 4; }));
+    this->link.sim.stop();
+    ASSERT_TRUE(walkEnds());
+    const QString log = this->link.errorLog();
+    EXPECT_TRUE(orbtest::reportedOnce(log, "mnuWrite_Click"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Screen: ") + map->windowTitle() + QStringLiteral("\r\n")))
+        << log.toStdString();
+    this->windows().expectActiveWithItsMenus(map);
 }
 
 using OrbdeskTimerWindow = WindowsInFrame<Orbdesk>;
