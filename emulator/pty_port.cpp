@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -78,16 +79,24 @@ bool PtyPort::open(const std::string &linkPath, std::string *error)
         return fail(sysError("inotify"));
     clients_ = 0;
 
-    if (symlink(name, linkPath.c_str()) != 0) {
-        if (errno != EEXIST) return fail(sysError("cannot link " + linkPath));
-        // A link left by an emulator that died may be replaced; anything
-        // that still leads somewhere belongs to someone else.
-        struct stat st {};
-        if (lstat(linkPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || stat(linkPath.c_str(), &st) == 0)
-            return fail(linkPath + " already exists");
-        if (unlink(linkPath.c_str()) != 0 || symlink(name, linkPath.c_str()) != 0)
-            return fail(sysError("cannot link " + linkPath));
+    // The lock beside the link is held for the emulator's life and let go by
+    // the kernel however it ends: a link found while the lock is free was
+    // left by an emulator that is gone, whatever its target leads to now (a
+    // pty number is soon another terminal's).
+    const std::string lockPath = linkPath + ".lock";
+    lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock_ < 0) return fail(sysError("cannot open " + lockPath));
+    if (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return fail(linkPath + " already exists");
+        return fail(sysError("cannot lock " + lockPath));
     }
+    struct stat st {};
+    if (lstat(linkPath.c_str(), &st) == 0) {
+        // Only a link is ours to replace.
+        if (!S_ISLNK(st.st_mode)) return fail(linkPath + " already exists");
+        if (unlink(linkPath.c_str()) != 0) return fail(sysError("cannot replace " + linkPath));
+    }
+    if (symlink(name, linkPath.c_str()) != 0) return fail(sysError("cannot link " + linkPath));
     linkPath_ = linkPath;
     return true;
 }
@@ -129,7 +138,9 @@ void PtyPort::close()
     if (inotify_ >= 0) ::close(inotify_);
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
-    inotify_ = slave_ = master_ = -1;
+    // Last: the link is gone before another emulator may take the port.
+    if (lock_ >= 0) ::close(lock_);
+    inotify_ = slave_ = master_ = lock_ = -1;
     clients_ = 0;
 }
 

@@ -15,7 +15,10 @@ public:
 
     // Opens the master, makes the line raw, keeps a slave descriptor open
     // (so clients opening and closing never hang the master up), watches the
-    // slave for clients, then links linkPath to the slave.
+    // slave for clients, then links linkPath to the slave. The port is taken
+    // while the lock file beside the link (linkPath + ".lock") is held: a
+    // link another emulator holds is refused ("... already exists"), one
+    // left behind is replaced.
     bool open(const std::string &linkPath, std::string *error);
     // Removes the link (when it is still ours) and closes everything.
     void close();
@@ -58,6 +61,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     int inotify_ = -1;
+    int lock_ = -1;
     int clients_ = 0;
     bool allClosed_ = false;
     double transit_ = 0;

@@ -12,6 +12,7 @@
 #include "platform/qt/single_instance.h"
 #include "platform/qt/window_focus.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <utility>
@@ -28,7 +30,12 @@ using namespace orbisk;
 
 namespace {
 QPointer<MDIForm1> currentFrame;
+
+QKeySequence closeChildKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_F4);
 }
+} // namespace
 
 QIcon programIcon()
 {
@@ -70,6 +77,14 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(th
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     menuBar();   // the frame's own bar, filled by the active child's menus
     connect(area_, &QMdiArea::subWindowActivated, this, &MDIForm1::showMenusOf);
+    // Ctrl+F4 closes the active child window as its close button does: the
+    // form's own closing runs, and may keep it open. The frame's key on every
+    // platform: the Linux desktops' key scheme gives a child window Ctrl+W
+    // alone.
+    auto* closeChild = new QShortcut(closeChildKey(), this);
+    connect(closeChild, &QShortcut::activated, this, [this] {
+        if (QMdiSubWindow* sub = area_->activeSubWindow()) sub->close();
+    });
     resize(1024, 768);
     currentFrame = this;
     // Watches controls becoming enabled (see eventFilter).
@@ -226,6 +241,12 @@ QMdiSubWindow* MDIForm1::showForm(QWidget* form)
         sub = area_->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(form->windowTitle());
+        // Where the platform gives the child window's own Close Ctrl+F4 too,
+        // the key would be ambiguous and close nothing: it is the frame's.
+        for (QAction* a : sub->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(closeChildKey()) > 0) a->setShortcuts(keys);
+        }
         // A form that closes itself takes its child window along.
         form->setAttribute(Qt::WA_DeleteOnClose);
         connect(form, &QObject::destroyed, sub, [sub] {

@@ -23,6 +23,8 @@ class SingleInstance;
 // Menus: a child window carries its menus on its own hidden menu bar
 // (formMenuBar()); while it is the active child window the frame's menu bar
 // shows those menus, and the main window's come back when it is active again.
+// Ctrl+F4 closes the active child window, the main window too, as its close
+// button does.
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -501,4 +502,79 @@ TEST_F(Program, AProcessorItCannotRunOnFailsTheStart)
     EXPECT_FALSE(sim.start(dir.path(), 1, {"--no-pacing"}));
     EXPECT_NE(sim.error().find("cannot run on the processor"), std::string::npos) << sim.error();
     EXPECT_FALSE(sim.running());
+}
+
+namespace {
+
+// What a case leaves at COM1 before the next emulator starts, kept alive for
+// the case: an emulator, a terminal of the test's own.
+struct LeftBehind {
+    OrbsimProcess sim;
+    int pty = -1;
+    ~LeftBehind()
+    {
+        if (pty >= 0) close(pty);
+    }
+};
+
+} // namespace
+
+// A COM1 link that no running emulator holds is taken over: the next orbsim
+// answers on it. One a live emulator holds is refused and keeps working.
+TEST(ProgramPortLink, ALinkLeftBehindIsTakenOverAndALiveEmulatorsIsRefused)
+{
+    using Leave = bool (*)(const std::string &dir, LeftBehind &left);
+    const struct {
+        const char *name;
+        Leave leave;
+        bool takenOver;
+    } cases[] = {
+        {"a dangling link",
+         [](const std::string &dir, LeftBehind &) {
+             return symlink((dir + "/gone").c_str(), (dir + "/COM1").c_str()) == 0;
+         },
+         true},
+        // The number of a dead emulator's pty, now another program's terminal.
+        {"a link to another program's terminal",
+         [](const std::string &dir, LeftBehind &left) {
+             left.pty = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+             char name[128];
+             return left.pty >= 0 && grantpt(left.pty) == 0 && unlockpt(left.pty) == 0 &&
+                    ptsname_r(left.pty, name, sizeof name) == 0 && symlink(name, (dir + "/COM1").c_str()) == 0;
+         },
+         true},
+        {"the link of a killed orbsim",
+         [](const std::string &dir, LeftBehind &left) {
+             if (!left.sim.start(dir, 1, {"--no-pacing"})) return false;
+             left.sim.signal(SIGKILL);
+             left.sim.stop();
+             return exists(dir + "/COM1");
+         },
+         true},
+        {"the link of a live orbsim",
+         [](const std::string &dir, LeftBehind &left) { return left.sim.start(dir, 1, {"--no-pacing"}); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        orbtest::TempDir dir{"orbsim-link"};
+        LeftBehind left;
+        ASSERT_TRUE(c.leave(dir.path(), left));
+        if (c.takenOver) {
+            OrbsimProcess next;
+            ASSERT_TRUE(next.start(dir.path(), 1, {"--no-pacing"})) << next.error();
+            PortClient client;
+            ASSERT_TRUE(client.open(next.devicePath()));
+            EXPECT_EQ(client.exchange({0xF0}, 5).size(), 5u);
+            client.close();
+            EXPECT_EQ(next.stop(), 0);
+            EXPECT_FALSE(exists(dir.file("COM1")));
+        } else {
+            std::string err;
+            EXPECT_EQ(runToEnd({"--port-dir", dir.path(), "--com", "1", "--no-pacing"}, &err), 1);
+            EXPECT_EQ(err, "orbsim: " + dir.file("COM1") + " already exists\n");
+            PortClient client;
+            ASSERT_TRUE(client.open(dir.file("COM1")));
+            EXPECT_EQ(client.exchange({0xF0}, 5).size(), 5u);
+        }
+    }
 }

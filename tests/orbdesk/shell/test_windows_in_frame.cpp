@@ -2,9 +2,9 @@
 // orbnet, opened in the frame at its opening size against the emulator
 // (orbnet's playing fifteen nodes): whole in the client area at no less than
 // its layout's minimum, clean when maximised with captions kept beside what
-// they caption, focused on its first control with Tab kept inside, and still
-// the active window with its menus after a box, and after its own walk and
-// boxes chosen with the mouse.
+// they caption, focused on its first control with Tab kept inside, still
+// the active window with its menus after a box and after its own walk and
+// boxes chosen with the mouse, and closed by Ctrl+F4.
 #include "common/eeprom/eeprom_map.h"
 #include "common/shell/frame.h"
 #include "orbdesk/shell/main/main_window.h"
@@ -15,6 +15,11 @@
 #include "orbnet/nodes/network_state.h"
 #include "orbnet/orbnet_windows.h"
 #include "platform/controls/cwnumedit.h"
+#include "common/panels/polling_window.h"
+#include "common/shell/communication.h"
+#include "platform/qt/app_error.h"
+#include "platform/qt/mscomm.h"
+#include "platform/qt/seam.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
 #include "tests/orbdesk/shell/programs_in_frame.h"
 #include "tests/common/support/desktop_env.h"
@@ -23,7 +28,10 @@
 #include "tests/orbdesk/config/lost_line.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -130,6 +138,86 @@ TYPED_TEST(WindowsInFrame, TheMapStaysActiveThroughItsWalksAndBoxesChosenWithThe
     EXPECT_TRUE(log.contains(QStringLiteral("Screen: ") + map->windowTitle() + QStringLiteral("\r\n")))
         << log.toStdString();
     this->windows().expectActiveWithItsMenus(map);
+}
+
+// The windows Ctrl+F4 is tried on, besides the main window: a view that
+// samples, and a window that holds no port.
+template <class Program>
+struct CloseKeyItems;
+template <>
+struct CloseKeyItems<Orbdesk> {
+    static constexpr const char* polling = "mnuAngles";
+    static constexpr const char* plain = "mnuEEPROMmap";
+};
+template <>
+struct CloseKeyItems<Orbnet> {
+    static constexpr const char* polling = "mnuAngles";
+    static constexpr const char* plain = "mnuDevices";
+};
+
+// Whether a control of the test can take the sensor's port now.
+bool portFree()
+{
+    MSComm probe;
+    try {
+        Communication::OpenCommPortOrThrow(probe);
+    } catch (const orbisk::AppError&) {
+        return false;
+    }
+    Communication::CloseCommPort(probe, QStringLiteral("Test"));
+    return true;
+}
+
+// The Linux desktops' key scheme, played offscreen: there a child window's
+// own Close has Ctrl+W alone, where offscreen (as on Windows) it has Ctrl+F4.
+void takeCtrlF4OffTheChildWindow(QMdiSubWindow* sub)
+{
+    for (QAction* a : sub->actions())
+        if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+            a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
+}
+
+// Ctrl+F4 closes the active child window as its close button does, under
+// either key scheme: a view that samples stops and lets its port go; the
+// main window, which has no closing of its own, closes too, and the frame and
+// the program stay.
+TYPED_TEST(WindowsInFrame, CtrlF4ClosesTheActiveChildWindow)
+{
+    using Items = CloseKeyItems<TypeParam>;
+    const struct {
+        const char* name;
+        const char* item;   // nullptr: the main window
+        bool samples;
+        bool linuxKeys;
+    } cases[] = {
+        {"a view that samples", Items::polling, true, true},
+        {"a window with no port", Items::plain, false, true},
+        {"a window with no port, offscreen's keys", Items::plain, false, false},
+        {"the main window", nullptr, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> form = this->main;
+        if (c.item) form = this->open(TypeParam::item(this->main, QLatin1String(c.item)), [](QDialog*) {});
+        ASSERT_TRUE(form);
+        if (c.samples) {
+            auto* view = qobject_cast<orbisk::panels::PollingWindow*>(form.data());
+            ASSERT_TRUE(view);
+            const int before = this->link.requests().size();
+            view->sampleClick(0);
+            ASSERT_TRUE(orbtest::waitUntil([&] { return this->link.requests().size() > before; }));
+            ASSERT_FALSE(portFree());
+        }
+        QMdiSubWindow* sub = this->frame.showForm(form);
+        ASSERT_EQ(this->frame.activeForm(), form.data());
+        if (c.linuxKeys) takeCtrlF4OffTheChildWindow(sub);
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &this->frame, Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_TRUE(orbtest::waitUntil([&] { return form.isNull(); }));
+        EXPECT_TRUE(portFree());
+    }
+    EXPECT_TRUE(this->frame.isVisible());
+    EXPECT_FALSE(orbisk::programEnded());
 }
 
 using OrbdeskTimerWindow = WindowsInFrame<Orbdesk>;

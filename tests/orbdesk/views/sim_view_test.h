@@ -56,6 +56,8 @@ protected:
     // reads it, which can be after `from` was taken: `staleCode`, the stopped
     // mode's code digit, drops such leading requests.
     static QStringList sentSince(int from, QChar staleCode = QChar());
+    // The emulator's log as it stands ("<seconds> rx 14", ...).
+    static QString simLog() { return sim_->log(); }
     // Waits until `hex` has been requested `more` more times than `before`.
     static bool waitRequests(const char* hex, int before, int more, int timeoutMs = 10000)
     {

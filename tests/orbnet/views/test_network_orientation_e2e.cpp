@@ -140,22 +140,76 @@ TEST_F(NetworkOrientationTest, SensorBitsShowTheSelectedNodesCountsOnBoxesAndSli
     EXPECT_TRUE(v->txtCS->text().isEmpty());
 }
 
-// The watchdog ticks every second, so silence restarts the pass within about
-// three seconds; a silent node shows the warning and the pass resumes when
-// it answers again.
+// Counts the times a widget is shown, however briefly.
+class ShowCount : public QObject {
+public:
+    explicit ShowCount(QWidget* w) { w->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShowToParent) ++shows;
+        return false;
+    }
+};
+
+// From the emulator's log: the times of the first request node 4 left
+// unanswered and of the request after it, and that request's command byte.
+struct Restart {
+    double silent = -1, next = -1;
+    QString code;
+};
+Restart firstRestart(const QString& log)
+{
+    Restart r;
+    double lastRx = -1;
+    QString lastCode;
+    for (const QString& line : log.split('\n')) {
+        const QStringList parts = line.split(' ');
+        if (parts.size() < 3) continue;
+        if (parts[1] == "rx") {
+            if (r.silent >= 0) {
+                r.next = parts[0].toDouble();
+                r.code = parts[2];
+                return r;
+            }
+            lastRx = parts[0].toDouble();
+            lastCode = parts[2];
+        } else if (line.contains(" note no reply: node 4") && lastCode == "14") {
+            r.silent = lastRx;
+        }
+    }
+    return r;
+}
+
+// The watchdog ticks every second and restarts the pass after more than a
+// whole second of silence: within three seconds of the last reply, as the
+// emulator's log shows. The warning shows from the restart until node 1
+// answers, a moment, so its showing is counted rather than looked for; the
+// pass resumes when node 4 answers again.
 TEST_F(NetworkOrientationTest, SensorBitsRestartWithinThreeSecondsOfSilence)
 {
     auto* v = open<orbnet::NetworkSensorBits>();
     EXPECT_EQ(v->TimerSampling->Interval(), 1000);
+    ShowCount warning(v->lblWarning);
     v->mnuSample_Click();
     ASSERT_TRUE(waitRequests("14", requests("14"), 2));
+    const int logFrom = simLog().size();
     control("fault 4:none\n");
-    ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 8000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return warning.shows > 0; }));
     EXPECT_TRUE(v->mnuSample->isChecked());
+    Restart restart;
+    ASSERT_TRUE(orbtest::waitUntil([&] { return (restart = firstRestart(simLog().mid(logFrom))).next >= 0; }));
+    EXPECT_EQ(restart.code, "11");
+    // More than a second, and at most three; a tenth and half a second
+    // spare for the log's own delays and a busy machine's timers.
+    EXPECT_GT(restart.next - restart.silent, 0.9);
+    EXPECT_LT(restart.next - restart.silent, 3.5);
     const int from = requestOrder().size();
     control("");
-    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).contains("14"); }, 5000));
-    EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }, 5000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return sentSince(from).contains("14"); }));
+    EXPECT_TRUE(orbtest::waitUntil([&] { return v->lblWarning->isHidden(); }));
     v->mnuSample_Click();
 }
 
