@@ -6,7 +6,7 @@
 
 #include <QLabel>
 
-namespace orbisk::views {
+namespace orbisk::panels {
 
 LostRows::LostRows(QWidget* window) : label_(makeWarningLabel(window))
 {
@@ -36,4 +36,4 @@ void LostRows::reset()
     label_->hide();
 }
 
-} // namespace orbisk::views
+} // namespace orbisk::panels

@@ -20,7 +20,7 @@ namespace orbisk {
 class Timer;
 }
 
-namespace orbisk::views {
+namespace orbisk::panels {
 class LostRows;
 }
 
@@ -155,7 +155,7 @@ protected:
     bool modeChecked(int mode) const override;
     void showWarning(bool shown) override;
 
-    orbisk::views::LostRows& lostRowsPolicy() const { return *lostRows_; }
+    orbisk::panels::LostRows& lostRowsPolicy() const { return *lostRows_; }
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -165,7 +165,7 @@ private:
     polling::Loop* loop_ = nullptr;
     bool saving_ = false;
     QString dataFile_;
-    std::unique_ptr<orbisk::views::LostRows> lostRows_;
+    std::unique_ptr<orbisk::panels::LostRows> lostRows_;
 };
 
 } // namespace orbisk::panels

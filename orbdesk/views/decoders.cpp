@@ -5,11 +5,13 @@
 
 #include <initializer_list>
 
-namespace orbisk::views {
+using namespace orbisk;
+
+namespace orbdesk {
 
 namespace {
 
-using replies::Reply;
+using orbisk::replies::Reply;
 
 template <typename Decode, typename... Gains>
 Reply decode(Decode d, Gains... gains)
@@ -66,7 +68,7 @@ bool storeQuatVec(const Reply& r, Frame frame, QuaternionSet& q, Vector3Set& rat
 
 } // namespace
 
-replies::GainScales gainScales()
+orbisk::replies::GainScales gainScales()
 {
     const SharedState& s = shared();
     return {s.MagGainScale, s.AccelGainScale, s.GyroGainScale};
@@ -84,52 +86,52 @@ FrameFields frameFields(Frame frame)
 bool DecodeSensorBitsReply()
 {
     RawSensorBitsSet& b = shared().RawSensorBits;
-    return store(decode(replies::decodeRawBits), Frame::Gyro,
+    return store(decode(orbisk::replies::decodeRawBits), Frame::Gyro,
                  {&b.Mag1, &b.Mag2, &b.Mag3, &b.Acc1, &b.Acc2, &b.Acc3, &b.AngRate1, &b.AngRate2, &b.AngRate3});
 }
 
 bool DecodeGyroVectorsReply()
 {
     SharedState& s = shared();
-    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
+    return storeVectors(decode(orbisk::replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
                         s.CompAngRate);
 }
 
 bool DecodeInstantVectorsReply()
 {
     SharedState& s = shared();
-    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
+    return storeVectors(decode(orbisk::replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
                         s.InstantAccel, s.InstantAngRate);
 }
 
 bool DecodeGyroQuaternionReply()
 {
-    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Gyro, shared().StabQuaternion);
+    return storeQuaternion(decode(orbisk::replies::decodeQuaternion), Frame::Gyro, shared().StabQuaternion);
 }
 
 bool DecodeInstantQuaternionReply()
 {
-    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Instant, shared().InstantQuaternion);
+    return storeQuaternion(decode(orbisk::replies::decodeQuaternion), Frame::Instant, shared().InstantQuaternion);
 }
 
 bool DecodeGyroMatrixReply()
 {
-    return storeMatrix(decode(replies::decodeMatrix), Frame::Gyro, shared().StabMatrix);
+    return storeMatrix(decode(orbisk::replies::decodeMatrix), Frame::Gyro, shared().StabMatrix);
 }
 
 bool DecodeInstantMatrixReply()
 {
-    return storeMatrix(decode(replies::decodeMatrix), Frame::Instant, shared().InstantMatrix);
+    return storeMatrix(decode(orbisk::replies::decodeMatrix), Frame::Instant, shared().InstantMatrix);
 }
 
 bool DecodeGyroAnglesReply()
 {
-    return storeAngles(decode(replies::decodeEulerAngles), Frame::Gyro);
+    return storeAngles(decode(orbisk::replies::decodeEulerAngles), Frame::Gyro);
 }
 
 bool DecodeInstantAnglesReply()
 {
-    return storeAngles(decode(replies::decodeEulerAngles), Frame::Instant);
+    return storeAngles(decode(orbisk::replies::decodeEulerAngles), Frame::Instant);
 }
 
 bool DecodeAnglesAccRateReply()
@@ -138,22 +140,22 @@ bool DecodeAnglesAccRateReply()
     EulerAnglesSet& e = s.EulerAngles;
     Vector3Set& acc = s.InstantAccel;
     Vector3Set& rate = s.CompAngRate;
-    return store(decode(replies::decodeAnglesAccRate, gainScales()), Frame::Gyro,
+    return store(decode(orbisk::replies::decodeAnglesAccRate, gainScales()), Frame::Gyro,
                  {&e.Roll, &e.Pitch, &e.Yaw, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
 }
 
 bool DecodeGyroQuatVecReply()
 {
     SharedState& s = shared();
-    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
+    return storeQuatVec(decode(orbisk::replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
                         s.CompAngRate);
 }
 
 bool DecodeInstantQuatVecReply()
 {
     SharedState& s = shared();
-    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
+    return storeQuatVec(decode(orbisk::replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
                         s.InstantAngRate);
 }
 
-} // namespace orbisk::views
+} // namespace orbdesk

@@ -8,7 +8,7 @@
 // (SamplingView). Callable without a window.
 #include "common/replies/decoders.h"
 
-namespace orbisk::views {
+namespace orbdesk {
 
 // Which reply frame a decoder fills: the gyro-stabilized (and single-mode)
 // decoders fill ReplyHeader, ReplyTicks, ReplyChecksum, ReplySum; the
@@ -26,7 +26,7 @@ struct FrameFields {
 FrameFields frameFields(Frame frame);
 
 // The sensor's gain scales (MagGainScale, AccelGainScale, GyroGainScale).
-replies::GainScales gainScales();
+orbisk::replies::GainScales gainScales();
 
 // Raw sensor bits (0x01) into RawSensorBits; also the self-test view's.
 bool DecodeSensorBitsReply();
@@ -49,4 +49,4 @@ bool DecodeAnglesAccRateReply();
 bool DecodeGyroQuatVecReply();
 bool DecodeInstantQuatVecReply();
 
-} // namespace orbisk::views
+} // namespace orbdesk

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 Quaternions::Quaternions(QWidget* parent)
     : TwoFrameView(SamplingViewParams::fromTable(DataType::Quaternions),
@@ -37,10 +39,12 @@ Quaternions::Quaternions(QWidget* parent)
 
 bool Quaternions::DecodeGyroQuaternionReply()
 {
-    return orbisk::views::DecodeGyroQuaternionReply();
+    return orbdesk::DecodeGyroQuaternionReply();
 }
 
 bool Quaternions::DecodeInstantQuaternionReply()
 {
-    return orbisk::views::DecodeInstantQuaternionReply();
+    return orbdesk::DecodeInstantQuaternionReply();
 }
+
+} // namespace orbdesk

@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace orbisk::views {
+using namespace orbisk;
+
+namespace orbdesk {
 
 namespace {
 
@@ -51,9 +53,9 @@ SamplingViewParams SamplingViewParams::fromTable(DataType type)
 namespace {
 
 // The window's half that every polling window shares, from the parameters.
-panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
+orbisk::panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
 {
-    panels::PollingWindowSetup setup;
+    orbisk::panels::PollingWindowSetup setup;
     setup.name = params.name;
     setup.caption = params.caption;
     // The loop makes the port controls and watchdogs under their names.
@@ -61,13 +63,13 @@ panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
     for (int m = 0; m < params.modes.size(); ++m) {
         const SamplingViewParams::Mode& mode = params.modes[m];
         requests << mode.request;
-        setup.modes << polling::samplingMode(m, params.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
+        setup.modes << orbisk::polling::samplingMode(m, params.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
         setup.modeCaptions << mode.caption;
     }
     setup.options.screen = params.name;
     setup.options.elapsedTime = params.elapsedTime;
     setup.options.passOverPortNotOpen = params.passOverPortNotOpen;
-    setup.target = std::make_unique<polling::OneSensor>(requests);
+    setup.target = std::make_unique<orbisk::polling::OneSensor>(requests);
     setup.menuName = params.menuName;
     setup.menuCaption = params.menuCaption;
     setup.save = !params.dataFileType.isEmpty();
@@ -132,15 +134,15 @@ void SamplingView::setIndicator(int mode, bool lit)
     if (CWButton* light = modeIndicator(mode)) light->setValue(lit);
 }
 
-bool SamplingView::decode(int mode, const QByteArray& bytes, polling::Reply& reply)
+bool SamplingView::decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    const replies::Decode d = params_.modes[mode].decode;
+    const orbisk::replies::Decode d = params_.modes[mode].decode;
     if (!d) return false;
     reply.decoded = d(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), gainScales());
     return reply.decoded.read && reply.decoded.ok;
 }
 
-void SamplingView::accepted(const polling::Reply& reply)
+void SamplingView::accepted(const orbisk::polling::Reply& reply)
 {
     if (params_.saveGate && saving()) {
         // While saving, the display follows the rows.
@@ -152,7 +154,7 @@ void SamplingView::accepted(const polling::Reply& reply)
     }
 }
 
-void SamplingView::showReply(const polling::Reply& reply)
+void SamplingView::showReply(const orbisk::polling::Reply& reply)
 {
     captureDisplay(reply);
     loop().show(reply.mode);
@@ -160,9 +162,9 @@ void SamplingView::showReply(const polling::Reply& reply)
 
 void SamplingView::draw(int mode) { updateDisplay(mode); }
 
-void SamplingView::writeRow(const polling::Reply& reply)
+void SamplingView::writeRow(const orbisk::polling::Reply& reply)
 {
-    const replies::RowLayout* row = params_.modes[reply.mode].row;
+    const orbisk::replies::RowLayout* row = params_.modes[reply.mode].row;
     if (!row) return;
     try {
         General::AppendDataRow(*row, reply.decoded, NumberText::TrimmedValue(reply.elapsed), dataFile());
@@ -199,4 +201,4 @@ void SamplingView::returning()
     gate_.reset();
 }
 
-} // namespace orbisk::views
+} // namespace orbdesk

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 Vectors::Vectors(QWidget* parent)
     : TwoFrameView(SamplingViewParams::fromTable(DataType::Vectors),
@@ -50,10 +52,12 @@ Vectors::Vectors(QWidget* parent)
 
 bool Vectors::DecodeGyroVectorsReply()
 {
-    return orbisk::views::DecodeGyroVectorsReply();
+    return orbdesk::DecodeGyroVectorsReply();
 }
 
 bool Vectors::DecodeInstantVectorsReply()
 {
-    return orbisk::views::DecodeInstantVectorsReply();
+    return orbdesk::DecodeInstantVectorsReply();
 }
+
+} // namespace orbdesk

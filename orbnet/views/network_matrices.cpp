@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 
-using orbisk::views::TextBoxFrame;
+using orbisk::panels::TextBoxFrame;
 
 namespace orbnet {
 

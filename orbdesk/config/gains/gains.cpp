@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace orbdesk {
+
 using orbisk::shared;
 
 namespace {
@@ -282,3 +284,5 @@ void Gains::closeEvent(QCloseEvent* event)
     }
     QWidget::closeEvent(event);
 }
+
+} // namespace orbdesk

@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace orbdesk {
+
 using orbisk::shared;
 
 namespace {
@@ -145,7 +147,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
                              {&txtTimerTicks1, "txtTimerTicks1", "Timer Ticks"},
                              {&txtCS1, "txtCS1", "Check Sum"}});
 
-    lblWarning = orbisk::views::makeWarningLabel(this);
+    lblWarning = orbisk::panels::makeWarningLabel(this);
 
     auto* right = new QVBoxLayout;
     right->addWidget(fraSettings);
@@ -489,3 +491,5 @@ void HardIronCal::closeEvent(QCloseEvent* event)
     }
     QWidget::closeEvent(event);
 }
+
+} // namespace orbdesk

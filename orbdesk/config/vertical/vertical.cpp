@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace orbdesk {
+
 using FormParts::named;
 
 // One of the two modes the window sets: its words, its port, its item and
@@ -264,3 +266,5 @@ void Vertical::closeEvent(QCloseEvent* event)
     }
     QWidget::closeEvent(event);
 }
+
+} // namespace orbdesk

@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace orbdesk {
+
 using FormParts::button;
 using FormParts::named;
 using orbisk::AppError;
@@ -645,3 +647,5 @@ void registerConnectWindow(Main& main)
         form.exec();
     });
 }
+
+} // namespace orbdesk

@@ -16,7 +16,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-using namespace orbisk::views;
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

@@ -21,6 +21,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace orbdesk;
+
 using viewtest::dataRows;
 
 namespace {

@@ -32,6 +32,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 using viewtest::reply;
 

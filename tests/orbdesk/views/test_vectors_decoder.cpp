@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 using viewtest::reply;
 
