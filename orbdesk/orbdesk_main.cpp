@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("orbdesk"));
     orbisk::setProfile(orbisk::AppProfile::orbdesk());
     return orbisk::runDesktop([] {
-        auto* main = new Main;
-        registerOrbdeskWindows(*main);
+        auto* main = new orbdesk::Main;
+        orbdesk::registerOrbdeskWindows(*main);
         return main;
     });
 }

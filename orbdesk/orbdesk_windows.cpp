@@ -7,6 +7,8 @@
 #include "orbdesk/shell/main/main_window.h"
 #include "orbdesk/views/register_views.h"
 
+namespace orbdesk {
+
 void registerOrbdeskWindows(Main& main)
 {
     registerConnectWindow(main);
@@ -15,3 +17,5 @@ void registerOrbdeskWindows(Main& main)
     registerCalibrationWindows(main);
     registerConfigWindows(main);
 }
+
+} // namespace orbdesk

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 
+using namespace orbdesk;
+
 namespace {
 
 // The same smooth motion as angles of one decimal, in reply order: roll,

@@ -46,6 +46,8 @@
 #include "bench/library_rate.h"
 #include "bench/placement.h"
 
+using namespace orbdesk;
+
 using orbbench::cpuSeconds;
 using orbbench::runFor;
 
@@ -77,7 +79,7 @@ protected:
 
 struct BenchView {
     const char* name;
-    std::function<orbisk::views::SamplingView*()> create;
+    std::function<orbdesk::SamplingView*()> create;
 };
 
 template <typename View>
@@ -147,7 +149,7 @@ int main(int argc, char** argv)
         struct Case {
             bool saving;
             bool shown;
-            std::unique_ptr<orbisk::views::SamplingView> view;
+            std::unique_ptr<orbdesk::SamplingView> view;
             long shown_ = 0, drawn = 0;
             double cpu = 0, elapsed = 0;
             std::vector<double> ofLibrary;
@@ -155,7 +157,7 @@ int main(int argc, char** argv)
         std::vector<Case> cases;
         const QString file = QString::fromStdString(home.path()) + QString("/Data Files/bench-%1.csv").arg(baud);
         for (auto [saving, shown] : {std::pair{false, true}, std::pair{true, true}, std::pair{false, false}}) {
-            std::unique_ptr<orbisk::views::SamplingView> view(chosen->create());
+            std::unique_ptr<orbdesk::SamplingView> view(chosen->create());
             if (saving && !view->mnuSave) continue;
             if (shown) view->show();
             if (saving) {

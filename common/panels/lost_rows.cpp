@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QTimer>
 
-namespace orbisk::views {
+namespace orbisk::panels {
 
 LostRows::LostRows(QWidget* window) : label_(makeWarningLabel(window))
 {
@@ -50,4 +50,4 @@ void LostRows::reset()
     label_->hide();
 }
 
-} // namespace orbisk::views
+} // namespace orbisk::panels

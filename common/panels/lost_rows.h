@@ -8,7 +8,7 @@ namespace orbisk {
 class AppError;
 }
 
-namespace orbisk::views {
+namespace orbisk::panels {
 
 // The lost-row policy of every saving window: a row that cannot be written
 // is lost and saving goes on; the first loss is reported, the ones after it
@@ -37,4 +37,4 @@ private:
     int count_ = 0;
 };
 
-} // namespace orbisk::views
+} // namespace orbisk::panels

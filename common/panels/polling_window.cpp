@@ -45,8 +45,8 @@ PollingWindow::PollingWindow(PollingWindowSetup setup, QWidget* parent)
         modes_[m].indicator->setObjectName(setup.lightNames[m]);
     }
 
-    lblWarning = views::makeWarningLabel(this);
-    lostRows_ = std::make_unique<views::LostRows>(this);
+    lblWarning = makeWarningLabel(this);
+    lostRows_ = std::make_unique<LostRows>(this);
     lblLostRows = lostRows_->label();
 
     CommonDialog1 = new CommonDialog(this);

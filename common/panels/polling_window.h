@@ -22,7 +22,7 @@ namespace orbisk {
 class Timer;
 }
 
-namespace orbisk::views {
+namespace orbisk::panels {
 class LostRows;
 }
 
@@ -171,7 +171,7 @@ private:
     polling::Loop* loop_ = nullptr;
     bool saving_ = false;
     General::DataFile dataFile_;
-    std::unique_ptr<orbisk::views::LostRows> lostRows_;
+    std::unique_ptr<orbisk::panels::LostRows> lostRows_;
 };
 
 } // namespace orbisk::panels

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace orbisk::views {
+namespace orbisk::panels {
 
 namespace {
 
@@ -186,4 +186,4 @@ void RawBitsPanel::resetSlides()
     for (CWSlide* s : slides()) s->setValue(0);
 }
 
-} // namespace orbisk::views
+} // namespace orbisk::panels

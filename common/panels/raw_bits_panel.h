@@ -16,7 +16,7 @@ namespace orbisk::replies {
 struct Reply;
 }
 
-namespace orbisk::views {
+namespace orbisk::panels {
 
 // The raw sensor bits' controls under their own names, for the windows that
 // show them: orbdesk's Sensor Bits, orbnet's Sensor Bits and the self test.
@@ -96,4 +96,4 @@ private:
     std::array<double, 9> counts_{};   // Mag1..Mag3, Acc1..Acc3, AngRate1..AngRate3
 };
 
-} // namespace orbisk::views
+} // namespace orbisk::panels

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace orbisk::views {
+namespace orbisk::panels {
 
 TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
                            CWButton* indicator)
@@ -91,4 +91,4 @@ void TextBoxFrame::clear()
     for (QLineEdit* box : boxes_) box->clear();
 }
 
-} // namespace orbisk::views
+} // namespace orbisk::panels

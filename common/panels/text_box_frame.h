@@ -14,7 +14,7 @@ namespace orbisk::replies {
 struct Reply;
 }
 
-namespace orbisk::views {
+namespace orbisk::panels {
 
 // A frame of read-only text boxes, one a row with its caption to its right,
 // and optionally the mode's indicator in its lower right part. Text-box views
@@ -68,4 +68,4 @@ private:
     QList<double> values_;
 };
 
-} // namespace orbisk::views
+} // namespace orbisk::panels

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-namespace orbisk::views {
+namespace orbisk::panels {
 
 QLabel* makeWarningLabel(QWidget* parent)
 {
@@ -19,4 +19,4 @@ QLabel* makeWarningLabel(QWidget* parent)
     return label;
 }
 
-} // namespace orbisk::views
+} // namespace orbisk::panels

@@ -6,6 +6,8 @@
 #include "orbdesk/config/vertical/vertical.h"
 #include "orbdesk/shell/main/main_window.h"
 
+namespace orbdesk {
+
 void registerConfigWindows(Main& main)
 {
     main.registerModeless(QStringLiteral("mnuEEPROMmap"), [] { return new EEPROMmap; });
@@ -13,3 +15,5 @@ void registerConfigWindows(Main& main)
     main.registerModeless(QStringLiteral("mnuVertical"), [] { return new Vertical; });
     main.registerModeless(QStringLiteral("mnuSetCalcCycle"), [] { return new CalcCycle; });
 }
+
+} // namespace orbdesk

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orbdesk {
+
 class Main;
 
 // Puts the configuration windows behind their Tools items, each opened
@@ -7,3 +9,5 @@ class Main;
 // "&EEPROM Map", and the advanced "Analog Outpu&t", "&Vertical Gyro Mode" and
 // "Set Timer Tic&k Interval".
 void registerConfigWindows(Main& main);
+
+} // namespace orbdesk

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 namespace {
 
@@ -83,3 +85,5 @@ void ACInstruments::resetDisplays(int mode)
     // The instruments keep the last reply, also one that waited to be drawn.
     if (unshown_) updateDisplay(mode);
 }
+
+} // namespace orbdesk

@@ -7,6 +7,8 @@ class Air;
 class QGroupBox;
 class QLineEdit;
 
+namespace orbdesk {
+
 // The ACInstruments view: the gyro-stabilized Euler angles (0x0E) on an
 // attitude instrument (Air1: pitch, roll and heading), a heading instrument
 // (Air2) and three text boxes. The angles go to the instruments exactly as
@@ -17,7 +19,7 @@ class QLineEdit;
 // A reduced sampling view: one mode (&Sample), no Save, Capture Bias,
 // indicator, elapsed time or save gate; it writes no data-file rows and its
 // Return leaves every saving as it was. A stop keeps the last values shown.
-class ACInstruments : public orbisk::views::SamplingView {
+class ACInstruments : public orbdesk::SamplingView {
     Q_OBJECT
 public:
     explicit ACInstruments(QWidget* parent = nullptr);
@@ -37,7 +39,9 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::views::TextBoxFrame angles_;
+    orbisk::panels::TextBoxFrame angles_;
     double pitch_ = 0, roll_ = 0, yaw_ = 0;
     bool unshown_ = false;   // a reply captured and not drawn yet
 };
+
+} // namespace orbdesk

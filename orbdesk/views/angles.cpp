@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 namespace {
 
@@ -108,3 +110,5 @@ void Angles::resetDisplays(int)
     dialYaw->setValue(0);
     dialRoll->setValue(0);
 }
+
+} // namespace orbdesk

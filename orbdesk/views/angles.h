@@ -6,13 +6,15 @@ class CWKnob;
 class QGroupBox;
 class QLineEdit;
 
+namespace orbdesk {
+
 // The Angles view ("Euler Angles"): pitch, roll and yaw on three knob dials,
 // sampled gyro-stabilized (0x0E) or instantaneous (0x0D); both modes show on
 // the same dials. Each text box follows its dial: it is written only by
 // the dial's value-change event. A start disables Save and the other mode's
 // item but no frame; a stop turns the three dials back to 0. Everything else
 // is the sampling skeleton's; rows are of type "Angles" (Pitch, Yaw, Roll).
-class Angles : public orbisk::views::SamplingView {
+class Angles : public orbdesk::SamplingView {
     Q_OBJECT
 public:
     explicit Angles(QWidget* parent = nullptr);
@@ -42,3 +44,5 @@ protected:
 private:
     double pitch_ = 0, yaw_ = 0, roll_ = 0;   // captured for the next display update
 };
+
+} // namespace orbdesk

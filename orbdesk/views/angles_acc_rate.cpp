@@ -4,7 +4,9 @@
 #include <QLineEdit>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 AnglesAccRate::AnglesAccRate(QWidget* parent)
     : SamplingView(SamplingViewParams::fromTable(DataType::AnglesAccRate), parent),
@@ -46,3 +48,5 @@ void AnglesAccRate::resetDisplays(int)
 {
     ClearAnglesAccRateFields();
 }
+
+} // namespace orbdesk

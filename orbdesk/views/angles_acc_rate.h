@@ -6,13 +6,15 @@
 class QGroupBox;
 class QLineEdit;
 
+namespace orbdesk {
+
 // The AnglesAccRate view ("Euler Angles, Accelerometer and Rate Vectors"):
 // the combined record of 0x31, single mode. Roll and pitch are signed, yaw
 // unsigned (0 to 360), all x 360/65536 degrees to 1 decimal; acceleration x
 // AccelGainScale / 32768000 to 4 decimals, angular rate x GyroGainScale /
 // 32768000 to 3. A stop empties all twelve boxes. Everything else is the
 // sampling skeleton's; rows are of type "AnglesAccRateVector".
-class AnglesAccRate : public orbisk::views::SamplingView {
+class AnglesAccRate : public orbdesk::SamplingView {
     Q_OBJECT
 public:
     explicit AnglesAccRate(QWidget* parent = nullptr);
@@ -40,5 +42,7 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::views::TextBoxFrame boxes_;
+    orbisk::panels::TextBoxFrame boxes_;
 };
+
+} // namespace orbdesk

@@ -5,20 +5,22 @@
 #include <QString>
 #include <stdexcept>
 
-namespace orbisk::views {
+using namespace orbisk;
+
+namespace orbdesk {
 
 namespace {
 
-using replies::Kind;
+using orbisk::replies::Kind;
 
 unsigned char gyro(Kind kind)
 {
-    return replies::replyKind(kind).command(0);
+    return orbisk::replies::replyKind(kind).command(0);
 }
 
 unsigned char instant(Kind kind)
 {
-    return replies::replyKind(kind).command(1);
+    return orbisk::replies::replyKind(kind).command(1);
 }
 
 const char* const StabItem = "&Sample Gyro-Stabilized";
@@ -80,4 +82,4 @@ const DataTypeDesc& dataTypeNamed(const QString& view)
     throw std::invalid_argument("no sampling view is named " + view.toStdString());
 }
 
-} // namespace orbisk::views
+} // namespace orbdesk

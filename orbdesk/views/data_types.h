@@ -11,7 +11,7 @@ class QString;
 // up by DataType. Commands, reply lengths, decoders and rows come from the
 // reply kinds both programs share (common/replies/reply_kinds.h); this adds
 // orbdesk's windows and menu items.
-namespace orbisk::views {
+namespace orbdesk {
 
 enum class DataType { SensorBits, Vectors, Quaternions, Matrices, Angles, AnglesAccRate, ACInstruments, QuatVec, SelfTest };
 
@@ -27,15 +27,15 @@ struct DataTypeDesc {
     DataType type;
     const char* view;           // the window's name ("Vectors")
     const char* caption;        // its title
-    replies::Kind kind;         // what its replies are
+    orbisk::replies::Kind kind;         // what its replies are
     // One mode, or the gyro-stabilized mode and then the instantaneous one.
     std::vector<DataTypeMode> modes;
     bool saves;                 // Save, and rows of the kind's orbdesk layout
     bool captureBias;
 
-    const replies::ReplyKind& replyKind() const { return replies::replyKind(kind); }
+    const orbisk::replies::ReplyKind& replyKind() const { return orbisk::replies::replyKind(kind); }
     // The rows it writes; nullptr: no Save, no rows.
-    const replies::RowLayout* row() const { return saves ? &replyKind().orbdesk : nullptr; }
+    const orbisk::replies::RowLayout* row() const { return saves ? &replyKind().orbdesk : nullptr; }
     // Throws std::out_of_range for a mode the type does not have.
     const DataTypeMode& mode(int m) const;
     int replyBytes() const { return mode(0).replyBytes(); }
@@ -47,4 +47,4 @@ const DataTypeDesc& dataType(DataType type);
 // By the window's name; throws std::invalid_argument for a name no view has.
 const DataTypeDesc& dataTypeNamed(const QString& view);
 
-} // namespace orbisk::views
+} // namespace orbdesk

@@ -1,11 +1,13 @@
 #include "orbdesk/views/matrices.h"
 
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 
 #include <QLineEdit>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 Matrices::Matrices(QWidget* parent)
     : TwoFrameView(SamplingViewParams::fromTable(DataType::Matrices),
@@ -45,20 +47,22 @@ Matrices::Matrices(QWidget* parent)
 
 bool Matrices::DecodeGyroMatrixReply()
 {
-    return orbisk::views::DecodeGyroMatrixReply();
+    return orbdesk::DecodeGyroMatrixReply();
 }
 
 bool Matrices::DecodeInstantMatrixReply()
 {
-    return orbisk::views::DecodeInstantMatrixReply();
+    return orbdesk::DecodeInstantMatrixReply();
 }
 
 void Matrices::captureDisplay(const Reply& reply)
 {
     // The grid by row, then header, ticks and checksum; the reply holds the
     // matrix column by column.
-    const replies::Reply& r = reply.decoded;
+    const orbisk::replies::Reply& r = reply.decoded;
     const auto& m = r.values;
     frame(reply.mode).capture({m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.frame.header, r.frame.ticks,
                                r.frame.checksum});
 }
+
+} // namespace orbdesk

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace orbdesk {
+
 // The Matrices view ("Orientation Matrix"): the 3 x 3 orientation matrix,
 // sampled gyro-stabilized (0x0B) or instantaneous (0x0A). Each element is
 // the signed word / 8192 divided by the determinant of the whole received
@@ -11,7 +13,7 @@ class QLineEdit;
 // the reply count as bad, silently. The window places the elements by row
 // and column; the reply and the data file ("Matrix") keep them column by
 // column. Stopping either mode empties both frames.
-class Matrices : public orbisk::views::TwoFrameView {
+class Matrices : public orbdesk::TwoFrameView {
     Q_OBJECT
 public:
     explicit Matrices(QWidget* parent = nullptr);
@@ -32,8 +34,8 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders known by these names, kept for them: those of
-    // orbisk::views, over shared().ReplyBytes into their own sets (false
+    // The decoders known by these names, kept for them: the free functions of
+    // named_decoders.h, over shared().ReplyBytes into their own sets (false
     // also for a determinant of 0).
     bool DecodeGyroMatrixReply();
     bool DecodeInstantMatrixReply();
@@ -41,3 +43,5 @@ public:
 protected:
     void captureDisplay(const Reply& reply) override;
 };
+
+} // namespace orbdesk

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 namespace {
 
@@ -80,3 +82,5 @@ void QuatVec::receiveFails(int)
 {
     nudgeFrame();
 }
+
+} // namespace orbdesk

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace orbdesk {
+
 // The QuatVec view ("Quaternions and Vectors"): the gyro-stabilized
 // quaternion with the magnetic field, acceleration and angular rate, 31 bytes
 // a reply, in two modes: 0x0C (compensated rate, gyro frame) on MSComm1 and
@@ -17,7 +19,7 @@ class QLineEdit;
 // same way first, then reports, and sends nothing. The nudge does nothing
 // while the frame window is maximised or minimised, or when there is none.
 // A stop empties both frames, the 0x12 frame first.
-class QuatVec : public orbisk::views::TwoFrameView {
+class QuatVec : public orbdesk::TwoFrameView {
     Q_OBJECT
 public:
     explicit QuatVec(QWidget* parent = nullptr);
@@ -62,3 +64,5 @@ protected:
     void replyRead(int mode, const QByteArray& read) override;
     void receiveFails(int mode) override;
 };
+
+} // namespace orbdesk

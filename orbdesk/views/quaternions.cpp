@@ -1,11 +1,13 @@
 #include "orbdesk/views/quaternions.h"
 
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 
 #include <QLineEdit>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 Quaternions::Quaternions(QWidget* parent)
     : TwoFrameView(SamplingViewParams::fromTable(DataType::Quaternions),
@@ -33,10 +35,12 @@ Quaternions::Quaternions(QWidget* parent)
 
 bool Quaternions::DecodeGyroQuaternionReply()
 {
-    return orbisk::views::DecodeGyroQuaternionReply();
+    return orbdesk::DecodeGyroQuaternionReply();
 }
 
 bool Quaternions::DecodeInstantQuaternionReply()
 {
-    return orbisk::views::DecodeInstantQuaternionReply();
+    return orbdesk::DecodeInstantQuaternionReply();
 }
+
+} // namespace orbdesk

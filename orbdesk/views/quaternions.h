@@ -4,11 +4,13 @@
 
 class QLineEdit;
 
+namespace orbdesk {
+
 // The Quaternions view: q0..q3, sampled gyro-stabilized (0x05) or
 // instantaneous (0x04), each the signed word / 8192 rounded half to even to
 // 4 decimals. Stopping either mode empties both frames. Everything else is
 // the sampling skeleton's; rows are of type "Quaternions".
-class Quaternions : public orbisk::views::TwoFrameView {
+class Quaternions : public orbdesk::TwoFrameView {
     Q_OBJECT
 public:
     explicit Quaternions(QWidget* parent = nullptr);
@@ -31,8 +33,10 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders known by these names, kept for them: those of
-    // orbisk::views, over shared().ReplyBytes into their own sets.
+    // The decoders known by these names, kept for them: the free functions of
+    // named_decoders.h, over shared().ReplyBytes into their own sets.
     bool DecodeGyroQuaternionReply();
     bool DecodeInstantQuaternionReply();
 };
+
+} // namespace orbdesk

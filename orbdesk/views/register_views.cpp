@@ -12,6 +12,8 @@
 #include "orbdesk/views/self_test.h"
 #include "orbdesk/views/vectors.h"
 
+namespace orbdesk {
+
 void registerViewWindows(Main& main)
 {
     main.registerModeless(QStringLiteral("mnuVectors"), [] { return new Vectors; });
@@ -27,3 +29,5 @@ void registerViewWindows(Main& main)
     Main* owner = &main;
     main.setItemHandler(QStringLiteral("mnuSetWriteRate"), [owner] { SetWriteRate::showModal(owner->window()); });
 }
+
+} // namespace orbdesk

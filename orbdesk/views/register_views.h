@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orbdesk {
+
 class Main;
 
 // Puts the measurement views and the write-rate dialog behind their menu
@@ -9,3 +11,5 @@ class Main;
 // polled-mode switch, one instance, raised when open); Tools > "&Set Data
 // Acquisition Sampling Rate" opens SetWriteRate modal, without the switch.
 void registerViewWindows(Main& main);
+
+} // namespace orbdesk

@@ -1,6 +1,6 @@
 #include "orbdesk/views/sampling_view.h"
 
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 
 #include "platform/qt/app_error.h"
 #include "platform/qt/common_dialog.h"
@@ -17,7 +17,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace orbisk::views {
+using namespace orbisk;
+
+namespace orbdesk {
 
 namespace {
 
@@ -50,9 +52,9 @@ SamplingViewParams SamplingViewParams::fromTable(DataType type)
 namespace {
 
 // The window's half that every polling window shares, from the parameters.
-panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
+orbisk::panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
 {
-    panels::PollingWindowSetup setup;
+    orbisk::panels::PollingWindowSetup setup;
     setup.name = params.name;
     setup.caption = params.caption;
     // The loop makes the port controls and watchdogs under their names.
@@ -60,13 +62,13 @@ panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
     for (int m = 0; m < params.modes.size(); ++m) {
         const SamplingViewParams::Mode& mode = params.modes[m];
         requests << mode.request;
-        setup.modes << polling::samplingMode(m, params.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
+        setup.modes << orbisk::polling::samplingMode(m, params.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
         setup.modeCaptions << mode.caption;
     }
     setup.options.screen = params.name;
     setup.options.elapsedTime = params.elapsedTime;
     setup.options.passOverPortNotOpen = params.passOverPortNotOpen;
-    setup.target = std::make_unique<polling::OneSensor>(requests);
+    setup.target = std::make_unique<orbisk::polling::OneSensor>(requests);
     setup.menuName = params.menuName;
     setup.menuCaption = params.menuCaption;
     setup.save = !params.dataFileType.isEmpty();
@@ -131,15 +133,15 @@ void SamplingView::setIndicator(int mode, bool lit)
     if (CWButton* light = modeIndicator(mode)) light->setValue(lit);
 }
 
-bool SamplingView::decode(int mode, const QByteArray& bytes, polling::Reply& reply)
+bool SamplingView::decode(int mode, const QByteArray& bytes, orbisk::polling::Reply& reply)
 {
-    const replies::Decode d = params_.modes[mode].decode;
+    const orbisk::replies::Decode d = params_.modes[mode].decode;
     if (!d) return false;
     reply.decoded = d(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), gainScales());
     return reply.decoded.read && reply.decoded.ok;
 }
 
-void SamplingView::accepted(const polling::Reply& reply)
+void SamplingView::accepted(const orbisk::polling::Reply& reply)
 {
     if (params_.saveGate && saving()) {
         // While saving, the display follows the rows.
@@ -151,7 +153,7 @@ void SamplingView::accepted(const polling::Reply& reply)
     }
 }
 
-void SamplingView::showReply(const polling::Reply& reply)
+void SamplingView::showReply(const orbisk::polling::Reply& reply)
 {
     captureDisplay(reply);
     loop().show(reply.mode);
@@ -159,9 +161,9 @@ void SamplingView::showReply(const polling::Reply& reply)
 
 void SamplingView::draw(int mode) { updateDisplay(mode); }
 
-void SamplingView::writeRow(const polling::Reply& reply)
+void SamplingView::writeRow(const orbisk::polling::Reply& reply)
 {
-    const replies::RowLayout* row = params_.modes[reply.mode].row;
+    const orbisk::replies::RowLayout* row = params_.modes[reply.mode].row;
     if (!row) return;
     saveRow(QLatin1String(row->writer), [&](const General::DataFile& file) {
         return General::AppendDataRow(*row, reply.decoded, NumberText::TrimmedValue(reply.elapsed), file);
@@ -195,4 +197,4 @@ void SamplingView::returning()
     gate_.reset();
 }
 
-} // namespace orbisk::views
+} // namespace orbdesk

@@ -18,7 +18,7 @@
 class CWButton;
 class QLayout;
 
-namespace orbisk::views {
+namespace orbdesk {
 
 // What a sampling view states about itself. Everything else (menus, start,
 // stop, receive step, save gate, watchdog, Capture Bias, Save, Return) is
@@ -34,8 +34,8 @@ struct SamplingViewParams {
         int replyLength = 0;  // exact reply length, also the receive threshold
         // The decoder into the reply value, and the layout of its rows
         // (nullptr: no rows).
-        replies::Decode decode = nullptr;
-        const replies::RowLayout* row = nullptr;
+        orbisk::replies::Decode decode = nullptr;
+        const orbisk::replies::RowLayout* row = nullptr;
     };
     // One mode: the single-mode names (mnuSample, MSComm1, TimerSampling,
     // LED; gyro frame). Two modes: the gyro-stabilized mode first
@@ -65,7 +65,7 @@ struct SamplingViewParams {
 // lblWarning and lblLostRows below them),
 // and gives what it keeps of a reply, its display update and its reset at a stop:
 //
-//     class Angles : public orbisk::views::SamplingView {
+//     class Angles : public orbdesk::SamplingView {
 //     public:
 //         Angles() : SamplingView(SamplingViewParams::fromTable(DataType::Angles)) { ...dials, LED, LEDI... }
 //     protected:
@@ -87,7 +87,7 @@ struct SamplingViewParams {
 // interval (20 ms), so a fast line costs no more drawing than the eye takes
 // in; every row the save gate admits is written at once.
 //
-// A reply is handed on as a value (polling::Reply): the display keeps what
+// A reply is handed on as a value (orbisk::polling::Reply): the display keeps what
 // it shows of it, the row is written from it, its time column is the
 // reply's elapsed time.
 //
@@ -171,4 +171,4 @@ private:
     orbisk::replies::SaveGate gate_;
 };
 
-} // namespace orbisk::views
+} // namespace orbdesk

@@ -1,7 +1,7 @@
 #include "orbdesk/views/self_test.h"
 
 #include "common/shell/shared_state.h"
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwgraph.h"
 #include "platform/qt/app_error.h"
@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 namespace {
 
@@ -103,7 +105,7 @@ void SelfTest::ClearSelfTestFields()
 
 bool SelfTest::DecodeSensorBitsReply()
 {
-    return orbisk::views::DecodeSensorBitsReply();
+    return orbdesk::DecodeSensorBitsReply();
 }
 
 void SelfTest::startBegins(int)
@@ -133,3 +135,5 @@ void SelfTest::resetDisplays(int mode)
     // The boxes and the chart keep the last reply, also one that waited to be drawn.
     if (unshown_) updateDisplay(mode);
 }
+
+} // namespace orbdesk

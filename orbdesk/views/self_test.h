@@ -7,6 +7,8 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 
+namespace orbdesk {
+
 // The SelfTest window: polls the raw sensor bits (0x01), shows each valid
 // reply's header, nine counts, ticks and checksum in text boxes and adds
 // one point per count to the nine plots of CWGraph1, and sends the self-test
@@ -20,7 +22,7 @@ class QLabel;
 // no rows are written, a receive event after a stop is passed over silently. fraShift is enabled exactly while sampling.
 // A start empties the boxes and the chart (x back to 0..200); a stop keeps
 // them, and the shift boxes keep their state. Return leaves saving alone.
-class SelfTest : public orbisk::views::SamplingView, public orbisk::views::RawBitsControls {
+class SelfTest : public orbdesk::SamplingView, public orbisk::panels::RawBitsControls {
     Q_OBJECT
 public:
     explicit SelfTest(QWidget* parent = nullptr);
@@ -38,7 +40,7 @@ public:
     int SendShiftByte();
     // Empties the twelve text boxes.
     void ClearSelfTestFields();
-    // The decoder known by this name, kept for it (orbisk::views's).
+    // The decoder known by this name, kept for it (the free function of named_decoders.h).
     bool DecodeSensorBitsReply();
 
 public slots:
@@ -55,6 +57,8 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::views::RawBitsPanel* panel_;
+    orbisk::panels::RawBitsPanel* panel_;
     bool unshown_ = false;   // a reply captured and not drawn yet
 };
+
+} // namespace orbdesk

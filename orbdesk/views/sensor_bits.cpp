@@ -1,12 +1,14 @@
 #include "orbdesk/views/sensor_bits.h"
 
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 namespace {
 
@@ -31,7 +33,7 @@ SensorBits::SensorBits(QWidget* parent)
 
 bool SensorBits::DecodeSensorBitsReply()
 {
-    return orbisk::views::DecodeSensorBitsReply();
+    return orbdesk::DecodeSensorBitsReply();
 }
 
 void SensorBits::ClearSensorBitsFields()
@@ -59,3 +61,5 @@ void SensorBits::resetDisplays(int)
     ClearSensorBitsFields();
     ResetSliders();
 }
+
+} // namespace orbdesk

@@ -3,17 +3,19 @@
 #include "common/panels/raw_bits_panel.h"
 #include "orbdesk/views/sampling_view.h"
 
+namespace orbdesk {
+
 // The SensorBits view: the nine raw converter counts (magnetometers,
 // accelerometers, angular-rate sensors) of command 0x01, unsigned, in text
 // boxes and on nine slides of 0..65535. One mode, no Capture Bias; rows of
 // type "Sensor Bits". A receive event still pending after a stop finds the
 // port closed and is passed over without a report.
-class SensorBits : public orbisk::views::SamplingView, public orbisk::views::RawBitsControls {
+class SensorBits : public orbdesk::SamplingView, public orbisk::panels::RawBitsControls {
     Q_OBJECT
 public:
     explicit SensorBits(QWidget* parent = nullptr);
 
-    // The decoder known by this name, kept for it: orbisk::views's, over
+    // The decoder known by this name, kept for it: the free function of named_decoders.h, over
     // shared().ReplyBytes into its own sets.
     bool DecodeSensorBitsReply();
     // Empties the twelve text boxes.
@@ -27,5 +29,7 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::views::RawBitsPanel* panel_;
+    orbisk::panels::RawBitsPanel* panel_;
 };
+
+} // namespace orbdesk

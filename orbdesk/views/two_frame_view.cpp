@@ -3,7 +3,10 @@
 #include <QGroupBox>
 
 
-namespace orbisk::views {
+using namespace orbisk;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 TwoFrameView::TwoFrameView(const SamplingViewParams& params, const TextBoxFrame::Layout& gyro,
                            const TextBoxFrame::Layout& instant, QWidget* parent)
@@ -42,4 +45,4 @@ void TwoFrameView::resetDisplays(int)
     ClearGyroFields();
 }
 
-} // namespace orbisk::views
+} // namespace orbdesk

@@ -5,7 +5,7 @@
 
 class QGroupBox;
 
-namespace orbisk::views {
+namespace orbdesk {
 
 // A two-mode view whose displays are one frame of text boxes per mode, side
 // by side and of the same size (the gyro-stabilized frame on the left, each
@@ -17,8 +17,8 @@ class TwoFrameView : public SamplingView {
     Q_OBJECT
 public:
     // A kind shown whole needs no class of its own: a window built as it is.
-    TwoFrameView(const SamplingViewParams& params, const TextBoxFrame::Layout& gyro,
-                 const TextBoxFrame::Layout& instant, QWidget* parent = nullptr);
+    TwoFrameView(const SamplingViewParams& params, const orbisk::panels::TextBoxFrame::Layout& gyro,
+                 const orbisk::panels::TextBoxFrame::Layout& instant, QWidget* parent = nullptr);
 
     QGroupBox* fraGyro;
     QGroupBox* fraInstant;
@@ -28,14 +28,14 @@ public:
     void ClearInstantFields();
 
 protected:
-    TextBoxFrame& frame(int mode) { return mode == 0 ? gyro_ : instant_; }
+    orbisk::panels::TextBoxFrame& frame(int mode) { return mode == 0 ? gyro_ : instant_; }
     void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 
 private:
-    TextBoxFrame gyro_;
-    TextBoxFrame instant_;
+    orbisk::panels::TextBoxFrame gyro_;
+    orbisk::panels::TextBoxFrame instant_;
 };
 
-} // namespace orbisk::views
+} // namespace orbdesk

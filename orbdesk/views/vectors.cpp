@@ -1,11 +1,13 @@
 #include "orbdesk/views/vectors.h"
 
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 
 #include <QLineEdit>
 
 using namespace orbisk;
-using namespace orbisk::views;
+using namespace orbisk::panels;
+
+namespace orbdesk {
 
 Vectors::Vectors(QWidget* parent)
     : TwoFrameView(SamplingViewParams::fromTable(DataType::Vectors),
@@ -43,10 +45,12 @@ Vectors::Vectors(QWidget* parent)
 
 bool Vectors::DecodeGyroVectorsReply()
 {
-    return orbisk::views::DecodeGyroVectorsReply();
+    return orbdesk::DecodeGyroVectorsReply();
 }
 
 bool Vectors::DecodeInstantVectorsReply()
 {
-    return orbisk::views::DecodeInstantVectorsReply();
+    return orbdesk::DecodeInstantVectorsReply();
 }
+
+} // namespace orbdesk

@@ -4,13 +4,15 @@
 
 class QLineEdit;
 
+namespace orbdesk {
+
 // The Vectors view: magnetic field, acceleration and angular rate, each X, Y,
 // Z, sampled gyro-stabilized (0x02: stabilized field and acceleration,
 // compensated rate) or instantaneous (0x03). Values are the signed words
 // times the gain scale (MagGainScale, AccelGainScale, GyroGainScale as they
 // stand at each reply) / 32768000, rounded half to even to 4 decimals.
 // Everything else is the sampling skeleton's; rows are of type "Vectors".
-class Vectors : public orbisk::views::TwoFrameView {
+class Vectors : public orbdesk::TwoFrameView {
     Q_OBJECT
 public:
     explicit Vectors(QWidget* parent = nullptr);
@@ -43,8 +45,10 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders known by these names, kept for them: those of
-    // orbisk::views, over shared().ReplyBytes into their own sets.
+    // The decoders known by these names, kept for them: the free functions of
+    // named_decoders.h, over shared().ReplyBytes into their own sets.
     bool DecodeGyroVectorsReply();
     bool DecodeInstantVectorsReply();
 };
+
+} // namespace orbdesk

@@ -82,7 +82,7 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     (new QHBoxLayout(fraCS))->addWidget(LED);
     marks_ = std::make_unique<orbnet::NodeMarks>(Check1, QVector<CWButton*>{LED});
     ResetNodeColours();
-    lblWarning = orbisk::views::makeWarningLabel(this);
+    lblWarning = orbisk::panels::makeWarningLabel(this);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(fraCS);

@@ -18,7 +18,7 @@ NetworkSensorBits::NetworkSensorBits(QWidget* parent) : NetworkView(networkSenso
 {
     LED = LEDGyro;
     LED->setObjectName(QStringLiteral("LED"));
-    panel_ = new orbisk::views::RawBitsPanel(orbisk::views::RawBitsPanel::networkSensorBits(), LED, this);
+    panel_ = new orbisk::panels::RawBitsPanel(orbisk::panels::RawBitsPanel::networkSensorBits(), LED, this);
     static_cast<RawBitsControls&>(*this) = *panel_;
     setModeFrames(fraBits, nullptr);
     layOut(panel_);

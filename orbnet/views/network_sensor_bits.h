@@ -13,7 +13,7 @@ NetworkViewParams networkSensorBitsParams();
 // NetworkSensorBits ("Sensor Bits"): the selected node's nine raw counts in
 // the "Raw Sensor Bits" boxes and on nine slides; each count box drives its
 // slide, so emptying the boxes sets the slides to 0.
-class NetworkSensorBits : public NetworkView, public orbisk::views::RawBitsControls {
+class NetworkSensorBits : public NetworkView, public orbisk::panels::RawBitsControls {
     Q_OBJECT
 public:
     explicit NetworkSensorBits(QWidget* parent = nullptr);
@@ -29,7 +29,7 @@ protected:
     void clearFields(int mode) override;
 
 private:
-    orbisk::views::RawBitsPanel* panel_;
+    orbisk::panels::RawBitsPanel* panel_;
 };
 
 } // namespace orbnet

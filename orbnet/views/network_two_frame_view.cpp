@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-using orbisk::views::TextBoxFrame;
+using orbisk::panels::TextBoxFrame;
 
 namespace orbnet {
 

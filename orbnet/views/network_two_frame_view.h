@@ -20,8 +20,8 @@ class NetworkTwoFrameView : public NetworkView {
     Q_OBJECT
 public:
     // A kind shown whole needs no class of its own: a window built as it is.
-    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::views::TextBoxFrame::Layout& gyro,
-                        const orbisk::views::TextBoxFrame::Layout& instant, QWidget* parent = nullptr);
+    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::panels::TextBoxFrame::Layout& gyro,
+                        const orbisk::panels::TextBoxFrame::Layout& instant, QWidget* parent = nullptr);
     ~NetworkTwoFrameView() override;
 
     QGroupBox* fraGyro;
@@ -35,7 +35,7 @@ public slots:
     void ClearInstantFields();
 
 protected:
-    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::views::TextBoxFrame::Layout& gyro,
+    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::panels::TextBoxFrame::Layout& gyro,
                         QWidget* parent);
 
     // The values of the boxes, in their order, from a decoded reply. By
@@ -52,7 +52,7 @@ protected:
 private:
     void layOutFrames();
 
-    std::unique_ptr<orbisk::views::TextBoxFrame> gyro_, instant_;
+    std::unique_ptr<orbisk::panels::TextBoxFrame> gyro_, instant_;
     QBoxLayout* content_ = nullptr;
 };
 

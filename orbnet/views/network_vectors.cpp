@@ -1,6 +1,6 @@
 #include "orbnet/views/network_vectors.h"
 
-using orbisk::views::TextBoxFrame;
+using orbisk::panels::TextBoxFrame;
 
 namespace orbnet {
 

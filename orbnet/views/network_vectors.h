@@ -10,10 +10,10 @@ namespace orbnet {
 // The nine vector boxes of the vectors view's frame of a mode (0
 // gyro-stabilized, 1 instantaneous): magnetic field, acceleration and
 // angular rate, X, Y, Z each.
-std::vector<orbisk::views::TextBoxFrame::Box> vectorBoxes(int mode);
+std::vector<orbisk::panels::TextBoxFrame::Box> vectorBoxes(int mode);
 // Boxes of a frame, part after part.
-std::vector<orbisk::views::TextBoxFrame::Box> joinedBoxes(
-    std::initializer_list<std::vector<orbisk::views::TextBoxFrame::Box>> parts);
+std::vector<orbisk::panels::TextBoxFrame::Box> joinedBoxes(
+    std::initializer_list<std::vector<orbisk::panels::TextBoxFrame::Box>> parts);
 
 // The parameters of the vectors view: gyro-stabilized (0x20 + address, reply
 // 0x02, 5000 ms) and instantaneous (0x30 + address, reply 0x03, 3000 ms),

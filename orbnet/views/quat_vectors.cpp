@@ -13,7 +13,7 @@ NetworkViewParams quatVectorsParams()
 
 namespace {
 
-using orbisk::views::TextBoxFrame;
+using orbisk::panels::TextBoxFrame;
 
 // Header, quaternion, the instantaneous field and acceleration, the
 // compensated rate, ticks and checksum.

@@ -40,6 +40,8 @@
 #include <memory>
 #include <vector>
 
+using namespace orbdesk;
+
 namespace {
 
 // Answers every box with its default button and every save dialog with

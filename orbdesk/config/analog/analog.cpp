@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+namespace orbdesk {
+
 using FormParts::named;
 
 namespace {
@@ -333,3 +335,5 @@ void Analog::closeEvent(QCloseEvent* event)
     walk_->stop();
     QWidget::closeEvent(event);
 }
+
+} // namespace orbdesk

@@ -18,6 +18,8 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 
+namespace orbdesk {
+
 // "Analog Output": the analog-output board's eleven EEPROM words at byte
 // addresses 202..222. The function chosen in the list is the command byte
 // (word 202) and decides which other words may be edited. The words are read
@@ -92,3 +94,5 @@ private:
     FormActivation* activation_ = nullptr;
     bool wordsRead_ = false;
 };
+
+} // namespace orbdesk

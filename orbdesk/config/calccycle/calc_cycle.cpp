@@ -33,6 +33,8 @@
 #include <cmath>
 #include <fstream>
 
+namespace orbdesk {
+
 using FormParts::named;
 
 const char CalcCycle::kNoPrescalerMessage[] = "Select a prescaler of 1, 4 or 16 first!";
@@ -195,9 +197,9 @@ void CalcCycle::disableAutoSet()
 
 void CalcCycle::LoadTimeTickTable()
 {
-    table_ = orbisk::TimeTickTable();
+    table_ = orbdesk::TimeTickTable();
     const QString path = orbisk::programPath(QString::fromLatin1(orbisk::LogsFolder) + QLatin1Char('/') +
-                                             QLatin1String(orbisk::kTimeTickTableFileName));
+                                             QLatin1String(orbdesk::kTimeTickTableFileName));
     const QPointer<CalcCycle> self(this);
     if (!QFileInfo(path).isFile()) {
         disableAutoSet();
@@ -205,14 +207,14 @@ void CalcCycle::LoadTimeTickTable()
         return;
     }
     std::ifstream in(QFile::encodeName(path).constData(), std::ios::binary);
-    orbisk::TimeTickTable table;
-    if (in) table = orbisk::parseTimeTickTable(in);
-    if (table.status == orbisk::TimeTickLoad::Loaded) {
+    orbdesk::TimeTickTable table;
+    if (in) table = orbdesk::parseTimeTickTable(in);
+    if (table.status == orbdesk::TimeTickLoad::Loaded) {
         table_ = std::move(table);
         return;
     }
     disableAutoSet();
-    orbisk::MsgBox(table.status == orbisk::TimeTickLoad::NotValid ? QStringLiteral("Time Tick Table not valid!")
+    orbisk::MsgBox(table.status == orbdesk::TimeTickLoad::NotValid ? QStringLiteral("Time Tick Table not valid!")
                                                                  : QStringLiteral("Time Tick Table loading failed!"));
 }
 
@@ -225,9 +227,9 @@ void CalcCycle::CWSlide1_ValueChange(double value)
 
 void CalcCycle::ApplyTimeTickRow(const QString& key)
 {
-    const orbisk::TimeTickRow* row = table_.find(key.toStdString());
-    const std::optional<orbisk::TimerSetting> setting =
-        row ? orbisk::checkTimeTickRow(*row) : std::optional<orbisk::TimerSetting>();
+    const orbdesk::TimeTickRow* row = table_.find(key.toStdString());
+    const std::optional<orbdesk::TimerSetting> setting =
+        row ? orbdesk::checkTimeTickRow(*row) : std::optional<orbdesk::TimerSetting>();
     if (!setting) {
         txtCC->setText(QLatin1String(kCalcErrored));
         return;
@@ -409,3 +411,5 @@ void CalcCycle::closeEvent(QCloseEvent* event)
     Communication::CloseQuietly({MSComm1});
     QWidget::closeEvent(event);
 }
+
+} // namespace orbdesk

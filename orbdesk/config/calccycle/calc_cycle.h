@@ -18,6 +18,8 @@ class QMenu;
 class QRadioButton;
 class ReplyDeadline;
 
+namespace orbdesk {
+
 // "Set Timer Tick Interval": the sensor's calculation cycle, the four EEPROM
 // words 238 (prescaler 1, 4 or 16), 240 (postscaler), 242 (compare) and 246
 // (ticks interval), whose product counts 0.1 us per timer tick. The words
@@ -60,7 +62,7 @@ public:
     QAction* mnuReturn;
 
     EEPROMWordWalk* walk() const { return walk_; }
-    const orbisk::TimeTickTable& TimeTickTable() const { return table_; }
+    const orbdesk::TimeTickTable& TimeTickTable() const { return table_; }
 
     // The number's text (15 significant digits, a point, no 0 before it)
     // with at least four decimals: 1 gives "1.0000", 0.01 ".0100".
@@ -99,10 +101,12 @@ private:
     // The writes got no answer: the items back, and the user told.
     void settingUnanswered();
 
-    orbisk::TimeTickTable table_;
+    orbdesk::TimeTickTable table_;
     EEPROMWordWalk* walk_ = nullptr;
     FormActivation* activation_ = nullptr;
     ReplyDeadline* deadline_ = nullptr;
     bool autoSetOff_ = false;
     bool loadPending_ = false;
 };
+
+} // namespace orbdesk

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace orbdesk {
+
 using orbisk::shared;
 
 namespace {
@@ -279,3 +281,5 @@ void Gains::closeEvent(QCloseEvent* event)
     Communication::CloseQuietly({MSComm1});
     QWidget::closeEvent(event);
 }
+
+} // namespace orbdesk

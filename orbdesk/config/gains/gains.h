@@ -13,6 +13,8 @@ namespace orbisk {
 class Timer;
 }
 
+namespace orbdesk {
+
 // "Read/Write Current System Gains": reads the sensor's three current gains
 // with 0x25 when the window is created (never on activation) and sets them
 // with 0x24. A 1000 ms timer checks the reply of each exchange; a bad or
@@ -73,3 +75,5 @@ private:
     bool gainsRead_ = false;
     bool busy_ = false;   // an exchange holds the busy pointer
 };
+
+} // namespace orbdesk

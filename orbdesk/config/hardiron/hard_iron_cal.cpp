@@ -31,6 +31,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace orbdesk {
+
 using orbisk::shared;
 
 namespace {
@@ -134,7 +136,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
                              {&txtTimerTicks1, "txtTimerTicks1", "Timer Ticks"},
                              {&txtCS1, "txtCS1", "Check Sum"}});
 
-    lblWarning = orbisk::views::makeWarningLabel(this);
+    lblWarning = orbisk::panels::makeWarningLabel(this);
 
     auto* right = new QVBoxLayout;
     right->addWidget(fraSettings);
@@ -461,3 +463,5 @@ void HardIronCal::closeEvent(QCloseEvent* event)
     Communication::CloseQuietly({MSComm1, MSComm3});
     QWidget::closeEvent(event);
 }
+
+} // namespace orbdesk

@@ -21,6 +21,8 @@ namespace orbisk {
 class Timer;
 }
 
+namespace orbdesk {
+
 // "Hard Iron Calibration": drives the sensor's own hard-iron calibration with
 // three commands of its own: initialize (or erase) 0x40 on MSComm1, the
 // collect loop 0x41 on MSComm2 with its watchdog, and compute 0x42 on MSComm3.
@@ -143,3 +145,5 @@ private:
     ReplyDeadline* initDeadline_;
     bool gateFailed_ = false;
 };
+
+} // namespace orbdesk

@@ -10,7 +10,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
-    const std::string table = orbisk::generateTimeTickTable();
+    const std::string table = orbdesk::generateTimeTickTable();
     if (table.empty()) {
         std::fprintf(stderr, "a key has no timer setting\n");
         return 1;

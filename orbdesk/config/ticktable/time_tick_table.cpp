@@ -5,7 +5,9 @@
 
 #include <sstream>
 
-namespace orbisk {
+using namespace orbisk;
+
+namespace orbdesk {
 
 namespace {
 
@@ -177,4 +179,4 @@ std::string generateTimeTickTable()
     return out;
 }
 
-} // namespace orbisk
+} // namespace orbdesk

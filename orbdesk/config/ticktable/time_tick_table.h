@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace orbisk {
+namespace orbdesk {
 
 constexpr char kTimeTickTableHeader[] = "Talvane Orbisk Time Tick Table 3.1.01";
 constexpr char kTimeTickTableFileName[] = "TimeTickTable.txt";
@@ -81,6 +81,6 @@ std::optional<TimerSetting> timeTickSettingFor(int hundredths);
 // "key,prescaler,postscaler,compare,ticks", CR LF line ends.
 std::string generateTimeTickTable();
 
-} // namespace orbisk
+} // namespace orbdesk
 
 #endif

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace orbdesk {
+
 using FormParts::named;
 
 // One of the two modes the window sets: its words, its port, its item and
@@ -259,3 +261,5 @@ void Vertical::closeEvent(QCloseEvent* event)
     Communication::CloseQuietly({MSComm1, MSComm2});
     QWidget::closeEvent(event);
 }
+
+} // namespace orbdesk

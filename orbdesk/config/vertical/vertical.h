@@ -11,6 +11,8 @@ class QMenu;
 class QRadioButton;
 class ReplyDeadline;
 
+namespace orbdesk {
+
 // "Vertical Gyro Mode": shows whether the sensor runs in vertical-gyro mode
 // (words 120 and 126 both 0) or in normal mode (1 and 100), and sets either
 // with two EEPROM writes 250 ms apart whose 14 reply bytes are judged
@@ -77,3 +79,5 @@ private:
     int word120_ = -1;
     int word126_ = -1;
 };
+
+} // namespace orbdesk

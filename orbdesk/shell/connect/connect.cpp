@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace orbdesk {
+
 using FormParts::button;
 using FormParts::named;
 using orbisk::AppError;
@@ -637,3 +639,5 @@ void registerConnectWindow(Main& main)
         form.exec();
     });
 }
+
+} // namespace orbdesk

@@ -8,7 +8,6 @@
 #include <functional>
 
 class CWNumEdit;
-class Main;
 class MSComm;
 class QGroupBox;
 class QLabel;
@@ -17,6 +16,10 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+
+namespace orbdesk {
+
+class Main;
 
 // The connection window ("Connect"), shown modally from File > Connect.
 //
@@ -148,3 +151,5 @@ private:
 // Makes File > Connect show the connection window modally (no polled-mode
 // switch: the window does its own probing).
 void registerConnectWindow(Main& main);
+
+} // namespace orbdesk

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace orbdesk {
+
 namespace {
 
 constexpr int kReplyLength = orb_reply_length(ORB_CMD_TEMPERATURE);
@@ -150,3 +152,5 @@ void GetTemperature::cmdOK_Click()
 {
     accept();
 }
+
+} // namespace orbdesk

@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace orbdesk {
+
 // "Get Temperature": reads the sensor's temperature (command 0x07) once per
 // press of Get and shows it in Celsius, Fahrenheit, Reaumur, Kelvin and
 // Rankine, and on a slide. The reply is decoded into a value of the dialog's
@@ -49,3 +51,5 @@ public:
     void txtC_Change();
     void cmdOK_Click();
 };
+
+} // namespace orbdesk

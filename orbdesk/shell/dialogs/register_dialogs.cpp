@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QLabel>
 
+namespace orbdesk {
+
 void registerDialogs(Main& main)
 {
     Main* m = &main;
@@ -50,3 +52,5 @@ void registerDialogs(Main& main)
     main.setItemHandler(QStringLiteral("mnuTare"), [runs] { runs->mnuTare_Click(); });
     main.setItemHandler(QStringLiteral("mnuRemove"), [runs] { runs->mnuRemove_Click(); });
 }
+
+} // namespace orbdesk

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orbdesk {
+
 class Main;
 
 // Puts the windows of this folder and the tare runs behind the main window's
@@ -8,3 +10,5 @@ class Main;
 // it), and the two tare items, whose runs use the main window's port control
 // and timers.
 void registerDialogs(Main& main);
+
+} // namespace orbdesk

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
+namespace orbdesk {
+
 using orbisk::shared;
 
 namespace {
@@ -166,3 +168,5 @@ bool SetMode::WriteModeCommand()
         return false;
     }
 }
+
+} // namespace orbdesk

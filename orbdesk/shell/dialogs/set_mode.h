@@ -9,6 +9,8 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace orbdesk {
+
 // "Set Continuous/Polled Mode": writes the sensor's operating mode (EEPROM
 // word 132: 0 polled, else the data command it streams) and tells the user
 // whether the sensor took it.
@@ -54,3 +56,5 @@ public:
     };
     QList<Option> options() const;
 };
+
+} // namespace orbdesk

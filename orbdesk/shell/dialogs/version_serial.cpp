@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace orbdesk {
+
 VersionSerial::VersionSerial(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("VersionSerial"));
@@ -50,3 +52,5 @@ void VersionSerial::cmdOK_Click()
 {
     accept();
 }
+
+} // namespace orbdesk

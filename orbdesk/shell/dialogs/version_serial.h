@@ -7,6 +7,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace orbdesk {
+
 // "Firmware and Serial": the firmware version and serial number read at the
 // last successful connection. Sends nothing.
 class VersionSerial : public QDialog {
@@ -24,3 +26,5 @@ public:
     void Form_Load();
     void cmdOK_Click();
 };
+
+} // namespace orbdesk

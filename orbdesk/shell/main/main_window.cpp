@@ -22,6 +22,8 @@
 #include <QPixmap>
 #include <stdexcept>
 
+namespace orbdesk {
+
 using orbisk::shared;
 
 namespace {
@@ -254,3 +256,5 @@ void Main::picOrbisk_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shi
     shared().AdvancedMode = true;
     for (QAction* a : advancedItems()) a->setVisible(true);
 }
+
+} // namespace orbdesk

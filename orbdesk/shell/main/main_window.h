@@ -20,6 +20,8 @@ namespace orbisk {
 class Timer;
 }
 
+namespace orbdesk {
+
 // The main window of orbdesk ("Main"): the first child window of the frame,
 // with the sensor picture, the product title and the application's menus.
 // Its menus live on its own hidden menu bar; the frame shows them while Main
@@ -180,3 +182,5 @@ private:
     QHash<QString, QAction*> items_;
     orbisk::WindowRegistry registry_;
 };
+
+} // namespace orbdesk

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+namespace orbdesk {
+
 Progress::Progress(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Progress"));
@@ -23,3 +25,5 @@ Progress::Progress(QWidget* parent) : QWidget(parent, Qt::Window)
     outer->addWidget(fraPB);
     setMinimumWidth(320);
 }
+
+} // namespace orbdesk

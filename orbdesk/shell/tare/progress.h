@@ -5,6 +5,8 @@
 class QGroupBox;
 class QProgressBar;
 
+namespace orbdesk {
+
 // The small window a tare run keeps on screen ("Progress"): a frame around a
 // bar that the run steps once a second. A separate top-level window, not a
 // child of the frame; it has no behaviour of its own.
@@ -16,3 +18,5 @@ public:
     QGroupBox* fraPB;    // caption "Keep Orbisk Stationary!"
     QProgressBar* PBar;  // 0 to 11, starts at 0
 };
+
+} // namespace orbdesk

@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
+namespace orbdesk {
+
 using orbisk::AppError;
 using orbisk::shared;
 
@@ -211,3 +213,5 @@ void TareRuns::setItemsEnabled(const Command& c, bool on)
         if (a) a->setEnabled(on);
     if (c.twin) c.twin->setEnabled(on);
 }
+
+} // namespace orbdesk

@@ -9,13 +9,16 @@
 #include <functional>
 
 class MSComm;
-class Progress;
 class QAction;
 class QWidget;
 
 namespace orbisk {
 class Timer;
 }
+
+namespace orbdesk {
+
+class Progress;
 
 // Tare and remove tare: the runs behind the main window's two advanced Tools
 // items "Tare Coordinate System" and "Remove Tare Coordinate System". The
@@ -105,3 +108,5 @@ private:
     Command tare_;
     Command remove_;
 };
+
+} // namespace orbdesk

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace orbdesk {
+
 using FormParts::named;
 using orbisk::shared;
 
@@ -92,3 +94,5 @@ void SetWriteRate::cmdCancel_Click()
 {
     reject();
 }
+
+} // namespace orbdesk

@@ -8,6 +8,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
+namespace orbdesk {
+
 // The write-rate dialog "Set Data Acquisition Sampling Rate": at most a chosen
 // number of rows per second while the views save, or a row for every reply
 // ("Maximum (default)"). Its only lasting effect is shared().WriteIntervalTicks,
@@ -44,3 +46,5 @@ public slots:
     // Closes; WriteIntervalTicks keeps its value.
     void cmdCancel_Click();
 };
+
+} // namespace orbdesk

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QMenu>
 
+using namespace orbdesk;
+
 namespace orbtest {
 
 FramedWindows::FramedWindows() : main(new Main)

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+namespace orbdesk {
 class Main;
+}
 class QWidget;
 
 namespace orbtest {
@@ -26,7 +28,7 @@ public:
     void boxOpensAndCloses();
 
     MDIForm1 frame;
-    Main* main;
+    orbdesk::Main* main;
 };
 
 } // namespace orbtest

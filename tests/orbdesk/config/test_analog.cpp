@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::MsgBoxResult;
 using orbtest::SensorLink;
 using orbtest::waitUntil;

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbtest::SensorLink;
 using orbtest::waitUntil;
 
@@ -39,7 +41,7 @@ void writeTable(const SensorLink& link, const std::string& content)
 // The shipped table with the row of key replaced.
 std::string tableWithRow(const std::string& key, const std::string& row)
 {
-    std::string t = orbisk::generateTimeTickTable();
+    std::string t = orbdesk::generateTimeTickTable();
     const auto at = t.find("\r\n" + key + ",");
     const auto end = t.find("\r\n", at + 2);
     return t.substr(0, at + 2) + row + t.substr(end);
@@ -92,7 +94,7 @@ TEST(CalcCycleE2E, OpensOnTheSensorsCycleThenSetsARowOfTheTableAndTheDefault)
 {
     SensorLink link;
     ASSERT_TRUE(link.start(kDefaults)) << link.sim.error();
-    writeTable(link, orbisk::generateTimeTickTable());
+    writeTable(link, orbdesk::generateTimeTickTable());
     orbtest::FramedWindows windows;
     link.seam.whileBoxOpen = [&](const orbtest::ShownBox&) { windows.boxOpensAndCloses(); };
     auto* w = qobject_cast<CalcCycle*>(windows.open(QStringLiteral("mnuSetCalcCycle")));
@@ -106,7 +108,7 @@ TEST(CalcCycleE2E, OpensOnTheSensorsCycleThenSetsARowOfTheTableAndTheDefault)
     EXPECT_TRUE(w->fraCalc1->isEnabled());
     EXPECT_TRUE(link.seam.prompts().isEmpty());
 
-    const orbisk::TimerSetting row = *orbisk::timeTickSettingFor(1000);
+    const orbdesk::TimerSetting row = *orbdesk::timeTickSettingFor(1000);
     w->CWSlide1->setValue(10.0);
     EXPECT_EQ(w->lblSlider->text(), "10.00");
     EXPECT_EQ(shown(*w), (Setting{row.prescaler, row.postscaler, row.compare, row.ticksInterval}));
@@ -140,7 +142,7 @@ TEST(CalcCycleE2E, OpensOnTheSensorsCycleThenSetsARowOfTheTableAndTheDefault)
     EXPECT_EQ(link.seam.prompts(), QStringList{kNotFound});
     EXPECT_FALSE(w->fraCalc1->isEnabled());
     // Once off, Auto Set stays off, even when the table is back.
-    writeTable(link, orbisk::generateTimeTickTable());
+    writeTable(link, orbdesk::generateTimeTickTable());
     windows.returnFromMain(w);
     EXPECT_EQ(link.seam.prompts(), QStringList{kNotFound});
     EXPECT_FALSE(w->fraCalc1->isEnabled());
@@ -152,7 +154,7 @@ TEST(CalcCycleE2E, ABadTableIsToldAndABadRowSendsNothing)
 {
     SensorLink link;
     ASSERT_TRUE(link.start(kDefaults)) << link.sim.error();
-    const std::string good = orbisk::generateTimeTickTable();
+    const std::string good = orbdesk::generateTimeTickTable();
     std::string shortTable = good.substr(0, good.rfind("\r\n", good.size() - 3) + 2);
     const struct {
         const char* name;
@@ -204,7 +206,7 @@ TEST(CalcCycleE2E, NoPrescalerSelectedRefusesToWrite)
 {
     SensorLink link;
     ASSERT_TRUE(link.start({"--set", "238=3", "--set", "240=2"})) << link.sim.error();
-    writeTable(link, orbisk::generateTimeTickTable());
+    writeTable(link, orbdesk::generateTimeTickTable());
     CalcCycle w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     ASSERT_TRUE(idle(w));

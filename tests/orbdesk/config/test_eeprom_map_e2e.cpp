@@ -24,6 +24,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::MsgBoxResult;
 using orbtest::SensorLink;
 

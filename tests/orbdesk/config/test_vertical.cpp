@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::MsgBoxResult;
 using orbtest::SensorLink;
 using orbtest::waitUntil;

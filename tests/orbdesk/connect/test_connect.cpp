@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

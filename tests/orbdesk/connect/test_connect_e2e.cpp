@@ -33,6 +33,8 @@
 #include <sstream>
 #include <unistd.h>
 
+using namespace orbdesk;
+
 using orbisk::MsgBoxResult;
 using orbisk::shared;
 

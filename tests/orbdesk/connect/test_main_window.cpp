@@ -20,6 +20,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

@@ -23,7 +23,7 @@ struct TareWindow {
         window.setObjectName(QStringLiteral("Main"));
         window.setWindowTitle(QStringLiteral("Main"));
         port = new MSComm(&window);
-        QStringList names = TareRuns::disabledItemNames();
+        QStringList names = orbdesk::TareRuns::disabledItemNames();
         names << QStringLiteral("mnuTare") << QStringLiteral("mnuRemove") << QStringLiteral("mnuExit")
               << QStringLiteral("mnuFile") << QStringLiteral("mnuTools");
         for (const QString& n : names) {
@@ -31,11 +31,11 @@ struct TareWindow {
             a->setObjectName(n);
             items[n] = a;
         }
-        TareRuns::Items ti;
+        orbdesk::TareRuns::Items ti;
         ti.mnuTare = items["mnuTare"];
         ti.mnuRemove = items["mnuRemove"];
-        for (const QString& n : TareRuns::disabledItemNames()) ti.disabled << items[n];
-        runs = std::make_unique<TareRuns>(&window, *port, ti, [this] {
+        for (const QString& n : orbdesk::TareRuns::disabledItemNames()) ti.disabled << items[n];
+        runs = std::make_unique<orbdesk::TareRuns>(&window, *port, ti, [this] {
             ++switches;
             runPolledModeSwitch(port);
         });
@@ -54,14 +54,14 @@ struct TareWindow {
     QWidget window;
     MSComm* port = nullptr;
     QMap<QString, QAction*> items;
-    std::unique_ptr<TareRuns> runs;
+    std::unique_ptr<orbdesk::TareRuns> runs;
     int switches = 0;
 };
 
 // The items a run of one command disables: the list and the twin.
 inline QStringList disabledDuringRun(const QString& twin)
 {
-    QStringList names = TareRuns::disabledItemNames();
+    QStringList names = orbdesk::TareRuns::disabledItemNames();
     names << twin;
     names.sort();
     return names;

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbtest::SensorLink;
 
 namespace {

@@ -30,6 +30,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbtest::SensorLink;
 
 namespace {

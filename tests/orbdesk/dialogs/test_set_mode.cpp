@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbtest::SensorLink;
 using orbtest::modeWrite;
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbtest::TareWindow;
 
 namespace {

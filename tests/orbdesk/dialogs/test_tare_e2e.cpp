@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbtest::SensorLink;
 using orbtest::TareWindow;
 

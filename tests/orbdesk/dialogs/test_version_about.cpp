@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 TEST(VersionSerialWindow, ShowsTheValuesOfTheLastConnectionAndSendsNothing)
 {
     orbtest::SensorLink link;

@@ -38,8 +38,8 @@ struct OrbdeskInFrame {
     }
     static QWidget* makeMain()
     {
-        auto* main = new Main;
-        registerOrbdeskWindows(*main);
+        auto* main = new orbdesk::Main;
+        orbdesk::registerOrbdeskWindows(*main);
         main->mnuTools->setEnabled(true);
         main->mnuDisplay->setEnabled(true);
         for (QAction* a : main->advancedItems()) a->setVisible(true);
@@ -50,11 +50,11 @@ struct OrbdeskInFrame {
         // Items that open no window of their own are left out.
         const QStringList noWindow = {"mnuExit", "mnuHelpHelp", "mnuTare", "mnuRemove"};
         QStringList out;
-        for (const QString& item : static_cast<Main*>(main)->registry().itemNames())
+        for (const QString& item : static_cast<orbdesk::Main*>(main)->registry().itemNames())
             if (!noWindow.contains(item)) out << item;
         return out;
     }
-    static QAction* item(QWidget* main, const QString& name) { return static_cast<Main*>(main)->item(name); }
+    static QAction* item(QWidget* main, const QString& name) { return static_cast<orbdesk::Main*>(main)->item(name); }
 };
 
 // orbnet: every item of its menus, with fifteen nodes found.

@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using namespace orbdesk;
+
 using orbisk::MenuEntry;
 using orbisk::WindowRegistry;
 

@@ -36,6 +36,8 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 namespace {
 
 using Orbdesk = orbtest::OrbdeskInFrame;

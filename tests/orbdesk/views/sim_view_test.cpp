@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+using namespace orbdesk;
+
 namespace viewtest {
 
 std::unique_ptr<orbtest::DesktopEnv> SimViewTest::env_;
@@ -77,7 +79,7 @@ QString SimViewTest::dataPath(const QString& name)
     return env().homePath("Data Files/" + name);
 }
 
-QString SimViewTest::startSaving(orbisk::views::SamplingView* view, const QString& name)
+QString SimViewTest::startSaving(orbdesk::SamplingView* view, const QString& name)
 {
     const QString path = dataPath(name);
     seam.saveAs(path);
@@ -86,7 +88,7 @@ QString SimViewTest::startSaving(orbisk::views::SamplingView* view, const QStrin
     return path;
 }
 
-QStringList SimViewTest::runRows(orbisk::views::SamplingView* view, int mode, const QString& path, int rows)
+QStringList SimViewTest::runRows(orbdesk::SamplingView* view, int mode, const QString& path, int rows)
 {
     const int before = dataRows(path).size();
     view->sampleClick(mode);

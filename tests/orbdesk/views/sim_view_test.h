@@ -19,7 +19,7 @@
 
 class MSComm;
 
-namespace orbisk::views {
+namespace orbdesk {
 class SamplingView;
 }
 
@@ -66,11 +66,11 @@ protected:
 
     static QString dataPath(const QString& name);
     // Switches the view's saving on into "Data Files/<name>": its path.
-    QString startSaving(orbisk::views::SamplingView* view, const QString& name);
+    QString startSaving(orbdesk::SamplingView* view, const QString& name);
     // Starts a mode of a saving view, waits until the data file has `rows`
     // more rows and stops it: the rows of that run (the file may hold more
     // than `rows` by then).
-    static QStringList runRows(orbisk::views::SamplingView* view, int mode, const QString& path, int rows = 3);
+    static QStringList runRows(orbdesk::SamplingView* view, int mode, const QString& path, int rows = 3);
 
     static orbtest::DesktopEnv& env() { return *env_; }
 

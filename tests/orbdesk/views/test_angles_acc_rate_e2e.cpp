@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "common/shell/datafile.h"
 #include "common/shell/shared_state.h"
 #include "orbdesk/views/data_types.h"
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 #include "protocol/orbisk_protocol.h"
 #include "tests/common/support/desktop_env.h"
 #include "tests/common/support/view_test_support.h"
@@ -16,7 +16,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-using namespace orbisk::views;
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

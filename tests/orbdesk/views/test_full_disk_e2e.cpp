@@ -23,6 +23,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using namespace orbdesk;
+
 using viewtest::dataRows;
 
 namespace {

@@ -31,6 +31,8 @@
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 using viewtest::reply;
 

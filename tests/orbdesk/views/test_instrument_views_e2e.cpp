@@ -26,6 +26,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

@@ -30,6 +30,8 @@
 #include <memory>
 #include <utility>
 
+using namespace orbdesk;
+
 using viewtest::dataRows;
 using viewtest::rowTimes;
 

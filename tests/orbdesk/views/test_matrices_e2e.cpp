@@ -12,6 +12,8 @@
 #include <QLayout>
 #include <QPointer>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

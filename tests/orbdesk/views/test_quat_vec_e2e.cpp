@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

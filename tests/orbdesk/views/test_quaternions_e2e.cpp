@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QPointer>
 
+using namespace orbdesk;
+
 namespace {
 
 class QuaternionsE2E : public viewtest::SimWordsTest {

@@ -18,8 +18,10 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
-using namespace orbisk::views;
+using namespace orbisk::panels;
 using viewtest::reply;
 
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/common/support/scripted_seam.h"
 #include "common/shell/shared_state.h"
 #include "platform/qt/timer.h"
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 #include "orbdesk/views/vectors.h"
 #include "tests/common/support/view_test_support.h"
 
@@ -32,6 +32,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+
+using namespace orbdesk;
 
 using orbisk::shared;
 using viewtest::reply;
@@ -240,7 +242,7 @@ TEST_F(Skeleton, SaveGateCountsTicksAcrossTheWrap)
 TEST_F(Skeleton, AReplyIsShownAndSavedFromItsValueAndTheSharedStateStays)
 {
     orbisk::SharedState& s = shared();
-    orbisk::views::DecodedSets& d = orbisk::views::decodedSets();
+    orbdesk::DecodedSets& d = orbdesk::decodedSets();
     d.StabMagField = {7, 7, 7};
     s.ReplyHeader = s.ReplyTicks = s.ReplyChecksum = s.ReplySum = 9;
     orbtest::FakeClock clock;

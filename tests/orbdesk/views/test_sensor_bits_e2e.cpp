@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QPointer>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

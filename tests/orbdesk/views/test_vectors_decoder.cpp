@@ -1,14 +1,16 @@
 // The Vectors view's decoders and the decoder frame under them.
 #include "tests/common/support/desktop_env.h"
 #include "common/shell/shared_state.h"
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 #include "orbdesk/views/vectors.h"
 #include "tests/common/support/view_test_support.h"
 
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
-using orbisk::views::decodedSets;
+using orbdesk::decodedSets;
 using viewtest::reply;
 
 namespace {
@@ -47,7 +49,7 @@ TEST_F(VectorsDecoder, WordsTimesGainOver32768000RoundedHalfToEven)
 TEST_F(VectorsDecoder, EachVectorTakesItsOwnGainAndSetsByMode)
 {
     orbisk::SharedState& s = shared();
-    orbisk::views::DecodedSets& d = decodedSets();
+    orbdesk::DecodedSets& d = decodedSets();
     s.MagGainScale = 1000;
     s.AccelGainScale = 2000;
     s.GyroGainScale = 4000;
@@ -71,7 +73,7 @@ TEST_F(VectorsDecoder, EachVectorTakesItsOwnGainAndSetsByMode)
 TEST_F(VectorsDecoder, ChecksumMismatchLeavesTheRawWords)
 {
     orbisk::SharedState& s = shared();
-    const orbisk::views::DecodedSets& d = decodedSets();
+    const orbdesk::DecodedSets& d = decodedSets();
     s.MagGainScale = 2000;
     s.ReplyBytes = reply(0x02, {0xC000, 1, 2, 3, 4, 5, 6, 7, 8}, 9, +1);
     EXPECT_FALSE(view.DecodeGyroVectorsReply());

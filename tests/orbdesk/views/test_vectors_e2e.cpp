@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace orbdesk;
+
 namespace {
 
 template <class View>

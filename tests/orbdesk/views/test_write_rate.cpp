@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 
 namespace {

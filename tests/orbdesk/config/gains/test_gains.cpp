@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::MsgBoxResult;
 using orbtest::SensorLink;
 using orbtest::waitUntil;

@@ -28,6 +28,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 using orbtest::SensorLink;
 using orbtest::waitUntil;

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace orbdesk;
+
 using orbisk::shared;
 using orbtest::waitUntil;
 

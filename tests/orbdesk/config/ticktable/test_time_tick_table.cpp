@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-using namespace orbisk;
+using namespace orbdesk;
 
 namespace {
 

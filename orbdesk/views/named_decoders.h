@@ -9,7 +9,7 @@
 // Callable without a window.
 #include "common/replies/decoders.h"
 
-namespace orbisk::views {
+namespace orbdesk {
 
 // Decoded value sets: fixed groups of doubles, in the order given.
 // operator[] gives the members in that order.
@@ -79,7 +79,7 @@ struct FrameFields {
 FrameFields frameFields(Frame frame);
 
 // The sensor's gain scales (MagGainScale, AccelGainScale, GyroGainScale).
-replies::GainScales gainScales();
+orbisk::replies::GainScales gainScales();
 
 // Raw sensor bits (0x01) into RawSensorBits; also the self-test view's.
 bool DecodeSensorBitsReply();
@@ -102,4 +102,4 @@ bool DecodeAnglesAccRateReply();
 bool DecodeGyroQuatVecReply();
 bool DecodeInstantQuatVecReply();
 
-} // namespace orbisk::views
+} // namespace orbdesk

@@ -1,15 +1,17 @@
-#include "orbdesk/views/decoders.h"
+#include "orbdesk/views/named_decoders.h"
 
 #include "common/replies/decoders.h"
 #include "common/shell/shared_state.h"
 
 #include <initializer_list>
 
-namespace orbisk::views {
+using namespace orbisk;
+
+namespace orbdesk {
 
 namespace {
 
-using replies::Reply;
+using orbisk::replies::Reply;
 
 template <class Set, int N>
 double& member(Set& s, double Set::*const (&members)[N], int i)
@@ -109,7 +111,7 @@ DecodedSets& decodedSets()
     return sets;
 }
 
-replies::GainScales gainScales()
+orbisk::replies::GainScales gainScales()
 {
     const SharedState& s = shared();
     return {s.MagGainScale, s.AccelGainScale, s.GyroGainScale};
@@ -129,52 +131,55 @@ FrameFields frameFields(Frame frame)
 bool DecodeSensorBitsReply()
 {
     RawSensorBitsSet& b = decodedSets().RawSensorBits;
-    return store(decode(replies::decodeRawBits), Frame::Gyro,
+    RawSensorBitsSet& b = shared().RawSensorBits;
+    return store(decode(orbisk::replies::decodeRawBits), Frame::Gyro,
                  {&b.Mag1, &b.Mag2, &b.Mag3, &b.Acc1, &b.Acc2, &b.Acc3, &b.AngRate1, &b.AngRate2, &b.AngRate3});
 }
 
 bool DecodeGyroVectorsReply()
 {
     DecodedSets& s = decodedSets();
-    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
+    SharedState& s = shared();
+    return storeVectors(decode(orbisk::replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
                         s.CompAngRate);
 }
 
 bool DecodeInstantVectorsReply()
 {
     DecodedSets& s = decodedSets();
-    return storeVectors(decode(replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
+    SharedState& s = shared();
+    return storeVectors(decode(orbisk::replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
                         s.InstantAccel, s.InstantAngRate);
 }
 
 bool DecodeGyroQuaternionReply()
 {
-    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Gyro, decodedSets().StabQuaternion);
+    return storeQuaternion(decode(orbisk::replies::decodeQuaternion), Frame::Gyro, shared().StabQuaternion);
 }
 
 bool DecodeInstantQuaternionReply()
 {
-    return storeQuaternion(decode(replies::decodeQuaternion), Frame::Instant, decodedSets().InstantQuaternion);
+    return storeQuaternion(decode(orbisk::replies::decodeQuaternion), Frame::Instant, shared().InstantQuaternion);
 }
 
 bool DecodeGyroMatrixReply()
 {
-    return storeMatrix(decode(replies::decodeMatrix), Frame::Gyro, decodedSets().StabMatrix);
+    return storeMatrix(decode(orbisk::replies::decodeMatrix), Frame::Gyro, shared().StabMatrix);
 }
 
 bool DecodeInstantMatrixReply()
 {
-    return storeMatrix(decode(replies::decodeMatrix), Frame::Instant, decodedSets().InstantMatrix);
+    return storeMatrix(decode(orbisk::replies::decodeMatrix), Frame::Instant, shared().InstantMatrix);
 }
 
 bool DecodeGyroAnglesReply()
 {
-    return storeAngles(decode(replies::decodeEulerAngles), Frame::Gyro);
+    return storeAngles(decode(orbisk::replies::decodeEulerAngles), Frame::Gyro);
 }
 
 bool DecodeInstantAnglesReply()
 {
-    return storeAngles(decode(replies::decodeEulerAngles), Frame::Instant);
+    return storeAngles(decode(orbisk::replies::decodeEulerAngles), Frame::Instant);
 }
 
 bool DecodeAnglesAccRateReply()
@@ -183,22 +188,24 @@ bool DecodeAnglesAccRateReply()
     EulerAnglesSet& e = s.EulerAngles;
     Vector3Set& acc = s.InstantAccel;
     Vector3Set& rate = s.CompAngRate;
-    return store(decode(replies::decodeAnglesAccRate, gainScales()), Frame::Gyro,
+    return store(decode(orbisk::replies::decodeAnglesAccRate, gainScales()), Frame::Gyro,
                  {&e.Roll, &e.Pitch, &e.Yaw, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
 }
 
 bool DecodeGyroQuatVecReply()
 {
     DecodedSets& s = decodedSets();
-    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
+    SharedState& s = shared();
+    return storeQuatVec(decode(orbisk::replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
                         s.CompAngRate);
 }
 
 bool DecodeInstantQuatVecReply()
 {
     DecodedSets& s = decodedSets();
-    return storeQuatVec(decode(replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
+    SharedState& s = shared();
+    return storeQuatVec(decode(orbisk::replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
                         s.InstantAngRate);
 }
 
-} // namespace orbisk::views
+} // namespace orbdesk
