@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace orbisk::polling {
 
@@ -110,13 +111,24 @@ bool Loop::watchdogHeld() const
 
 void Loop::boxClosed()
 {
-    ++closedBoxes_;
     bool watching = false;
     for (const Mode& m : modes_) watching = watching || m.timer->Enabled();
-    if (!watching) return;
-    // The user read a box meanwhile: the silence counts from now.
-    const QDateTime now = ReplyTime::NowToTheSecond();
-    if (!lastReply_.isValid() || lastReply_ < now) lastReply_ = now;
+    if (watching) {
+        // The user read a box meanwhile: the silence counts from now.
+        const QDateTime now = ReplyTime::NowToTheSecond();
+        if (!lastReply_.isValid() || lastReply_ < now) lastReply_ = now;
+    }
+    // Under a box still open, replies go on waiting.
+    if (boxesOpen() > 0) return;
+    // A reply that waited in the port under the box holds the sensor's sample
+    // from before it; read now, its row would carry the time of the close.
+    // Its receive step throws it away and asks again. Under a box of that
+    // step its event was passed over: it is raised here.
+    for (Mode& m : modes_) {
+        if (!m.port->thresholdWaiting()) continue;
+        m.waitedUnderBox = true;
+        m.port->raiseWaiting();
+    }
 }
 
 bool Loop::restartDue() const
@@ -157,6 +169,7 @@ void Loop::start(int mode)
 {
     Mode& m = modes_[mode];
     m.pass = nullptr;
+    m.waitedUnderBox = false;
     host_.modeStarts(mode);
     m.port->setRThreshold(m.setup.replyLength);
     if (!m.port->PortOpen()) m.target->preparePort(*m.port);
@@ -193,7 +206,7 @@ void Loop::stop(int mode)
 
 void Loop::receive(int mode)
 {
-    const Mode& m = modes_[mode];
+    Mode& m = modes_[mode];
     if (options_.dataReceivedOnly && m.port->CommEvent() != MSComm::comEvReceive) return;
     if (host_.divert(mode)) return;
     Running running(depth_);
@@ -215,9 +228,14 @@ void Loop::receive(int mode)
             outage_ = false;   // the sensor answers
         else if (!options_.emptyIsRejected)
             throw AppError::subscriptOutOfRange();
-        host_.replyRead(mode, read);
         // A pass asks its own requests, for replies of their own.
         Target& target = m.pass ? *m.pass : *m.target;
+        if (std::exchange(m.waitedUnderBox, false)) {
+            settleRejected(*m.port);
+            target.send(*m.port, mode);
+            return;
+        }
+        host_.replyRead(mode, read);
         const int length = m.pass ? m.passLength : m.setup.replyLength;
         const quint8 echo = m.pass ? m.passEcho : m.setup.echo;
         if (read.size() != length || quint8(read.at(0)) != echo) {
@@ -249,14 +267,9 @@ void Loop::receive(int mode)
             host_.passEnded(mode);
             endPass(mode);
         }
-        const qint64 closedBefore = closedBoxes_;
         host_.accepted(reply_);
         // The mode's own run asked every node once: it is over.
         if (over && !reply_.pass) toggle(mode);
-        // A box the host showed (a row that could not be written) is no
-        // failure of the line: the reply that came under it, whose event
-        // the port passed over, is taken once this step has ended.
-        else if (closedBoxes_ != closedBefore) m.port->raiseWaiting();
     } catch (...) {
         const AppError e = AppError::fromCurrentException();
         host_.receiveFails(mode);

@@ -161,6 +161,9 @@ public:
     // A watchdog tick now is held back: a handler of the window runs (it
     // waits in its box), or a box of any window is open. The silence of a
     // box is the user's, not the sensor's; it counts from the box's close.
+    // A reply that waited in the port while a box was open is thrown away
+    // once the box closes, and the request goes again: its sample is from
+    // before the box.
     bool watchdogHeld() const;
 
     // Failures: the first one of an outage goes to the error logger with the
@@ -225,6 +228,7 @@ private:
         Target* pass = nullptr;     // a pass under way on its port
         int passLength = 0;
         quint8 passEcho = 0;
+        bool waitedUnderBox = false;   // a whole reply waited in the port as the last box closed
     };
 
     void toggle(int mode);
@@ -238,7 +242,6 @@ private:
     QVector<Mode> modes_;
     Options options_;
     int depth_ = 0;
-    qint64 closedBoxes_ = 0;   // boxes of the seam closed so far
     bool outage_ = false;
     QDateTime lastReply_;
     qint64 startCount_ = 0;

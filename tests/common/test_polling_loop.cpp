@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ using orbisk::polling::Target;
 
 constexpr int ReplyLength = 7;   // echo, one word, ticks, checksum
 constexpr quint8 Echo[2] = {0x02, 0x03};
+// A pass's request and its replies' echo (orbnet's Capture Bias).
+constexpr quint8 PassCode = 0x06;
 // Never ticks by itself: the rows tick the watchdog by its name.
 constexpr int WatchdogMs = 3600 * 1000;
 
@@ -54,6 +57,8 @@ QByteArray request(int mode, int node)
     r += char(node);
     return r;
 }
+QByteArray passRequest(int node) { return QByteArray(1, char(PassCode)) + char(node); }
+QByteArray passReply(quint16 ticks) { return viewtest::reply(PassCode, {0x1234}, ticks); }
 
 quint16 wordAt(const QByteArray& b, int i) { return quint16(quint8(b[i]) << 8 | quint8(b[i + 1])); }
 
@@ -70,20 +75,24 @@ bool waitWithoutEvents(const std::function<bool()>& pred, int timeoutMs = 10000)
     return true;
 }
 
-// What is polled: the nodes in turn (one node 0 for the one RS-232 sensor).
+// What is polled: the nodes in turn (one node 0 for the one RS-232 sensor),
+// in a ring, or once each (a pass).
 class Ring : public Target {
 public:
     explicit Ring(QStringList& log) : log_(log) {}
     QVector<int> nodes{0};
+    bool once = false;   // done after the last node
+    bool pass = false;   // asks the pass's request, not the mode's
 
     void restart() override { at_ = 0; }
     void send(MSComm& port, int mode) override
     {
-        log_ << QString("send %1 %2").arg(mode).arg(node());
-        port.Output(request(mode, node()));
+        log_ << QString("%1 %2 %3").arg(pass ? "pass" : "send").arg(mode).arg(node());
+        port.Output(pass ? passRequest(node()) : request(mode, node()));
     }
-    void advance() override { at_ = (at_ + 1) % nodes.size(); }
-    int node() const override { return nodes[at_]; }
+    void advance() override { at_ = once ? at_ + 1 : (at_ + 1) % nodes.size(); }
+    bool done() const override { return once && at_ == nodes.size(); }
+    int node() const override { return nodes[std::min(at_, nodes.size() - 1)]; }
     int position() const override { return at_ + 1; }
     int count() const override { return nodes.size(); }
 
@@ -154,6 +163,7 @@ public:
         log_ << QString("draw %1").arg(ticks(rows.last()));
     }
     void receiveFails(int) override { log_ << "fails"; }
+    void passEnded(int mode) override { log_ << QString("pass ended %1").arg(mode); }
 
     static int ticks(const Reply& r) { return int(r.decoded.values[0]); }
 
@@ -196,6 +206,13 @@ struct Bench {
         loop->watchdogTick(mode);
     }
     QStringList draws() const { return log.filter(QRegularExpression("^draw ")); }
+    // The ticks of every row, in order.
+    QList<int> rowTicks() const
+    {
+        QList<int> t;
+        for (const Reply& r : window.rows) t << Window::ticks(r);
+        return t;
+    }
     int boxes() const { return seam.boxes().size(); }
 
     orbtest::DesktopEnv env;
@@ -327,6 +344,76 @@ const Rule Rules[] = {
          EXPECT_TRUE(b.loop->timer(0)->Enabled());
      }},
 
+    {"SilenceCountsFromTheCloseOfABox",
+     [](Bench& b) {
+         orbtest::FakeClock clock;
+         const QDateTime t0(QDate(2024, 1, 1), QTime(12, 0, 0));
+         clock.wallTime = t0;
+         ASSERT_EQ(b.start(0), request(0, 0));
+         ASSERT_EQ(b.exchange(good(0, 1)), request(0, 0));
+         // The user reads a box for ten seconds.
+         b.seam.whileBoxOpen = [&](const orbtest::ShownBox&) { clock.wallTime = t0.addSecs(10); };
+         orbisk::MsgBox("read for a while");
+         clock.wallTime = t0.addSecs(11);
+         b.loop->watchdogTick(0);
+         EXPECT_FALSE(b.window.warning);
+         EXPECT_EQ(b.log.count("starts 0"), 1) << "restarted for the time the box was open";
+         // More than one whole second after the close: the silence is the sensor's.
+         clock.wallTime = t0.addSecs(12);
+         b.loop->watchdogTick(0);
+         EXPECT_TRUE(b.window.warning);
+         EXPECT_EQ(b.log.count("starts 0"), 2);
+     }},
+
+    {"AReplyThatWaitedUnderABoxIsDroppedAndAskedAgain",
+     [](Bench& b) {
+         // The reply holds the sensor's sample from before the box; read after
+         // it, it would carry the time of the box's close.
+         const struct {
+             const char* name;
+             bool ofTheStep;      // the receive step's own box (a row that cannot be written)
+             bool replyUnderIt;   // the reply to the request out came while it was open
+         } cases[] = {
+             {"the step's box, a reply under it", true, true},
+             {"another window's box, a reply under it", false, true},
+             {"the step's box, the reply after it", true, false},
+             {"another window's box, the reply after it", false, false},
+         };
+         ASSERT_EQ(b.start(0), request(0, 0));
+         quint16 ticks = 0;
+         for (const auto& c : cases) {
+             SCOPED_TRACE(c.name);
+             b.window.rows.clear();
+             const quint16 beforeBox = ++ticks, underBox = ++ticks, afterBox = ++ticks;
+             b.seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+                 b.log << "box";
+                 if (!c.replyUnderIt) return;
+                 b.pty.send(good(0, underBox));
+                 EXPECT_TRUE(waitWithoutEvents([&] { return b.loop->port(0)->thresholdWaiting(); }));
+             };
+             if (c.ofTheStep) {
+                 b.window.onRow = [&] {
+                     b.window.onRow = nullptr;
+                     orbisk::MsgBox("row lost");
+                 };
+                 ASSERT_TRUE(b.deliver(good(0, beforeBox)));
+             } else {
+                 orbisk::MsgBox("another window's box");
+             }
+             b.seam.whileBoxOpen = nullptr;
+             // The run asks again after the box (or still waits for its reply).
+             const auto askedAfterTheBox = [&] { return b.log.indexOf("send 0 0", b.log.lastIndexOf("box")) >= 0; };
+             if (c.replyUnderIt) {
+                 ASSERT_TRUE(orbtest::waitUntil(askedAfterTheBox)) << b.log.join(", ").toStdString();
+             }
+             b.pty.receive(0);
+             EXPECT_EQ(b.exchange(good(0, afterBox)), request(0, 0));
+             const QList<int> rows =
+                 c.ofTheStep ? QList<int>{beforeBox, afterBox} : QList<int>{afterBox};
+             EXPECT_EQ(b.rowTicks(), rows) << b.log.join(", ").toStdString();
+         }
+     }},
+
     {"TheNextRequestLeavesBeforeTheRowAndTheDraw",
      [](Bench& b) {
          // Drawn at once from the row, and at the end of the receive step.
@@ -408,6 +495,36 @@ const Rule Rules[] = {
          EXPECT_FALSE(b.loop->timer(0)->Enabled());
          b.loop->flushDisplay();
          EXPECT_EQ(b.draws().size(), drawn);
+     }},
+
+    {"ARequestOutsideTheRunDropsEveryReplyThenTheRunAsksAgain",
+     [](Bench& b) {
+         ASSERT_EQ(b.start(0), request(0, 0));
+         // The reply to the run's last request is under way as the request goes.
+         b.pty.send(good(0, 1));
+         ASSERT_TRUE(waitWithoutEvents([&] { return b.loop->port(0)->thresholdWaiting(); }));
+         b.loop->exchange(0, QByteArray(1, char(PassCode)), 10);
+         EXPECT_EQ(b.pty.receive(2000), QByteArray(1, char(PassCode)) + request(0, 0));
+         EXPECT_EQ(b.loop->port(0)->RThreshold(), ReplyLength);
+         EXPECT_EQ(b.exchange(good(0, 2)), request(0, 0));
+         EXPECT_EQ(b.rowTicks(), QList<int>{2});
+         EXPECT_EQ(b.log.count("starts 0"), 1);
+         EXPECT_EQ(b.boxes(), 0);
+     }},
+
+    {"ARequestOutsideTheRunOnAnIdlePortOpensItForThatRequestAlone",
+     [](Bench& b) {
+         b.loop->exchange(1, QByteArray(1, char(PassCode)), 10);
+         EXPECT_EQ(b.pty.receive(2000), QByteArray(1, char(PassCode)));
+         EXPECT_FALSE(b.loop->port(1)->PortOpen());
+         // A port held elsewhere: each request reports its own failure to open.
+         MSComm holder;
+         Communication::OpenCommPortOrThrow(holder);
+         for (int request = 1; request <= 2; ++request) {
+             EXPECT_THROW(b.loop->exchange(1, QByteArray(1, char(PassCode)), 10), orbisk::AppError);
+             EXPECT_EQ(b.boxes(), request);
+         }
+         EXPECT_TRUE(b.env.errorLog().contains("Source: OpenCommPort\r\n"));
      }},
 
     {"ARejectedReplyIsAskedForAgainAndIsASignOfLife",
@@ -501,6 +618,59 @@ const Rule Rules[] = {
          ASSERT_EQ(b.exchange(good(0, 1)), request(0, 4));
          b.loop->click(0);
          EXPECT_EQ(b.start(0), request(0, 1));
+     }},
+
+    {"APassAsksEveryNodeOnceThenTheRunResumesFromTheFirstNode",
+     [](Bench& b) {
+         b.ring.nodes = {1, 4};
+         Ring pass(b.log);
+         pass.nodes = {1, 4};
+         pass.once = pass.pass = true;
+         ASSERT_EQ(b.start(0), request(0, 1));
+         ASSERT_EQ(b.exchange(good(0, 1)), request(0, 4));
+         // The reply to the run's last request comes as the pass begins: not the pass's.
+         b.pty.send(good(0, 2));
+         ASSERT_TRUE(waitWithoutEvents([&] { return b.loop->port(0)->thresholdWaiting(); }));
+         b.loop->beginPass(0, pass, ReplyLength, PassCode, 10);
+         EXPECT_TRUE(b.loop->inPass(0));
+         EXPECT_EQ(b.pty.receive(2000), passRequest(1));
+         EXPECT_EQ(b.exchange(passReply(3)), passRequest(4));
+         // After its last node, from the run's first node, not the node it stood at.
+         EXPECT_EQ(b.exchange(passReply(4)), request(0, 1));
+         EXPECT_FALSE(b.loop->inPass(0));
+         EXPECT_EQ(b.log.count("pass ended 0"), 1);
+         EXPECT_EQ(b.exchange(good(0, 5)), request(0, 4));
+
+         // A pass ended before its last node: the same.
+         b.loop->beginPass(0, pass, ReplyLength, PassCode, 10);
+         EXPECT_EQ(b.pty.receive(2000), passRequest(1));
+         b.loop->endPass(0);
+         EXPECT_EQ(b.pty.receive(2000), request(0, 1));
+         EXPECT_EQ(b.exchange(good(0, 6)), request(0, 4));
+
+         QList<QList<int>> got;
+         for (const Reply& r : b.window.rows) got << QList<int>{Window::ticks(r), r.pass, r.node, r.position};
+         EXPECT_EQ(got, (QList<QList<int>>{{1, 0, 1, 1}, {3, 1, 1, 1}, {4, 1, 4, 2}, {5, 0, 1, 1}, {6, 0, 1, 1}}));
+         EXPECT_TRUE(b.window.checked[0]);
+         EXPECT_TRUE(b.loop->timer(0)->Enabled());
+     }},
+
+    {"AModeWhoseTargetIsDoneStopsAfterItsLastRow",
+     [](Bench& b) {
+         Ring once(b.log);
+         once.nodes = {1, 4};
+         once.once = true;
+         b.loop->setTarget(0, once);
+         ASSERT_EQ(b.start(0), request(0, 1));
+         ASSERT_EQ(b.exchange(good(0, 1)), request(0, 4));
+         const int from = b.log.size();
+         ASSERT_TRUE(b.deliver(good(0, 2)));
+         // Nothing more asked; the last node's row, then the stop a click makes.
+         EXPECT_EQ(b.log.mid(from), QStringList({"read 7", "row 2", "draw 2", "stopped 0"}));
+         EXPECT_FALSE(b.loop->port(0)->PortOpen());
+         EXPECT_FALSE(b.loop->timer(0)->Enabled());
+         EXPECT_EQ(b.window.rows.last().position, 2);
+         EXPECT_EQ(b.boxes(), 0);
      }},
 
     {"SilenceOfMoreThanOneWholeSecondRestartsTheMode",

@@ -5,6 +5,8 @@
 // - A box the user reads for a while (the window's own row box, or another
 //   window's refused start) is no silence of the sensor: the run goes on
 //   after it and its file's time column keeps counting.
+// - The reply that waited in the port under that box holds the sample from
+//   before it: the first row after the box holds a sample taken after it.
 // - A window that no longer samples shows no warning: a stop by the user
 //   and a new detection take it away.
 #include "common/shell/shared_state.h"
@@ -175,6 +177,57 @@ TEST_F(LoopSilenceDesk, ReadingABoxRestartsNoRunAndTheTimeColumnGoesOn)
     throughEveryBox<Vectors, Angles>(
         seam, dataPath("gone"), [] { return std::make_pair(new Vectors, new Angles); },
         [this](Vectors* v, const QString& name) { return startSaving(v, name); });
+}
+
+// As a user met it: Vectors saves, a row cannot be written, and the error
+// logger's box stays open for ten seconds of the sensor's ticks. The ticks
+// stand still but under the box, where they move on by ten seconds of the
+// sensor's calculation cycle, and the program's counter with them.
+TEST_F(LoopSilenceDesk, TheFirstRowAfterABoxHoldsASampleTakenAfterIt)
+{
+    constexpr double TickSeconds = 0.0065536;
+    constexpr int TicksBefore = 1000;
+    constexpr int BoxTicks = 1526;
+    orbtest::FakeClock clock;
+    clock.freezeCounter = true;
+    clock.counterOffset = 1'000'000'000;
+    control("ticks " + std::to_string(TicksBefore) + "\n");
+    QPointer<Vectors> v = new Vectors;
+    ASSERT_TRUE(QDir().mkpath(dataPath("gone")));
+    const QString path = startSaving(v, "gone/box.csv");
+    seam.clear();
+    v->mnuSampleGyro_Click();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return dataRows(path).size() >= 3; }));
+
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString away = folder + QStringLiteral("-away");
+    bool read = false;
+    seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+        if (read) return;
+        read = true;
+        // The reply to the request that left before the row waits under the box.
+        EXPECT_TRUE(orbtest::waitUntil([&] { return v->loop().port(0)->thresholdWaiting(); }));
+        control("ticks " + std::to_string(TicksBefore + BoxTicks) + "\n");
+        clock.counterOffset += qint64(BoxTicks * TickSeconds * 1e9);
+        EXPECT_TRUE(QDir().rename(away, folder));
+    };
+    const QStringList before = dataRows(path);
+    ASSERT_TRUE(QDir().rename(folder, away));
+    ASSERT_TRUE(orbtest::waitUntil(
+        [&] { return read && seam.openBoxes() == 0 && dataRows(path).size() > before.size(); }));
+    v->mnuSampleGyro_Click();
+    seam.whileBoxOpen = nullptr;
+    ASSERT_EQ(seam.boxes().size(), 1) << seam.prompts().join('|').toStdString();
+
+    const QString last = before.last();
+    const QString first = dataRows(path).at(before.size());
+    SCOPED_TRACE("last row before the box: " + last.toStdString() + "; first after: " + first.toStdString());
+    const int ticks = first.section(',', -1).toInt();
+    EXPECT_EQ(ticks, TicksBefore + BoxTicks) << "a sample from before the box";
+    EXPECT_NEAR(rowTimes({first}).first() - rowTimes({last}).first(),
+                (ticks - last.section(',', -1).toInt()) * TickSeconds, 0.05)
+        << "its time is not its sample's";
+    delete v.data();
 }
 
 TEST_F(LoopSilenceDesk, AStopByTheUserTakesTheWarningAway)
