@@ -61,11 +61,11 @@ public:
         Reply r;
         r.decoded.read = r.decoded.ok = true;
         r.decoded.count = 9;
-        r.decoded.frame.header = 1;
+        r.decoded.envelope.header = 1;
         for (int k = 0; k < 9; ++k)
             r.decoded.values[size_t(k)] = std::lround(32768 + (6000 + 2000 * k) * std::sin(i * 0.04 + k));
-        r.decoded.frame.ticks = (i * 3) % 65536;
-        r.decoded.frame.checksum = (i * 977) % 65536;
+        r.decoded.envelope.ticks = (i * 3) % 65536;
+        r.decoded.envelope.checksum = (i * 977) % 65536;
         captureDisplay(r);
     }
     void draw() { updateDisplay(0); }

@@ -44,7 +44,7 @@ QByteArray ReadInput(MSComm& comm)
 
 orbisk::EEPROMReadCheck CheckReadReply(const QByteArray& reply)
 {
-    orbisk::EEPROMReplyFrame frame;
+    orbisk::EEPROMReplyEnvelope frame;
     const orbisk::EEPROMReadCheck result =
         orbisk::checkEEPROMReadReply(data(reply), std::size_t(reply.size()), &frame);
     if (frame.header < 0) return result;

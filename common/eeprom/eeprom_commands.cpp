@@ -30,9 +30,9 @@ Bytes buildEEPROMWriteRequest(int byteAddress, int value)
 }
 
 EEPROMReadCheck checkEEPROMReadReply(const unsigned char *reply, std::size_t length,
-                                     EEPROMReplyFrame *frame)
+                                     EEPROMReplyEnvelope *frame)
 {
-    EEPROMReplyFrame f;
+    EEPROMReplyEnvelope f;
     if (!reply || length == 0) {
         if (frame) *frame = f;
         return EEPROMReadCheck::NoReply;
@@ -52,7 +52,7 @@ EEPROMReadCheck checkEEPROMReadReply(const unsigned char *reply, std::size_t len
     return EEPROMReadCheck::Good;
 }
 
-EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyFrame *frame)
+EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyEnvelope *frame)
 {
     return checkEEPROMReadReply(reply.data(), reply.size(), frame);
 }

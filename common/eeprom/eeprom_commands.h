@@ -30,7 +30,7 @@ enum class EEPROMReadCheck {
 
 // The frame of the last read reply checked (ReplyHeader, EEPROMValue,
 // ReplyTicks, ReplyChecksum, ReplySum).
-struct EEPROMReplyFrame {
+struct EEPROMReplyEnvelope {
     int header = -1;       // byte 0, -1 when there was none
     unsigned value = 0;    // the words below are filled from a 7-byte reply
     unsigned ticks = 0;
@@ -41,8 +41,8 @@ struct EEPROMReplyFrame {
 // Checks header, then length (exactly 7), then checksum; the first failure
 // decides. frame may be null.
 EEPROMReadCheck checkEEPROMReadReply(const unsigned char *reply, std::size_t length,
-                                     EEPROMReplyFrame *frame);
-EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyFrame *frame);
+                                     EEPROMReplyEnvelope *frame);
+EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyEnvelope *frame);
 
 enum class EEPROMWriteCheck { Good, HeaderOrLengthFailed, ChecksumFailed };
 

@@ -17,7 +17,7 @@ namespace orbisk::panels {
 namespace {
 
 constexpr double CountMax = 65535;
-std::vector<TextBoxFrame::Box> boxesOf(const RawBitsPanel::Params& p, RawBitsControls& c)
+std::vector<TextBoxGroup::Box> boxesOf(const RawBitsPanel::Params& p, RawBitsControls& c)
 {
     const auto& count = p.countCaptions;
     return {{"txtHeader", "Header", &c.txtHeader},
@@ -36,7 +36,7 @@ std::vector<TextBoxFrame::Box> boxesOf(const RawBitsPanel::Params& p, RawBitsCon
 
 // With slides the boxes go in rows of four above them: side by side the two
 // frames are wider than the frame's client area.
-TextBoxFrame::Layout layoutOf(const RawBitsPanel::Params& p, RawBitsControls& c)
+TextBoxGroup::Layout layoutOf(const RawBitsPanel::Params& p, RawBitsControls& c)
 {
     if (p.beside == RawBitsPanel::Beside::Slides) return {"fraBits", "Raw Sensor Bits", {}, 4, boxesOf(p, c)};
     return {"fraBits", "Raw Sensor Bits", boxesOf(p, c), 0, {}};
@@ -160,8 +160,8 @@ void RawBitsPanel::capture(const replies::Reply& reply, double ticks)
 {
     const auto& c = reply.values;
     for (size_t i = 0; i < counts_.size(); ++i) counts_[i] = c[i];
-    bits_.capture({reply.frame.header, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], ticks,
-                   reply.frame.checksum});
+    bits_.capture({reply.envelope.header, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], ticks,
+                   reply.envelope.checksum});
     if (CWGraph1)
         for (int k = 1; k <= 9; ++k) CWGraph1->ChartY(k, counts_[size_t(k - 1)]);
 }

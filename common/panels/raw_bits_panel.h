@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/panels/text_box_frame.h"
+#include "common/panels/text_box_group.h"
 
 #include <QWidget>
 #include <array>
@@ -90,7 +90,7 @@ private:
     void addChart();
 
     Params params_;
-    TextBoxFrame bits_;
+    TextBoxGroup bits_;
     QVBoxLayout* left_;
     bool leftStretch_ = false;
     std::array<double, 9> counts_{};   // Mag1..Mag3, Acc1..Acc3, AngRate1..AngRate3

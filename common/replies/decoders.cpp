@@ -15,8 +15,8 @@ constexpr double QuaternionDivisor = 8192.0;
 
 Reply frameOf(const unsigned char* bytes, std::size_t size, int words)
 {
-    Reply r = readFrame(bytes, size, words);
-    r.ok = r.read && r.frame.valid();
+    Reply r = readReply(bytes, size, words);
+    r.ok = r.read && r.envelope.valid();
     return r;
 }
 
@@ -32,18 +32,18 @@ Reply converted(const unsigned char* bytes, std::size_t size, int words, Convert
 
 } // namespace
 
-Reply readFrame(const unsigned char* bytes, std::size_t size, int words)
+Reply readReply(const unsigned char* bytes, std::size_t size, int words)
 {
     Reply r;
     const int length = replyBytes(words);
     if (!bytes || words < 0 || words > MaxWords || size < std::size_t(length)) return r;
     r.read = true;
     r.count = words;
-    r.frame.header = bytes[0];
+    r.envelope.header = bytes[0];
     for (int k = 0; k < words; ++k) r.values[size_t(k)] = orb_word(bytes + 2 * k + 1);
-    r.frame.ticks = orb_word(bytes + 2 * words + 1);
-    r.frame.checksum = orb_word(bytes + length - 2);
-    r.frame.sum = orb_checksum(bytes, size_t(length));
+    r.envelope.ticks = orb_word(bytes + 2 * words + 1);
+    r.envelope.checksum = orb_word(bytes + length - 2);
+    r.envelope.sum = orb_checksum(bytes, size_t(length));
     return r;
 }
 

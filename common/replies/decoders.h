@@ -14,7 +14,7 @@ namespace orbisk::replies {
 
 constexpr int MaxWords = 13;
 
-struct Frame {
+struct Envelope {
     double header = 0;
     double ticks = 0;
     double checksum = 0;   // as received
@@ -24,7 +24,7 @@ struct Frame {
 
 struct Reply {
     bool read = false;   // long enough for its words: frame and words were read
-    Frame frame;
+    Envelope envelope;
     int count = 0;       // data words
     std::array<double, MaxWords> values{};   // raw words; converted when ok
     double determinant = 0;                  // matrix replies: D of the scaled elements
@@ -64,7 +64,7 @@ constexpr int AnglesAccRateRateDecimals = 3;   // the angular rate of the 0x31 r
 
 // Header, n unsigned words, ticks, received checksum, computed sum. A reply
 // too short for its words is not read (read = false).
-Reply readFrame(const unsigned char* bytes, std::size_t size, int words);
+Reply readReply(const unsigned char* bytes, std::size_t size, int words);
 
 // A word above 32767 becomes word - 65536.
 double signedWord(double word);

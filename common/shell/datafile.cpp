@@ -108,7 +108,7 @@ QString DataRowText(const replies::RowLayout& row, const replies::Reply& reply, 
     QString line = TimeText;
     for (int i = 0; i < row.valueCount(); ++i)
         line += QLatin1Char(',') + text(reply.values[size_t(row.valueIndex(i))]);
-    return line + QLatin1Char(',') + text(reply.frame.ticks);
+    return line + QLatin1Char(',') + text(reply.envelope.ticks);
 }
 
 RowAppended AppendDataLine(const QString& line, const DataFile& file)

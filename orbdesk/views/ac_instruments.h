@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orbdesk/views/sampling_view.h"
-#include "common/panels/text_box_frame.h"
+#include "common/panels/text_box_group.h"
 
 class Air;
 class QGroupBox;
@@ -39,7 +39,7 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::panels::TextBoxFrame angles_;
+    orbisk::panels::TextBoxGroup angles_;
     double pitch_ = 0, roll_ = 0, yaw_ = 0;
     bool unshown_ = false;   // a reply captured and not drawn yet
 };

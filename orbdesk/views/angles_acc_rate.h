@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orbdesk/views/sampling_view.h"
-#include "common/panels/text_box_frame.h"
+#include "common/panels/text_box_group.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -42,7 +42,7 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::panels::TextBoxFrame boxes_;
+    orbisk::panels::TextBoxGroup boxes_;
 };
 
 } // namespace orbdesk

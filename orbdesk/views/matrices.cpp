@@ -10,7 +10,7 @@ using namespace orbisk::panels;
 namespace orbdesk {
 
 Matrices::Matrices(QWidget* parent)
-    : TwoFrameView(SamplingViewParams::fromTable(DataType::Matrices),
+    : TextBoxView(SamplingViewParams::fromTable(DataType::Matrices),
                    {"fraGyro",
                     "Gyro-Stabilized Matrix",
                     {{"txtHeader", "Header", &txtHeader},
@@ -61,8 +61,8 @@ void Matrices::captureDisplay(const Reply& reply)
     // matrix column by column.
     const orbisk::replies::Reply& r = reply.decoded;
     const auto& m = r.values;
-    frame(reply.mode).capture({m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.frame.header, r.frame.ticks,
-                               r.frame.checksum});
+    frame(reply.mode).capture({m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.envelope.header, r.envelope.ticks,
+                               r.envelope.checksum});
 }
 
 } // namespace orbdesk

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbdesk/views/two_frame_view.h"
+#include "orbdesk/views/text_box_view.h"
 
 class QLineEdit;
 
@@ -13,7 +13,7 @@ namespace orbdesk {
 // the reply count as bad, silently. The window places the elements by row
 // and column; the reply and the data file ("Matrix") keep them column by
 // column. Stopping either mode empties both frames.
-class Matrices : public orbdesk::TwoFrameView {
+class Matrices : public orbdesk::TextBoxView {
     Q_OBJECT
 public:
     explicit Matrices(QWidget* parent = nullptr);

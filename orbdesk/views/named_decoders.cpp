@@ -27,48 +27,48 @@ Reply decode(Decode d, Gains... gains)
     return d(reinterpret_cast<const unsigned char*>(b.constData()), size_t(b.size()), gains...);
 }
 
-// The frame and the values (in reply order) into their fields.
-bool store(const Reply& r, Frame frame, std::initializer_list<double*> targets)
+// The envelope and the values (in reply order) into their fields.
+bool store(const Reply& r, EnvelopeOf envelope, std::initializer_list<double*> targets)
 {
     if (!r.read) return false;
-    FrameFields f = frameFields(frame);
-    f.header = r.frame.header;
-    f.ticks = r.frame.ticks;
-    f.checksum = r.frame.checksum;
-    f.sum = r.frame.sum;
+    EnvelopeFields f = envelopeFields(envelope);
+    f.header = r.envelope.header;
+    f.ticks = r.envelope.ticks;
+    f.checksum = r.envelope.checksum;
+    f.sum = r.envelope.sum;
     int i = 0;
     for (double* t : targets) *t = r.values[size_t(i++)];
     return r.ok;
 }
 
-bool storeVectors(const Reply& r, Frame frame, Vector3Set& mag, Vector3Set& acc, Vector3Set& rate)
+bool storeVectors(const Reply& r, EnvelopeOf envelope, Vector3Set& mag, Vector3Set& acc, Vector3Set& rate)
 {
-    return store(r, frame, {&mag.X, &mag.Y, &mag.Z, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
+    return store(r, envelope, {&mag.X, &mag.Y, &mag.Z, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
 }
 
-bool storeQuaternion(const Reply& r, Frame frame, QuaternionSet& q)
+bool storeQuaternion(const Reply& r, EnvelopeOf envelope, QuaternionSet& q)
 {
-    return store(r, frame, {&q.q0, &q.q1, &q.q2, &q.q3});
+    return store(r, envelope, {&q.q0, &q.q1, &q.q2, &q.q3});
 }
 
-bool storeMatrix(const Reply& r, Frame frame, MatrixSet& m)
+bool storeMatrix(const Reply& r, EnvelopeOf envelope, MatrixSet& m)
 {
-    return store(r, frame, {&m.M11, &m.M21, &m.M31, &m.M12, &m.M22, &m.M32, &m.M13, &m.M23, &m.M33});
+    return store(r, envelope, {&m.M11, &m.M21, &m.M31, &m.M12, &m.M22, &m.M32, &m.M13, &m.M23, &m.M33});
 }
 
-bool storeAngles(const Reply& r, Frame frame)
+bool storeAngles(const Reply& r, EnvelopeOf envelope)
 {
     EulerAnglesSet& e = decodedSets().EulerAngles;
-    return store(r, frame, {&e.Roll, &e.Pitch, &e.Yaw});
+    return store(r, envelope, {&e.Roll, &e.Pitch, &e.Yaw});
 }
 
 // Both modes fill the instantaneous field and acceleration; the rate is the mode's.
-bool storeQuatVec(const Reply& r, Frame frame, QuaternionSet& q, Vector3Set& rate)
+bool storeQuatVec(const Reply& r, EnvelopeOf envelope, QuaternionSet& q, Vector3Set& rate)
 {
     DecodedSets& s = decodedSets();
     Vector3Set& mag = s.InstantMagField;
     Vector3Set& acc = s.InstantAccel;
-    return store(r, frame,
+    return store(r, envelope,
                  {&q.q0, &q.q1, &q.q2, &q.q3, &mag.X, &mag.Y, &mag.Z, &acc.X, &acc.Y, &acc.Z, &rate.X,
                   &rate.Y, &rate.Z});
 }
@@ -117,9 +117,9 @@ orbisk::replies::GainScales gainScales()
     return {s.MagGainScale, s.AccelGainScale, s.GyroGainScale};
 }
 
-FrameFields frameFields(Frame frame)
+EnvelopeFields envelopeFields(EnvelopeOf envelope)
 {
-    if (frame == Frame::Instant) {
+    if (envelope == EnvelopeOf::Instant) {
         DecodedSets& d = decodedSets();
         return {d.InstantReplyHeader, d.InstantReplyTicks, d.InstantReplyChecksum, d.InstantReplySum};
     }
@@ -131,55 +131,52 @@ FrameFields frameFields(Frame frame)
 bool DecodeSensorBitsReply()
 {
     RawSensorBitsSet& b = decodedSets().RawSensorBits;
-    RawSensorBitsSet& b = shared().RawSensorBits;
-    return store(decode(orbisk::replies::decodeRawBits), Frame::Gyro,
+    return store(decode(orbisk::replies::decodeRawBits), EnvelopeOf::Gyro,
                  {&b.Mag1, &b.Mag2, &b.Mag3, &b.Acc1, &b.Acc2, &b.Acc3, &b.AngRate1, &b.AngRate2, &b.AngRate3});
 }
 
 bool DecodeGyroVectorsReply()
 {
     DecodedSets& s = decodedSets();
-    SharedState& s = shared();
-    return storeVectors(decode(orbisk::replies::decodeVectors, gainScales()), Frame::Gyro, s.StabMagField, s.StabAccel,
+    return storeVectors(decode(orbisk::replies::decodeVectors, gainScales()), EnvelopeOf::Gyro, s.StabMagField, s.StabAccel,
                         s.CompAngRate);
 }
 
 bool DecodeInstantVectorsReply()
 {
     DecodedSets& s = decodedSets();
-    SharedState& s = shared();
-    return storeVectors(decode(orbisk::replies::decodeVectors, gainScales()), Frame::Instant, s.InstantMagField,
+    return storeVectors(decode(orbisk::replies::decodeVectors, gainScales()), EnvelopeOf::Instant, s.InstantMagField,
                         s.InstantAccel, s.InstantAngRate);
 }
 
 bool DecodeGyroQuaternionReply()
 {
-    return storeQuaternion(decode(orbisk::replies::decodeQuaternion), Frame::Gyro, shared().StabQuaternion);
+    return storeQuaternion(decode(orbisk::replies::decodeQuaternion), EnvelopeOf::Gyro, decodedSets().StabQuaternion);
 }
 
 bool DecodeInstantQuaternionReply()
 {
-    return storeQuaternion(decode(orbisk::replies::decodeQuaternion), Frame::Instant, shared().InstantQuaternion);
+    return storeQuaternion(decode(orbisk::replies::decodeQuaternion), EnvelopeOf::Instant, decodedSets().InstantQuaternion);
 }
 
 bool DecodeGyroMatrixReply()
 {
-    return storeMatrix(decode(orbisk::replies::decodeMatrix), Frame::Gyro, shared().StabMatrix);
+    return storeMatrix(decode(orbisk::replies::decodeMatrix), EnvelopeOf::Gyro, decodedSets().StabMatrix);
 }
 
 bool DecodeInstantMatrixReply()
 {
-    return storeMatrix(decode(orbisk::replies::decodeMatrix), Frame::Instant, shared().InstantMatrix);
+    return storeMatrix(decode(orbisk::replies::decodeMatrix), EnvelopeOf::Instant, decodedSets().InstantMatrix);
 }
 
 bool DecodeGyroAnglesReply()
 {
-    return storeAngles(decode(orbisk::replies::decodeEulerAngles), Frame::Gyro);
+    return storeAngles(decode(orbisk::replies::decodeEulerAngles), EnvelopeOf::Gyro);
 }
 
 bool DecodeInstantAnglesReply()
 {
-    return storeAngles(decode(orbisk::replies::decodeEulerAngles), Frame::Instant);
+    return storeAngles(decode(orbisk::replies::decodeEulerAngles), EnvelopeOf::Instant);
 }
 
 bool DecodeAnglesAccRateReply()
@@ -188,23 +185,21 @@ bool DecodeAnglesAccRateReply()
     EulerAnglesSet& e = s.EulerAngles;
     Vector3Set& acc = s.InstantAccel;
     Vector3Set& rate = s.CompAngRate;
-    return store(decode(orbisk::replies::decodeAnglesAccRate, gainScales()), Frame::Gyro,
+    return store(decode(orbisk::replies::decodeAnglesAccRate, gainScales()), EnvelopeOf::Gyro,
                  {&e.Roll, &e.Pitch, &e.Yaw, &acc.X, &acc.Y, &acc.Z, &rate.X, &rate.Y, &rate.Z});
 }
 
 bool DecodeGyroQuatVecReply()
 {
     DecodedSets& s = decodedSets();
-    SharedState& s = shared();
-    return storeQuatVec(decode(orbisk::replies::decodeQuatVec, gainScales()), Frame::Gyro, s.StabQuaternion,
+    return storeQuatVec(decode(orbisk::replies::decodeQuatVec, gainScales()), EnvelopeOf::Gyro, s.StabQuaternion,
                         s.CompAngRate);
 }
 
 bool DecodeInstantQuatVecReply()
 {
     DecodedSets& s = decodedSets();
-    SharedState& s = shared();
-    return storeQuatVec(decode(orbisk::replies::decodeQuatVec, gainScales()), Frame::Instant, s.InstantQuaternion,
+    return storeQuatVec(decode(orbisk::replies::decodeQuatVec, gainScales()), EnvelopeOf::Instant, s.InstantQuaternion,
                         s.InstantAngRate);
 }
 

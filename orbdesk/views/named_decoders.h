@@ -64,19 +64,19 @@ struct DecodedSets {
 
 DecodedSets& decodedSets();
 
-// Which reply frame a decoder fills: the gyro-stabilized (and single-mode)
+// Which reply envelope a decoder fills: the gyro-stabilized (and single-mode)
 // decoders fill the shared ReplyHeader, ReplyTicks, ReplyChecksum,
 // ReplySum; the instantaneous ones the Instant... fields of decodedSets().
-enum class Frame { Gyro, Instant };
+enum class EnvelopeOf { Gyro, Instant };
 
-struct FrameFields {
+struct EnvelopeFields {
     double& header;
     double& ticks;
     double& checksum;
     double& sum;
 };
 
-FrameFields frameFields(Frame frame);
+EnvelopeFields envelopeFields(EnvelopeOf envelope);
 
 // The sensor's gain scales (MagGainScale, AccelGainScale, GyroGainScale).
 orbisk::replies::GainScales gainScales();

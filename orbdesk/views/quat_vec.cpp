@@ -32,7 +32,7 @@ void nudgeFrame()
 } // namespace
 
 QuatVec::QuatVec(QWidget* parent)
-    : TwoFrameView(SamplingViewParams::fromTable(DataType::QuatVec),
+    : TextBoxView(SamplingViewParams::fromTable(DataType::QuatVec),
                    {"fraGyro",
                     "Quaternion and Comp AngRate",
                     {{"txtHeader", "Header", &txtHeader},

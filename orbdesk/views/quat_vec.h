@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbdesk/views/two_frame_view.h"
+#include "orbdesk/views/text_box_view.h"
 
 class QLineEdit;
 
@@ -19,7 +19,7 @@ namespace orbdesk {
 // same way first, then reports, and sends nothing. The nudge does nothing
 // while the frame window is maximised or minimised, or when there is none.
 // A stop empties both frames, the 0x12 frame first.
-class QuatVec : public orbdesk::TwoFrameView {
+class QuatVec : public orbdesk::TextBoxView {
     Q_OBJECT
 public:
     explicit QuatVec(QWidget* parent = nullptr);

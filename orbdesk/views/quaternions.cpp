@@ -10,7 +10,7 @@ using namespace orbisk::panels;
 namespace orbdesk {
 
 Quaternions::Quaternions(QWidget* parent)
-    : TwoFrameView(SamplingViewParams::fromTable(DataType::Quaternions),
+    : TextBoxView(SamplingViewParams::fromTable(DataType::Quaternions),
                    {"fraGyro",
                     "Gyro-Stabilized Quaternion",
                     {{"txtHeader", "Header", &txtHeader},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbdesk/views/two_frame_view.h"
+#include "orbdesk/views/text_box_view.h"
 
 class QLineEdit;
 
@@ -10,7 +10,7 @@ namespace orbdesk {
 // instantaneous (0x04), each the signed word / 8192 rounded half to even to
 // 4 decimals. Stopping either mode empties both frames. Everything else is
 // the sampling skeleton's; rows are of type "Quaternions".
-class Quaternions : public orbdesk::TwoFrameView {
+class Quaternions : public orbdesk::TextBoxView {
     Q_OBJECT
 public:
     explicit Quaternions(QWidget* parent = nullptr);

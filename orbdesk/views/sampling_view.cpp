@@ -145,7 +145,7 @@ void SamplingView::accepted(const orbisk::polling::Reply& reply)
 {
     if (params_.saveGate && saving()) {
         // While saving, the display follows the rows.
-        if (!gate_.admit(reply.decoded.frame.ticks, shared().WriteIntervalTicks)) return;
+        if (!gate_.admit(reply.decoded.envelope.ticks, shared().WriteIntervalTicks)) return;
         showReply(reply);
         writeRow(reply);
     } else {

@@ -119,7 +119,7 @@ void SelfTest::startBegins(int)
 
 void SelfTest::captureDisplay(const Reply& reply)
 {
-    panel_->capture(reply.decoded, reply.decoded.frame.ticks);
+    panel_->capture(reply.decoded, reply.decoded.envelope.ticks);
     unshown_ = true;
 }
 

@@ -48,7 +48,7 @@ void SensorBits::ResetSliders()
 
 void SensorBits::captureDisplay(const Reply& reply)
 {
-    panel_->capture(reply.decoded, reply.decoded.frame.ticks);
+    panel_->capture(reply.decoded, reply.decoded.envelope.ticks);
 }
 
 void SensorBits::updateDisplay(int)

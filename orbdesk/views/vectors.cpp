@@ -10,7 +10,7 @@ using namespace orbisk::panels;
 namespace orbdesk {
 
 Vectors::Vectors(QWidget* parent)
-    : TwoFrameView(SamplingViewParams::fromTable(DataType::Vectors),
+    : TextBoxView(SamplingViewParams::fromTable(DataType::Vectors),
                    {"fraGyro",
                     "Gyro-Stabilized Vectors",
                     {{"txtHeader", "Header", &txtHeader},

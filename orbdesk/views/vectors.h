@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbdesk/views/two_frame_view.h"
+#include "orbdesk/views/text_box_view.h"
 
 class QLineEdit;
 
@@ -12,7 +12,7 @@ namespace orbdesk {
 // times the gain scale (MagGainScale, AccelGainScale, GyroGainScale as they
 // stand at each reply) / 32768000, rounded half to even to 4 decimals.
 // Everything else is the sampling skeleton's; rows are of type "Vectors".
-class Vectors : public orbdesk::TwoFrameView {
+class Vectors : public orbdesk::TextBoxView {
     Q_OBJECT
 public:
     explicit Vectors(QWidget* parent = nullptr);

@@ -57,7 +57,7 @@ QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies
         part += QLatin1Char(',');
         if (!orbisk::replies::isEmptyValue(x)) part += RowNumber(x);
     }
-    return part + QLatin1Char(',') + RowNumber(reply.frame.ticks);
+    return part + QLatin1Char(',') + RowNumber(reply.envelope.ticks);
 }
 
 bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,

@@ -44,7 +44,7 @@ NetworkViewParams networkAnglesParams()
 }
 
 NetworkAngles::NetworkAngles(QWidget* parent)
-    : NetworkTwoFrameView(networkAnglesParams(),
+    : NetworkTextBoxView(networkAnglesParams(),
                           {"fraGyro", "Gyro-Stabilized Angles",
                            {{"txtGyroPitch", "Pitch", &txtGyroPitch},
                             {"txtGyroYaw", "Yaw", &txtGyroYaw},
@@ -87,7 +87,7 @@ QVector<double> NetworkAngles::boxValues(const orbisk::replies::Reply& r, double
 
 void NetworkAngles::showValues(int mode, const orbisk::replies::Reply& r, double ticksDifference)
 {
-    NetworkTwoFrameView::showValues(mode, r, ticksDifference);
+    NetworkTextBoxView::showValues(mode, r, ticksDifference);
     // With a decimal comma a box reads back only its whole part: the dials
     // take the decoded values themselves.
     dialRoll->setValue(r.values[0]);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbnet/views/network_two_frame_view.h"
+#include "orbnet/views/network_text_box_view.h"
 
 class CWKnob;
 class QGroupBox;
@@ -17,7 +17,7 @@ NetworkViewParams networkAnglesParams();
 // NetworkAngles ("Euler Angles"): the selected node's roll, pitch and yaw in
 // each mode's boxes and on three knob dials. Each value box drives its dial;
 // emptying the boxes turns the dials to 0.
-class NetworkAngles : public NetworkTwoFrameView {
+class NetworkAngles : public NetworkTextBoxView {
     Q_OBJECT
 public:
     explicit NetworkAngles(QWidget* parent = nullptr);

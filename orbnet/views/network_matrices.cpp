@@ -1,7 +1,7 @@
 #include "orbnet/views/network_matrices.h"
 
 #include "protocol/orbisk_protocol.h"
-#include "common/panels/text_box_frame.h"
+#include "common/panels/text_box_group.h"
 #include "orbnet/datafile/network_general.h"
 
 #include <QLineEdit>
@@ -15,7 +15,7 @@ NetworkViewParams networkMatricesParams()
 }
 
 NetworkMatrices::NetworkMatrices(QWidget* parent)
-    : NetworkTwoFrameView(networkMatricesParams(),
+    : NetworkTextBoxView(networkMatricesParams(),
                           {"fraGyro",
                            "Gyro-Stabilized Matrix",
                            {{"txtGyroHeader", "Header", &txtGyroHeader},
@@ -56,8 +56,8 @@ QVector<double> NetworkMatrices::boxValues(const orbisk::replies::Reply& r, doub
 {
     // The reply sends the matrix column by column; the boxes go row by row.
     const auto& m = r.values;
-    return {m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.frame.header, ticksDifference,
-            r.frame.checksum};
+    return {m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.envelope.header, ticksDifference,
+            r.envelope.checksum};
 }
 
 } // namespace orbnet

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbnet/views/network_two_frame_view.h"
+#include "orbnet/views/network_text_box_view.h"
 
 class QLineEdit;
 
@@ -14,7 +14,7 @@ NetworkViewParams networkMatricesParams();
 
 // NetworkMatrices ("Orientation Matrix"): the selected node's matrix in each
 // mode's twelve boxes, the elements as a grid by row and column.
-class NetworkMatrices : public NetworkTwoFrameView {
+class NetworkMatrices : public NetworkTextBoxView {
     Q_OBJECT
 public:
     explicit NetworkMatrices(QWidget* parent = nullptr);

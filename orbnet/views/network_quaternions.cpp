@@ -15,7 +15,7 @@ NetworkViewParams networkQuaternionsParams()
 }
 
 NetworkQuaternions::NetworkQuaternions(QWidget* parent)
-    : NetworkTwoFrameView(networkQuaternionsParams(),
+    : NetworkTextBoxView(networkQuaternionsParams(),
                           {"fraGyro",
                            "Gyro-Stabilized Quaternion",
                            {{"txtGyroHeader", "Header", &txtGyroHeader},

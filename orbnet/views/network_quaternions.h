@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbnet/views/network_two_frame_view.h"
+#include "orbnet/views/network_text_box_view.h"
 
 class QLineEdit;
 
@@ -14,7 +14,7 @@ NetworkViewParams networkQuaternionsParams();
 
 // NetworkQuaternions ("Quaternions"): the selected node's quaternion in each
 // mode's seven boxes.
-class NetworkQuaternions : public NetworkTwoFrameView {
+class NetworkQuaternions : public NetworkTextBoxView {
     Q_OBJECT
 public:
     explicit NetworkQuaternions(QWidget* parent = nullptr);

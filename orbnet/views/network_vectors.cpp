@@ -1,10 +1,10 @@
 #include "orbnet/views/network_vectors.h"
 
-using orbisk::panels::TextBoxFrame;
+using orbisk::panels::TextBoxGroup;
 
 namespace orbnet {
 
-using Box = TextBoxFrame::Box;
+using Box = TextBoxGroup::Box;
 
 std::vector<Box> joinedBoxes(std::initializer_list<std::vector<Box>> parts)
 {
@@ -44,7 +44,7 @@ NetworkViewParams networkVectorsParams()
 }
 
 NetworkVectors::NetworkVectors(QWidget* parent)
-    : NetworkTwoFrameView(networkVectorsParams(),
+    : NetworkTextBoxView(networkVectorsParams(),
                           {"fraGyro", "Gyro-Stabilized Vectors",
                            joinedBoxes({{{"txtGyroHeader", "Header"}},
                                    vectorBoxes(0),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbnet/views/network_two_frame_view.h"
+#include "orbnet/views/network_text_box_view.h"
 
 #include <initializer_list>
 #include <vector>
@@ -10,10 +10,10 @@ namespace orbnet {
 // The nine vector boxes of the vectors view's frame of a mode (0
 // gyro-stabilized, 1 instantaneous): magnetic field, acceleration and
 // angular rate, X, Y, Z each.
-std::vector<orbisk::panels::TextBoxFrame::Box> vectorBoxes(int mode);
+std::vector<orbisk::panels::TextBoxGroup::Box> vectorBoxes(int mode);
 // Boxes of a frame, part after part.
-std::vector<orbisk::panels::TextBoxFrame::Box> joinedBoxes(
-    std::initializer_list<std::vector<orbisk::panels::TextBoxFrame::Box>> parts);
+std::vector<orbisk::panels::TextBoxGroup::Box> joinedBoxes(
+    std::initializer_list<std::vector<orbisk::panels::TextBoxGroup::Box>> parts);
 
 // The parameters of the vectors view: gyro-stabilized (0x20 + address, reply
 // 0x02, 5000 ms) and instantaneous (0x30 + address, reply 0x03, 3000 ms),
@@ -23,7 +23,7 @@ NetworkViewParams networkVectorsParams();
 // NetworkVectors ("Vectors"): the selected node's nine vectors per mode.
 // fraGyro "Gyro-Stabilized Vectors" and fraInstant "Instantaneous Vectors",
 // twelve boxes each: header, MagX..AngRateZ, ticks, checksum.
-class NetworkVectors : public NetworkTwoFrameView {
+class NetworkVectors : public NetworkTextBoxView {
     Q_OBJECT
 public:
     explicit NetworkVectors(QWidget* parent = nullptr);

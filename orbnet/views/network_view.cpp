@@ -50,9 +50,9 @@ QString biasModeName(int mode) { return mode == 0 ? QStringLiteral("BiasGyro") :
 // a frame with no values.
 bool CheckBiasReply(const QByteArray& bytes, orbisk::replies::Reply& out)
 {
-    out = orbisk::replies::readFrame(reinterpret_cast<const unsigned char*>(bytes.constData()),
+    out = orbisk::replies::readReply(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                      std::size_t(bytes.size()), 0);
-    return out.read && out.frame.valid();
+    return out.read && out.envelope.valid();
 }
 
 } // namespace
@@ -373,7 +373,7 @@ bool NetworkView::decodeNode(int mode, const QByteArray& bytes, int address, orb
 void NetworkView::accepted(const orbisk::polling::Reply& reply)
 {
     if (reply.mode == biasMode_ || reply.pass) {
-        txtBiasTicks->setText(QString::number(reply.decoded.frame.ticks));
+        txtBiasTicks->setText(QString::number(reply.decoded.envelope.ticks));
         return;
     }
     // The node that answered last is marked green, the one before black.
@@ -396,8 +396,8 @@ void NetworkView::draw(int mode)
     if (!valuesDue_[mode]) return;
     valuesDue_[mode] = false;
     const orbisk::replies::Reply& r = shown_[mode];
-    showValues(mode, r, r.frame.ticks - prevDisplayedTicks_);
-    prevDisplayedTicks_ = r.frame.ticks;
+    showValues(mode, r, r.envelope.ticks - prevDisplayedTicks_);
+    prevDisplayedTicks_ = r.envelope.ticks;
 }
 
 void NetworkView::addToRow(const orbisk::polling::Reply& reply)

@@ -13,13 +13,13 @@ NetworkViewParams quatVectorsParams()
 
 namespace {
 
-using orbisk::panels::TextBoxFrame;
+using orbisk::panels::TextBoxGroup;
 
 // Header, quaternion, the instantaneous field and acceleration, the
 // compensated rate, ticks and checksum.
-std::vector<TextBoxFrame::Box> quatVectorsBoxes()
+std::vector<TextBoxGroup::Box> quatVectorsBoxes()
 {
-    const std::vector<TextBoxFrame::Box> instant = vectorBoxes(1), gyro = vectorBoxes(0);
+    const std::vector<TextBoxGroup::Box> instant = vectorBoxes(1), gyro = vectorBoxes(0);
     return joinedBoxes({{{"txtGyroHeader", "Header"},
                          {"txtGyroQuat0", "Stabilized Quaternion 0"},
                          {"txtGyroQuat1", "Stabilized Quaternion 1"},
@@ -35,7 +35,7 @@ std::vector<TextBoxFrame::Box> quatVectorsBoxes()
 // Sixteen boxes in rows of four, each under its caption: stacked one a row
 // they push the Capture Bias frame out of the frame's client area.
 QuatVectors::QuatVectors(QWidget* parent)
-    : NetworkTwoFrameView(quatVectorsParams(), {"fraGyro", "Gyro-Stabilized Quaternion", {}, 4, quatVectorsBoxes()},
+    : NetworkTextBoxView(quatVectorsParams(), {"fraGyro", "Gyro-Stabilized Quaternion", {}, 4, quatVectorsBoxes()},
                           parent)
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orbnet/views/network_two_frame_view.h"
+#include "orbnet/views/network_text_box_view.h"
 
 namespace orbnet {
 
@@ -10,7 +10,7 @@ NetworkViewParams quatVectorsParams();
 
 // QuatVectors ("Quaternion and Vectors"): the selected node's quaternion and
 // nine vectors in one frame, fraGyro "Gyro-Stabilized Quaternion".
-class QuatVectors : public NetworkTwoFrameView {
+class QuatVectors : public NetworkTextBoxView {
     Q_OBJECT
 public:
     explicit QuatVectors(QWidget* parent = nullptr);

@@ -6,7 +6,7 @@
 
 using orbisk::Bytes;
 using orbisk::EEPROMReadCheck;
-using orbisk::EEPROMReplyFrame;
+using orbisk::EEPROMReplyEnvelope;
 using orbisk::EEPROMWriteCheck;
 
 namespace {
@@ -83,7 +83,7 @@ TEST(EEPROMCommands, ReadReplyCheckOrder)
 
 TEST(EEPROMCommands, ReadReplyFillsFrame)
 {
-    EEPROMReplyFrame f;
+    EEPROMReplyEnvelope f;
     EXPECT_EQ(orbisk::checkEEPROMReadReply(reply(0x28, 0xFFFF, 0x8000), &f), EEPROMReadCheck::Good);
     EXPECT_EQ(f.header, 0x28);
     EXPECT_EQ(f.value, 0xFFFFu);

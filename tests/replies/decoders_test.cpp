@@ -23,22 +23,22 @@ std::vector<double> valuesOf(const Reply& r)
 TEST(ReplyFrame, ReadsHeaderWordsTicksChecksumAndSum)
 {
     const Bytes b = frame(0x05, {0x2000, 0, 0, 0}, 0x10);
-    const Reply r = readFrame(b.data(), b.size(), 4);
+    const Reply r = readReply(b.data(), b.size(), 4);
     ASSERT_TRUE(r.read);
-    EXPECT_EQ(r.frame.header, 5);
+    EXPECT_EQ(r.envelope.header, 5);
     EXPECT_EQ(valuesOf(r), (std::vector<double>{8192, 0, 0, 0}));
-    EXPECT_EQ(r.frame.ticks, 16);
-    EXPECT_EQ(r.frame.checksum, 0x2015);
-    EXPECT_EQ(r.frame.sum, 0x2015);
-    EXPECT_TRUE(r.frame.valid());
+    EXPECT_EQ(r.envelope.ticks, 16);
+    EXPECT_EQ(r.envelope.checksum, 0x2015);
+    EXPECT_EQ(r.envelope.sum, 0x2015);
+    EXPECT_TRUE(r.envelope.valid());
 
     // The sum wraps at 65536.
     const Bytes w = frame(0x0B, {0x6000, 0, 0, 0, 0x6000, 0, 0, 0, 0x6000}, 0);
-    EXPECT_EQ(readFrame(w.data(), w.size(), 9).frame.checksum, 0x200B);
+    EXPECT_EQ(readReply(w.data(), w.size(), 9).envelope.checksum, 0x200B);
 
     // Too short for its words: nothing read.
-    EXPECT_FALSE(readFrame(b.data(), b.size() - 1, 4).read);
-    EXPECT_FALSE(readFrame(nullptr, 0, 4).read);
+    EXPECT_FALSE(readReply(b.data(), b.size() - 1, 4).read);
+    EXPECT_FALSE(readReply(nullptr, 0, 4).read);
 }
 
 TEST(Rounding, HalfToEvenOnTheDecimalForm)

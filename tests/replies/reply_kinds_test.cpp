@@ -46,7 +46,7 @@ TEST(ReplyKinds, EveryModesLengthFitsItsDecoderAndEveryRowItsValues)
             const std::vector<unsigned char> reply = zeroReply(k.command(m), bytes);
             const Reply r = k.decode(reply.data(), reply.size(), gains);
             // (A zero matrix has no determinant: read, but not converted.)
-            EXPECT_TRUE(r.read && r.frame.valid()) << k.name << " mode " << m << ": " << bytes << " bytes";
+            EXPECT_TRUE(r.read && r.envelope.valid()) << k.name << " mode " << m << ": " << bytes << " bytes";
             EXPECT_EQ(replyBytes(r.count), bytes) << k.name << " mode " << m;
             expectRowFits(k, k.orbdesk, r.count, "orbdesk");
             expectRowFits(k, k.orbnet, r.count, "orbnet");

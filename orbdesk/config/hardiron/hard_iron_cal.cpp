@@ -354,13 +354,13 @@ void HardIronCal::draw(int)
 {
     using NumberText::Plain;
     const orbisk::replies::Reply& r = shownCollect_;
-    txtHeader->setText(Plain(r.frame.header));
+    txtHeader->setText(Plain(r.envelope.header));
     QLineEdit* values[orbisk::replies::HardIronCollectWords] = {
         txtMagFieldX,    txtMagFieldY,    txtMagFieldZ,    txtMagFieldMinX, txtMagFieldMinY,
         txtMagFieldMinZ, txtMagFieldMaxX, txtMagFieldMaxY, txtMagFieldMaxZ};
     for (int i = 0; i < orbisk::replies::HardIronCollectWords; ++i) values[i]->setText(Plain(r.values[size_t(i)]));
-    txtTimerTicks->setText(Plain(r.frame.ticks));
-    txtCS->setText(Plain(r.frame.checksum));
+    txtTimerTicks->setText(Plain(r.envelope.ticks));
+    txtCS->setText(Plain(r.envelope.checksum));
 }
 
 bool HardIronCal::DecodeCollectReply(const QByteArray& bytes, orbisk::replies::Reply& out)
@@ -411,12 +411,12 @@ void HardIronCal::MSComm3_OnComm()
             message(QLatin1String(kHeaderFailed));
         } else if (DecodeComputeReply(r, reply)) {
             using NumberText::Plain;
-            txtHeader1->setText(Plain(reply.frame.header));
+            txtHeader1->setText(Plain(reply.envelope.header));
             txtHardIronOffsetX->setText(Plain(reply.values[0]));
             txtHardIronOffsetY->setText(Plain(reply.values[1]));
             txtHardIronOffsetZ->setText(Plain(reply.values[2]));
-            txtTimerTicks1->setText(Plain(reply.frame.ticks));
-            txtCS1->setText(Plain(reply.frame.checksum));
+            txtTimerTicks1->setText(Plain(reply.envelope.ticks));
+            txtCS1->setText(Plain(reply.envelope.checksum));
             message(QStringLiteral("Compute Parameter succeeded!"));
         } else {
             message(QStringLiteral("Compute Parameter failed checksum!"));

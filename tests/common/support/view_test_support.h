@@ -43,7 +43,7 @@ inline orbisk::replies::Reply replyOf(std::initializer_list<double> values, doub
     orbisk::replies::Reply r;
     r.read = r.ok = true;
     for (double v : values) r.values[size_t(r.count++)] = v;
-    r.frame.ticks = ticks;
+    r.envelope.ticks = ticks;
     return r;
 }
 

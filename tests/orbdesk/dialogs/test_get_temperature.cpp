@@ -80,7 +80,7 @@ TEST(GetTemperatureE2E, ShowsTheSensorsTemperatureInFiveScalesAndOnTheSlide)
     EXPECT_TRUE(link.seam.boxes().isEmpty()) << link.seam.prompts().join('|').toStdString();
     EXPECT_FALSE(d.MSComm1->PortOpen());
     EXPECT_EQ(link.requests(), QList<QByteArray>{QByteArray(1, char(ORB_CMD_TEMPERATURE))});
-    EXPECT_EQ(d.reply.frame.header, ORB_CMD_TEMPERATURE);
+    EXPECT_EQ(d.reply.envelope.header, ORB_CMD_TEMPERATURE);
     EXPECT_EQ(d.reply.values[0], 25);
     EXPECT_EQ((QList<double>{s.ReplyHeader, s.ReplyTicks, s.ReplyChecksum, s.ReplySum}),
               (QList<double>{2, 4660, 5, 5}));

@@ -16,6 +16,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace orbdesk;
+
 using viewtest::dataRows;
 using viewtest::rowTimes;
 

@@ -109,7 +109,7 @@ TEST(DataTypes, EveryModeRoundTripsFromBytesToItsRow)
             const orbisk::replies::Reply r = d.replyKind().decode(
                 reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), gains);
             ASSERT_TRUE(r.ok);
-            EXPECT_EQ(r.frame.ticks, ticks);
+            EXPECT_EQ(r.envelope.ticks, ticks);
             if (!d.row()) continue;
             const QStringList row = General::DataRowText(*d.row(), r, "T").split(',');
             const QStringList columns =
@@ -191,19 +191,19 @@ TEST(Decoders, FailedRepliesLeaveTheSetsAsReceived)
         QByteArray bytes;
         std::function<std::vector<double>()> values;
         std::vector<double> want;
-        Frame frame;
+        EnvelopeOf envelope;
     } cases[] = {
         {"raw bits", DecodeSensorBitsReply, reply(0x01, {0xFFFF, 0x8000, 3, 4, 5, 6, 7, 8, 9}, 11, +1),
-         [&] { return set(s.RawSensorBits); }, {65535, 32768, 3, 4, 5, 6, 7, 8, 9}, Frame::Gyro},
+         [&] { return set(s.RawSensorBits); }, {65535, 32768, 3, 4, 5, 6, 7, 8, 9}, EnvelopeOf::Gyro},
         {"gyro quaternion", DecodeGyroQuaternionReply, reply(0x05, {0x8000, 0xFFFF, 0x2000, 1}, 12, -1),
-         [&] { return set(s.StabQuaternion); }, {32768, 65535, 8192, 1}, Frame::Gyro},
+         [&] { return set(s.StabQuaternion); }, {32768, 65535, 8192, 1}, EnvelopeOf::Gyro},
         {"instantaneous quaternion", DecodeInstantQuaternionReply, reply(0x04, {0xE000, 2, 3, 4}, 13, +1),
-         [&] { return set(s.InstantQuaternion); }, {57344, 2, 3, 4}, Frame::Instant},
+         [&] { return set(s.InstantQuaternion); }, {57344, 2, 3, 4}, EnvelopeOf::Instant},
         {"gyro matrix", DecodeGyroMatrixReply, reply(0x0B, {0xE000, 0, 0, 0, 0x2000, 0, 0, 0, 0x2000}, 14, +1),
-         [&] { return set(s.StabMatrix); }, {57344, 0, 0, 0, 8192, 0, 0, 0, 8192}, Frame::Gyro},
+         [&] { return set(s.StabMatrix); }, {57344, 0, 0, 0, 8192, 0, 0, 0, 8192}, EnvelopeOf::Gyro},
         {"instantaneous matrix, D = 0", DecodeInstantMatrixReply,
          reply(0x0A, {0xE000, 0x4000, 0, 0, 0, 0, 0, 0, 0}, 15), [&] { return set(s.InstantMatrix); },
-         {-1, 2, 0, 0, 0, 0, 0, 0, 0}, Frame::Instant},
+         {-1, 2, 0, 0, 0, 0, 0, 0, 0}, EnvelopeOf::Instant},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,8 +211,8 @@ TEST(Decoders, FailedRepliesLeaveTheSetsAsReceived)
         shared().ReplyBytes = c.bytes;
         EXPECT_FALSE(c.decode());
         EXPECT_EQ(c.values(), c.want);
-        EXPECT_EQ(frameFields(c.frame).header, quint8(c.bytes[0]));
-        EXPECT_EQ(frameFields(c.frame).ticks, quint8(c.bytes[c.bytes.size() - 3]));
+        EXPECT_EQ(envelopeFields(c.envelope).header, quint8(c.bytes[0]));
+        EXPECT_EQ(envelopeFields(c.envelope).ticks, quint8(c.bytes[c.bytes.size() - 3]));
     }
 }
 

@@ -28,6 +28,8 @@
 #include <functional>
 #include <vector>
 
+using namespace orbdesk;
+
 namespace {
 
 using orbisk::panels::PollingWindow;

@@ -21,7 +21,7 @@ namespace orbisk::panels {
 // build their frames with it and show a reply through it. A frame may start
 // with a grid of boxes, each under its caption (a matrix by row and column);
 // the grid's boxes then come first in boxes() and in the values, row by row.
-class TextBoxFrame {
+class TextBoxGroup {
 public:
     struct Box {
         const char* name;    // objectName ("txtHeader")
@@ -42,9 +42,9 @@ public:
         std::vector<Box> grid{};
     };
 
-    TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
+    TextBoxGroup(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
                  CWButton* indicator = nullptr);
-    TextBoxFrame(QWidget* parent, const Layout& layout, CWButton* indicator = nullptr);
+    TextBoxGroup(QWidget* parent, const Layout& layout, CWButton* indicator = nullptr);
 
     QGroupBox* frame() const { return frame_; }
     const QList<QLineEdit*>& boxes() const { return boxes_; }

@@ -1,4 +1,4 @@
-#include "orbdesk/views/two_frame_view.h"
+#include "orbdesk/views/text_box_view.h"
 
 #include <QGroupBox>
 
@@ -8,8 +8,8 @@ using namespace orbisk::panels;
 
 namespace orbdesk {
 
-TwoFrameView::TwoFrameView(const SamplingViewParams& params, const TextBoxFrame::Layout& gyro,
-                           const TextBoxFrame::Layout& instant, QWidget* parent)
+TextBoxView::TextBoxView(const SamplingViewParams& params, const TextBoxGroup::Layout& gyro,
+                           const TextBoxGroup::Layout& instant, QWidget* parent)
     : SamplingView(params, parent), gyro_(this, gyro, LED), instant_(this, instant, LEDI)
 {
     fraGyro = gyro_.frame();
@@ -19,27 +19,27 @@ TwoFrameView::TwoFrameView(const SamplingViewParams& params, const TextBoxFrame:
     layOutFrames({fraGyro, fraInstant});
 }
 
-void TwoFrameView::ClearGyroFields()
+void TextBoxView::ClearGyroFields()
 {
     gyro_.clear();
 }
 
-void TwoFrameView::ClearInstantFields()
+void TextBoxView::ClearInstantFields()
 {
     instant_.clear();
 }
 
-void TwoFrameView::captureDisplay(const Reply& reply)
+void TextBoxView::captureDisplay(const Reply& reply)
 {
     frame(reply.mode).capture(reply.decoded);
 }
 
-void TwoFrameView::updateDisplay(int mode)
+void TextBoxView::updateDisplay(int mode)
 {
     frame(mode).show();
 }
 
-void TwoFrameView::resetDisplays(int)
+void TextBoxView::resetDisplays(int)
 {
     ClearInstantFields();
     ClearGyroFields();

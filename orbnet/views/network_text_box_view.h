@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/panels/text_box_frame.h"
+#include "common/panels/text_box_group.h"
 #include "orbnet/views/network_view.h"
 
 #include <QList>
@@ -16,13 +16,13 @@ namespace orbnet {
 // A network view whose displays are a frame of text boxes per mode, side by
 // side (one frame in a one-mode view): the selected node's values go into
 // the answering mode's boxes as plain numbers, nothing for an empty value.
-class NetworkTwoFrameView : public NetworkView {
+class NetworkTextBoxView : public NetworkView {
     Q_OBJECT
 public:
     // A kind shown whole needs no class of its own: a window built as it is.
-    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::panels::TextBoxFrame::Layout& gyro,
-                        const orbisk::panels::TextBoxFrame::Layout& instant, QWidget* parent = nullptr);
-    ~NetworkTwoFrameView() override;
+    NetworkTextBoxView(const NetworkViewParams& params, const orbisk::panels::TextBoxGroup::Layout& gyro,
+                        const orbisk::panels::TextBoxGroup::Layout& instant, QWidget* parent = nullptr);
+    ~NetworkTextBoxView() override;
 
     QGroupBox* fraGyro;
     QGroupBox* fraInstant = nullptr;
@@ -35,7 +35,7 @@ public slots:
     void ClearInstantFields();
 
 protected:
-    NetworkTwoFrameView(const NetworkViewParams& params, const orbisk::panels::TextBoxFrame::Layout& gyro,
+    NetworkTextBoxView(const NetworkViewParams& params, const orbisk::panels::TextBoxGroup::Layout& gyro,
                         QWidget* parent);
 
     // The values of the boxes, in their order, from a decoded reply. By
@@ -52,7 +52,7 @@ protected:
 private:
     void layOutFrames();
 
-    std::unique_ptr<orbisk::panels::TextBoxFrame> gyro_, instant_;
+    std::unique_ptr<orbisk::panels::TextBoxGroup> gyro_, instant_;
     QBoxLayout* content_ = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "common/panels/text_box_frame.h"
+#include "common/panels/text_box_group.h"
 
 #include "common/replies/decoders.h"
 #include "common/shell/form_parts.h"
@@ -13,13 +13,13 @@
 
 namespace orbisk::panels {
 
-TextBoxFrame::TextBoxFrame(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
+TextBoxGroup::TextBoxGroup(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
                            CWButton* indicator)
-    : TextBoxFrame(parent, Layout{name, caption, boxes}, indicator)
+    : TextBoxGroup(parent, Layout{name, caption, boxes}, indicator)
 {
 }
 
-TextBoxFrame::TextBoxFrame(QWidget* parent, const Layout& form, CWButton* indicator)
+TextBoxGroup::TextBoxGroup(QWidget* parent, const Layout& form, CWButton* indicator)
     : frame_(new QGroupBox(QLatin1String(form.caption), parent))
 {
     frame_->setObjectName(QLatin1String(form.name));
@@ -49,7 +49,7 @@ TextBoxFrame::TextBoxFrame(QWidget* parent, const Layout& form, CWButton* indica
     }
 }
 
-QLineEdit* TextBoxFrame::newBox(const Box& box)
+QLineEdit* TextBoxGroup::newBox(const Box& box)
 {
     auto* edit = new QLineEdit(frame_);
     edit->setObjectName(QLatin1String(box.name));
@@ -64,20 +64,20 @@ QLineEdit* TextBoxFrame::newBox(const Box& box)
     return edit;
 }
 
-void TextBoxFrame::capture(std::initializer_list<double> values)
+void TextBoxGroup::capture(std::initializer_list<double> values)
 {
     values_ = QList<double>(values);
 }
 
-void TextBoxFrame::capture(const replies::Reply& reply)
+void TextBoxGroup::capture(const replies::Reply& reply)
 {
     values_.clear();
-    values_ << reply.frame.header;
+    values_ << reply.envelope.header;
     for (int i = 0; i < reply.count; ++i) values_ << reply.values[size_t(i)];
-    values_ << reply.frame.ticks << reply.frame.checksum;
+    values_ << reply.envelope.ticks << reply.envelope.checksum;
 }
 
-void TextBoxFrame::show()
+void TextBoxGroup::show()
 {
     // Laying out a text box again costs more than the rest of a receive step.
     for (int i = 0; i < boxes_.size() && i < values_.size(); ++i) {
@@ -86,7 +86,7 @@ void TextBoxFrame::show()
     }
 }
 
-void TextBoxFrame::clear()
+void TextBoxGroup::clear()
 {
     for (QLineEdit* box : boxes_) box->clear();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orbdesk/views/sampling_view.h"
-#include "common/panels/text_box_frame.h"
+#include "common/panels/text_box_group.h"
 
 class QGroupBox;
 
@@ -13,12 +13,12 @@ namespace orbdesk {
 // names its boxes; a reply is shown whole in its mode's frame (header,
 // values in reply order, ticks, checksum) unless the view captures it
 // otherwise. A stop of either mode empties both frames.
-class TwoFrameView : public SamplingView {
+class TextBoxView : public SamplingView {
     Q_OBJECT
 public:
     // A kind shown whole needs no class of its own: a window built as it is.
-    TwoFrameView(const SamplingViewParams& params, const orbisk::panels::TextBoxFrame::Layout& gyro,
-                 const orbisk::panels::TextBoxFrame::Layout& instant, QWidget* parent = nullptr);
+    TextBoxView(const SamplingViewParams& params, const orbisk::panels::TextBoxGroup::Layout& gyro,
+                 const orbisk::panels::TextBoxGroup::Layout& instant, QWidget* parent = nullptr);
 
     QGroupBox* fraGyro;
     QGroupBox* fraInstant;
@@ -28,14 +28,14 @@ public:
     void ClearInstantFields();
 
 protected:
-    orbisk::panels::TextBoxFrame& frame(int mode) { return mode == 0 ? gyro_ : instant_; }
+    orbisk::panels::TextBoxGroup& frame(int mode) { return mode == 0 ? gyro_ : instant_; }
     void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::panels::TextBoxFrame gyro_;
-    orbisk::panels::TextBoxFrame instant_;
+    orbisk::panels::TextBoxGroup gyro_;
+    orbisk::panels::TextBoxGroup instant_;
 };
 
 } // namespace orbdesk
