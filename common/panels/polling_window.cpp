@@ -91,10 +91,10 @@ PollingWindow::~PollingWindow()
     delete loop_;
 }
 
-void PollingWindow::setModeFrames(QWidget* gyroFrame, QWidget* instantFrame)
+void PollingWindow::setModeGroups(QWidget* gyroGroup, QWidget* instantGroup)
 {
-    modes_[0].frame = gyroFrame;
-    modes_[1].frame = instantFrame;
+    modes_[0].group = gyroGroup;
+    modes_[1].group = instantGroup;
 }
 
 const PollingWindow::ModeControls& PollingWindow::controls(int mode) const
@@ -155,7 +155,7 @@ void PollingWindow::checkMode(int mode, bool checked)
     if (modeCount_ == 2) {
         const ModeControls& other = modes_[1 - mode];
         other.item->setEnabled(!checked);
-        if (other.frame) other.frame->setEnabled(!checked);
+        if (other.group) other.group->setEnabled(!checked);
     }
 }
 

@@ -56,7 +56,7 @@ struct PollingWindowSetup {
 //
 // Mode numbers: 0 is the gyro-stabilized mode (or the only mode), 1 the
 // instantaneous mode. A mode samples exactly while its item is checked; a
-// start disables Save and the other mode's item and frame until the stop.
+// start disables Save and the other mode's item and group until the stop.
 //
 // Saving belongs to the window: its own switch and its own file. Return or
 // closing the window ends it; closing also closes the ports at once.
@@ -89,7 +89,7 @@ public:
         MSComm* port = nullptr;
         orbisk::Timer* timer = nullptr;
         CWButton* indicator = nullptr;   // nullptr: the window has none
-        QWidget* frame = nullptr;        // the frame of the mode's displays, if any
+        QWidget* group = nullptr;        // the group box of the mode's displays, if any
     };
     int modeCount() const { return modeCount_; }
     // Throws std::out_of_range for a mode the window does not have.
@@ -138,9 +138,9 @@ protected:
     PollingWindow(PollingWindowSetup setup, QWidget* parent);
 
     polling::Target& target() const { return *target_; }
-    // The frames holding each mode's displays. Windows without such frames set none.
-    void setModeFrames(QWidget* gyroFrame, QWidget* instantFrame);
-    // The mode's item checked or unchecked, Save and the other mode's item and frame the reverse.
+    // The groups holding each mode's displays. Windows without such groups set none.
+    void setModeGroups(QWidget* gyroGroup, QWidget* instantGroup);
+    // The mode's item checked or unchecked, Save and the other mode's item and group the reverse.
     void checkMode(int mode, bool checked);
     // Failures, once per outage.
     void reportFailure(const orbisk::AppError& error, const QString& source);

@@ -80,7 +80,7 @@ RawBitsPanel::Params RawBitsPanel::selfTest()
 RawBitsPanel::RawBitsPanel(const Params& params, CWButton* indicator, QWidget* parent)
     : QWidget(parent), params_(params), bits_(this, layoutOf(params, *this), indicator)
 {
-    fraBits = bits_.frame();
+    fraBits = bits_.groupBox();
 
     auto* layout = new QBoxLayout(
         params.beside == Beside::Slides ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);

@@ -20,17 +20,17 @@ TextBoxGroup::TextBoxGroup(QWidget* parent, const char* name, const char* captio
 }
 
 TextBoxGroup::TextBoxGroup(QWidget* parent, const Layout& form, CWButton* indicator)
-    : frame_(new QGroupBox(QLatin1String(form.caption), parent))
+    : group_(new QGroupBox(QLatin1String(form.caption), parent))
 {
-    frame_->setObjectName(QLatin1String(form.name));
-    auto* layout = new QGridLayout(frame_);
+    group_->setObjectName(QLatin1String(form.name));
+    auto* layout = new QGridLayout(group_);
     int row = 0;
     if (!form.grid.empty() && form.gridColumns > 0) {
         auto* cells = new QGridLayout;
         int i = 0;
         for (const Box& b : form.grid) {
             const int r = i / form.gridColumns, c = i % form.gridColumns;
-            cells->addWidget(new QLabel(QLatin1String(b.label), frame_), 2 * r, c);
+            cells->addWidget(new QLabel(QLatin1String(b.label), group_), 2 * r, c);
             cells->addWidget(newBox(b), 2 * r + 1, c);
             ++i;
         }
@@ -38,20 +38,20 @@ TextBoxGroup::TextBoxGroup(QWidget* parent, const Layout& form, CWButton* indica
     }
     for (const Box& b : form.boxes) {
         layout->addWidget(newBox(b), row, 0);
-        layout->addWidget(new QLabel(QLatin1String(b.label), frame_), row, 1);
+        layout->addWidget(new QLabel(QLatin1String(b.label), group_), row, 1);
         ++row;
     }
     layout->setColumnStretch(1, 1);
     FormParts::keepCellsTogether(layout, Qt::Vertical);
     if (indicator) {
-        indicator->setParent(frame_);
+        indicator->setParent(group_);
         layout->addWidget(indicator, layout->rowCount(), 1, Qt::AlignRight);
     }
 }
 
 QLineEdit* TextBoxGroup::newBox(const Box& box)
 {
-    auto* edit = new QLineEdit(frame_);
+    auto* edit = new QLineEdit(group_);
     edit->setObjectName(QLatin1String(box.name));
     edit->setReadOnly(true);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 12);

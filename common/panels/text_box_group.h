@@ -16,9 +16,9 @@ struct Reply;
 
 namespace orbisk::panels {
 
-// A frame of read-only text boxes, one a row with its caption to its right,
+// A group of read-only text boxes, one a row with its caption to its right,
 // and optionally the mode's indicator in its lower right part. Text-box views
-// build their frames with it and show a reply through it. A frame may start
+// build their groups with it and show a reply through it. A group may start
 // with a grid of boxes, each under its caption (a matrix by row and column);
 // the grid's boxes then come first in boxes() and in the values, row by row.
 class TextBoxGroup {
@@ -28,14 +28,14 @@ public:
         const char* label;   // caption beside it ("Header")
         // The view's member known by the box's name, set as the box is made,
         // so a box and its name cannot drift apart. Declare it with no
-        // initializer: in a class built on the frame's owner, one would run
-        // after the frame and undo it.
+        // initializer: in a class built on the group's owner, one would run
+        // after the group and undo it.
         QLineEdit** member = nullptr;
     };
 
-    // What a frame holds: boxes stacked, after an optional grid.
+    // What a group holds: boxes stacked, after an optional grid.
     struct Layout {
-        const char* name;      // the frame's objectName ("fraGyro")
+        const char* name;      // the group's objectName ("fraGyro")
         const char* caption;   // its title
         std::vector<Box> boxes;
         int gridColumns = 0;
@@ -46,7 +46,7 @@ public:
                  CWButton* indicator = nullptr);
     TextBoxGroup(QWidget* parent, const Layout& layout, CWButton* indicator = nullptr);
 
-    QGroupBox* frame() const { return frame_; }
+    QGroupBox* groupBox() const { return group_; }
     const QList<QLineEdit*>& boxes() const { return boxes_; }
 
     // Keeps the values to show, one per box in order (cheap: no text yet).
@@ -63,7 +63,7 @@ public:
 private:
     QLineEdit* newBox(const Box& box);
 
-    QGroupBox* frame_;
+    QGroupBox* group_;
     QList<QLineEdit*> boxes_;
     QList<double> values_;
 };

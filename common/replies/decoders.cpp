@@ -13,7 +13,7 @@ namespace {
 constexpr double VectorDivisor = ORB_VECTOR_DIVISOR;
 constexpr double QuaternionDivisor = 8192.0;
 
-Reply frameOf(const unsigned char* bytes, std::size_t size, int words)
+Reply checkedReply(const unsigned char* bytes, std::size_t size, int words)
 {
     Reply r = readReply(bytes, size, words);
     r.ok = r.read && r.envelope.valid();
@@ -24,7 +24,7 @@ Reply frameOf(const unsigned char* bytes, std::size_t size, int words)
 template <typename Convert>
 Reply converted(const unsigned char* bytes, std::size_t size, int words, Convert convert)
 {
-    Reply r = frameOf(bytes, size, words);
+    Reply r = checkedReply(bytes, size, words);
     if (r.ok)
         for (int i = 0; i < words; ++i) r.values[size_t(i)] = convert(i, r.values[size_t(i)]);
     return r;
@@ -77,7 +77,7 @@ bool networkVectorValue(double word, double gainScale, double& out)
 
 Reply decodeRawBits(const unsigned char* bytes, std::size_t size)
 {
-    return frameOf(bytes, size, RawBitsWords);
+    return checkedReply(bytes, size, RawBitsWords);
 }
 
 Reply decodeVectors(const unsigned char* bytes, std::size_t size, const GainScales& gains)
@@ -108,7 +108,7 @@ Reply decodeQuaternion(const unsigned char* bytes, std::size_t size)
 
 Reply decodeMatrix(const unsigned char* bytes, std::size_t size)
 {
-    Reply r = frameOf(bytes, size, MatrixWords);
+    Reply r = checkedReply(bytes, size, MatrixWords);
     if (!r.ok) return r;
     auto& m = r.values;
     for (int i = 0; i < MatrixWords; ++i) m[size_t(i)] = signedWord(m[size_t(i)]) / QuaternionDivisor;
@@ -155,7 +155,7 @@ bool isEmptyValue(double value)
 
 Reply decodeNodeVectors(const unsigned char* bytes, std::size_t size, int quaternionWords, const GainScales& gains)
 {
-    Reply r = frameOf(bytes, size, quaternionWords + VectorsWords);
+    Reply r = checkedReply(bytes, size, quaternionWords + VectorsWords);
     if (!r.ok) return r;
     for (int i = 0; i < quaternionWords; ++i) r.values[size_t(i)] = quaternionValue(r.values[size_t(i)]);
     const double g[3] = {gains.mag, gains.accel, gains.gyro};

@@ -46,7 +46,7 @@ ACInstruments::ACInstruments(QWidget* parent)
     Air2->setObjectName(QStringLiteral("Air2"));
     fraAttitude = instrumentFrame(this, "fraAttitude", "Attitude (Pitch and Roll)", Air1);
     fraHeading = instrumentFrame(this, "fraHeading", "Heading (Yaw)", Air2);
-    fraAngles = angles_.frame();
+    fraAngles = angles_.groupBox();
 
     auto* instruments = new QHBoxLayout;
     instruments->addWidget(fraAttitude, 1);

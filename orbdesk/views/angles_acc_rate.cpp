@@ -25,8 +25,8 @@ AnglesAccRate::AnglesAccRate(QWidget* parent)
               {"txtCS", "Check Sum", &txtCS}},
              LED)
 {
-    fraAnglesVectors = boxes_.frame();
-    layOutFrames({fraAnglesVectors});
+    fraAnglesVectors = boxes_.groupBox();
+    layOutGroups({fraAnglesVectors});
 }
 
 void AnglesAccRate::ClearAnglesAccRateFields()

@@ -61,7 +61,7 @@ void Matrices::captureDisplay(const Reply& reply)
     // matrix column by column.
     const orbisk::replies::Reply& r = reply.decoded;
     const auto& m = r.values;
-    frame(reply.mode).capture({m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.envelope.header, r.envelope.ticks,
+    group(reply.mode).capture({m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8], r.envelope.header, r.envelope.ticks,
                                r.envelope.checksum});
 }
 

@@ -96,10 +96,10 @@ void SamplingView::layOut(QLayout* content)
     layout->addWidget(lblLostRows);
 }
 
-void SamplingView::layOutFrames(std::initializer_list<QWidget*> frames)
+void SamplingView::layOutGroups(std::initializer_list<QWidget*> groups)
 {
     auto* row = new QHBoxLayout;
-    for (QWidget* f : frames) row->addWidget(f, 1);
+    for (QWidget* f : groups) row->addWidget(f, 1);
     layOut(row);
 }
 

@@ -38,10 +38,10 @@ struct SamplingViewParams {
         const orbisk::replies::RowLayout* row = nullptr;
     };
     // One mode: the single-mode names (mnuSample, MSComm1, TimerSampling,
-    // LED; gyro frame). Two modes: the gyro-stabilized mode first
-    // (mnuSampleGyro, MSComm1, TimerSamplingGyro, LED, gyro frame), then the
+    // LED; gyro group). Two modes: the gyro-stabilized mode first
+    // (mnuSampleGyro, MSComm1, TimerSamplingGyro, LED, gyro group), then the
     // instantaneous one (mnuSampleInstant, MSComm2, TimerSamplingInstant,
-    // LEDI, instantaneous frame).
+    // LEDI, instantaneous group).
     QVector<Mode> modes;
 
     QString dataFileType;  // the data-file type text; empty: no Save item and no rows
@@ -61,7 +61,7 @@ struct SamplingViewParams {
 };
 
 // The sampling view skeleton. A view derives from it, passes its parameters, builds
-// its own displays (placing the indicators the skeleton made; layOut or layOutFrames puts
+// its own displays (placing the indicators the skeleton made; layOut or layOutGroups puts
 // lblWarning and lblLostRows below them),
 // and gives what it keeps of a reply, its display update and its reset at a stop:
 //
@@ -130,9 +130,9 @@ protected:
     explicit SamplingView(const SamplingViewParams& params, QWidget* parent = nullptr);
 
     // The window's layout: the view's own content, then lblWarning and
-    // lblLostRows below it; or its frames side by side, each as wide.
+    // lblLostRows below it; or its groups side by side, each as wide.
     void layOut(QLayout* content);
-    void layOutFrames(std::initializer_list<QWidget*> frames);
+    void layOutGroups(std::initializer_list<QWidget*> groups);
 
     using Reply = orbisk::polling::Reply;
     // A valid reply is to be shown: keep what the display takes of it.

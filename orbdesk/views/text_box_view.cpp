@@ -12,11 +12,11 @@ TextBoxView::TextBoxView(const SamplingViewParams& params, const TextBoxGroup::L
                            const TextBoxGroup::Layout& instant, QWidget* parent)
     : SamplingView(params, parent), gyro_(this, gyro, LED), instant_(this, instant, LEDI)
 {
-    fraGyro = gyro_.frame();
-    fraInstant = instant_.frame();
-    setModeFrames(fraGyro, fraInstant);
+    fraGyro = gyro_.groupBox();
+    fraInstant = instant_.groupBox();
+    setModeGroups(fraGyro, fraInstant);
 
-    layOutFrames({fraGyro, fraInstant});
+    layOutGroups({fraGyro, fraInstant});
 }
 
 void TextBoxView::ClearGyroFields()
@@ -31,12 +31,12 @@ void TextBoxView::ClearInstantFields()
 
 void TextBoxView::captureDisplay(const Reply& reply)
 {
-    frame(reply.mode).capture(reply.decoded);
+    group(reply.mode).capture(reply.decoded);
 }
 
 void TextBoxView::updateDisplay(int mode)
 {
-    frame(mode).show();
+    group(mode).show();
 }
 
 void TextBoxView::resetDisplays(int)

@@ -7,12 +7,12 @@ class QGroupBox;
 
 namespace orbdesk {
 
-// A two-mode view whose displays are one frame of text boxes per mode, side
-// by side and of the same size (the gyro-stabilized frame on the left, each
+// A two-mode view whose displays are one group of text boxes per mode, side
+// by side and of the same size (the gyro-stabilized group on the left, each
 // with its mode's indicator), lblWarning and lblLostRows below. A view on it
-// names its boxes; a reply is shown whole in its mode's frame (header,
+// names its boxes; a reply is shown whole in its mode's group (header,
 // values in reply order, ticks, checksum) unless the view captures it
-// otherwise. A stop of either mode empties both frames.
+// otherwise. A stop of either mode empties both groups.
 class TextBoxView : public SamplingView {
     Q_OBJECT
 public:
@@ -23,12 +23,12 @@ public:
     QGroupBox* fraGyro;
     QGroupBox* fraInstant;
 
-    // Empty the text boxes of one frame.
+    // Empty the text boxes of one group.
     void ClearGyroFields();
     void ClearInstantFields();
 
 protected:
-    orbisk::panels::TextBoxGroup& frame(int mode) { return mode == 0 ? gyro_ : instant_; }
+    orbisk::panels::TextBoxGroup& group(int mode) { return mode == 0 ? gyro_ : instant_; }
     void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;

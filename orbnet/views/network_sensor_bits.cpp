@@ -20,7 +20,7 @@ NetworkSensorBits::NetworkSensorBits(QWidget* parent) : NetworkView(networkSenso
     LED->setObjectName(QStringLiteral("LED"));
     panel_ = new orbisk::panels::RawBitsPanel(orbisk::panels::RawBitsPanel::networkSensorBits(), LED, this);
     static_cast<RawBitsControls&>(*this) = *panel_;
-    setModeFrames(fraBits, nullptr);
+    setModeGroups(fraBits, nullptr);
     layOut(panel_);
 }
 

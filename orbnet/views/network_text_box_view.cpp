@@ -15,8 +15,8 @@ NetworkTextBoxView::NetworkTextBoxView(const NetworkViewParams& params, const Te
 {
     gyro_ = std::make_unique<TextBoxGroup>(this, gyro, LEDGyro);
     instant_ = std::make_unique<TextBoxGroup>(this, instant, LEDInstant);
-    fraInstant = instant_->frame();
-    layOutFrames();
+    fraInstant = instant_->groupBox();
+    layOutGroups();
 }
 
 NetworkTextBoxView::NetworkTextBoxView(const NetworkViewParams& params, const TextBoxGroup::Layout& gyro,
@@ -24,15 +24,15 @@ NetworkTextBoxView::NetworkTextBoxView(const NetworkViewParams& params, const Te
     : NetworkView(params, parent)
 {
     gyro_ = std::make_unique<TextBoxGroup>(this, gyro, LEDGyro);
-    layOutFrames();
+    layOutGroups();
 }
 
 NetworkTextBoxView::~NetworkTextBoxView() = default;
 
-void NetworkTextBoxView::layOutFrames()
+void NetworkTextBoxView::layOutGroups()
 {
-    fraGyro = gyro_->frame();
-    setModeFrames(fraGyro, fraInstant);
+    fraGyro = gyro_->groupBox();
+    setModeGroups(fraGyro, fraInstant);
     auto* frames = new QHBoxLayout;
     frames->addWidget(fraGyro);
     if (fraInstant) frames->addWidget(fraInstant);

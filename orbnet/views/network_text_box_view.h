@@ -13,8 +13,8 @@ class QLineEdit;
 
 namespace orbnet {
 
-// A network view whose displays are a frame of text boxes per mode, side by
-// side (one frame in a one-mode view): the selected node's values go into
+// A network view whose displays are a group of text boxes per mode, side by
+// side (one group in a one-mode view): the selected node's values go into
 // the answering mode's boxes as plain numbers, nothing for an empty value.
 class NetworkTextBoxView : public NetworkView {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     QGroupBox* fraGyro;
     QGroupBox* fraInstant = nullptr;
 
-    // A mode's boxes in the order of its frame's layout.
+    // A mode's boxes in the order of its group's layout.
     QList<QLineEdit*> modeBoxes(int mode) const;
 
 public slots:
@@ -43,14 +43,14 @@ protected:
     // ticks difference and the checksum.
     virtual QVector<double> boxValues(const orbisk::replies::Reply& reply, double ticksDifference) const;
 
-    // The window's content, the frames' row last: a view puts more above it.
+    // The window's content, the groups' row last: a view puts more above it.
     QBoxLayout* content() const { return content_; }
 
     void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) override;
     void clearFields(int mode) override;
 
 private:
-    void layOutFrames();
+    void layOutGroups();
 
     std::unique_ptr<orbisk::panels::TextBoxGroup> gyro_, instant_;
     QBoxLayout* content_ = nullptr;

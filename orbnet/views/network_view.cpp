@@ -286,7 +286,7 @@ void NetworkView::setSamplingEnabled(bool enabled)
     mnuSave->setEnabled(enabled);
     for (int m = 0; m < modeCount(); ++m) {
         modeItem(m)->setEnabled(enabled);
-        if (QWidget* frame = controls(m).frame) frame->setEnabled(enabled);
+        if (QWidget* group = controls(m).group) group->setEnabled(enabled);
         marks_->setLight(m, false);
     }
     fraBias->setEnabled(enabled);

@@ -308,15 +308,19 @@ void orbdeskRun(Run& run, MDIForm1& frame)
              }});
     run.add({QStringLiteral("connection"),
              [main] { return connected(main) && !shownDialog<QDialog>(); },
-             [main] { main->picOrbisk_MouseDown(Qt::MiddleButton, Qt::ShiftModifier | Qt::AltModifier, 1, 1); },
-             120000});
+             [] {}, 120000});
+    // The map is shown in its standard view, as the help describes it; the
+    // advanced windows come after the gesture.
     addWindows(run, frame, main,
                {{"mnuVectors", "orbdesk-vectors", "mnuSampleGyro|mnuSample", 1500, "", true},
                 {"mnuAngles", "orbdesk-angles", "mnuSampleGyro|mnuSample", 1500, "", true},
                 {"mnuAC", "orbdesk-instruments", "mnuSampleGyro|mnuSample", 1500},
-                {"mnuSelfTest", "orbdesk-self-test", "mnuSampleGyro|mnuSample", 2000},
                 {"mnuEEPROMmap", "orbdesk-eeprom-map", "mnuRead", 500, "Read process has completed!"},
-                {"mnuHardIronCal", "orbdesk-hard-iron", "", 500},
+                {"mnuHardIronCal", "orbdesk-hard-iron", "", 500}});
+    run.add({QStringLiteral("advanced mode"), {},
+             [main] { main->picOrbisk_MouseDown(Qt::MiddleButton, Qt::ShiftModifier | Qt::AltModifier, 1, 1); }});
+    addWindows(run, frame, main,
+               {{"mnuSelfTest", "orbdesk-self-test", "mnuSampleGyro|mnuSample", 2000},
                 {"mnuSetCalcCycle", "orbdesk-timer-tick", "", 500}});
 }
 
