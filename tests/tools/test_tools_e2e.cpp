@@ -12,7 +12,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+// GCC 12 at -O1 with the sanitizers warns inside <regex>'s own code
+// (-Wmaybe-uninitialized, a known false report); the rest of the file keeps it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sys/resource.h>
 #include <termios.h>
 #include <thread>
