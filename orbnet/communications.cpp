@@ -54,12 +54,6 @@ std::chrono::microseconds trailingSilence(const MSComm& control)
     return std::chrono::microseconds(orb_trailing_us(ls.baud, 1 + int(ls.dataBits) + parityBit + stopBits));
 }
 
-void send(MSComm& control, const QByteArray& bytes)
-{
-    orbisk::shared().ReplyBytes = bytes;
-    control.Output(bytes);
-}
-
 } // namespace
 
 quint8 AddressByte(int code, int node)
@@ -135,7 +129,7 @@ void SwitchParity(MSComm& control, const QString& settings)
 
 void SendRequest(MSComm& control, int code, int node)
 {
-    send(control, QByteArray(1, char(AddressByte(code, node))));
+    control.Output(QByteArray(1, char(AddressByte(code, node))));
 }
 
 void StartShortRead(MSComm& control, int node, int byteAddress, const QString& spaceSettings)
@@ -143,7 +137,7 @@ void StartShortRead(MSComm& control, int node, int byteAddress, const QString& s
     checkByteAddress(byteAddress);
     SendRequest(control, ORB_CMD_EEPROM_READ_SHORT, node);
     SwitchParity(control, spaceSettings);
-    send(control, QByteArray(1, char(byteAddress)));
+    control.Output(QByteArray(1, char(byteAddress)));
 }
 
 void EndShortRead(MSComm& control, const QString& markSettings)
@@ -203,7 +197,7 @@ QByteArray ShortWritePacket(int node, int byteAddress, double value)
 
 void SendShortWrite(MSComm& control, int node, int byteAddress, double value)
 {
-    send(control, ShortWritePacket(node, byteAddress, value));
+    control.Output(ShortWritePacket(node, byteAddress, value));
 }
 
 bool IsDataReceived(int commEvent)

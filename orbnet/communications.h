@@ -69,7 +69,7 @@ void OpenPort(MSComm& control, int port, const QString& settings);
 // the port cannot be reopened; the control is then closed.
 void SwitchParity(MSComm& control, const QString& settings);
 
-// A one-byte request: ReplyBytes := the address byte, sent through Output.
+// A one-byte request: the address byte, sent through Output.
 void SendRequest(MSComm& control, int code, int node);
 
 // The short EEPROM read, steps before the wait: on a port open with mark
@@ -94,8 +94,8 @@ QByteArray ShortReadReply(MSComm& control);
 // the 16-bit word first (-1 gives 0xFFFF). Throws AppError 5 for a bad node
 // or address, 6 "Overflow" for a value outside -32768..65535.
 QByteArray ShortWritePacket(int node, int byteAddress, double value);
-// Sends the short write with one Output (ReplyBytes := the packet), all
-// with mark parity; no reply is read.
+// Sends the short write's packet with one Output, all with mark parity; no
+// reply is read.
 void SendShortWrite(MSComm& control, int node, int byteAddress, double value);
 
 // Whether a receive handler acts on the control's event: only on received

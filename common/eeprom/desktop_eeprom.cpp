@@ -3,9 +3,6 @@
 #include "common/shell/communication.h"
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
-#include "common/shell/shared_state.h"
-
-using orbisk::shared;
 
 namespace DesktopEEPROM {
 
@@ -13,9 +10,7 @@ namespace {
 
 void send(MSComm& comm, const orbisk::Bytes& request)
 {
-    QByteArray& bytes = shared().ReplyBytes;
-    bytes = QByteArray(reinterpret_cast<const char*>(request.data()), int(request.size()));
-    comm.Output(bytes);
+    comm.Output(QByteArray(reinterpret_cast<const char*>(request.data()), int(request.size())));
 }
 
 const unsigned char* data(const QByteArray& bytes)
@@ -37,26 +32,12 @@ void SendWriteRequest(MSComm& comm, int byteAddress, int value)
 
 QByteArray ReadInput(MSComm& comm)
 {
-    QByteArray in = comm.Input();
-    shared().ReplyBytes = in;
-    return in;
+    return comm.Input();
 }
 
-orbisk::EEPROMReadCheck CheckReadReply(const QByteArray& reply)
+orbisk::EEPROMReadCheck CheckReadReply(const QByteArray& reply, orbisk::EEPROMReplyEnvelope* envelope)
 {
-    orbisk::EEPROMReplyEnvelope frame;
-    const orbisk::EEPROMReadCheck result =
-        orbisk::checkEEPROMReadReply(data(reply), std::size_t(reply.size()), &frame);
-    if (frame.header < 0) return result;
-    orbisk::SharedState& s = shared();
-    s.ReplyHeader = frame.header;
-    if (reply.size() == orb_reply_length(ORB_CMD_EEPROM_READ)) {
-        s.EEPROMValue = frame.value;
-        s.ReplyTicks = frame.ticks;
-        s.ReplyChecksum = frame.checksum;
-        s.ReplySum = frame.sum;
-    }
-    return result;
+    return orbisk::checkEEPROMReadReply(data(reply), std::size_t(reply.size()), envelope);
 }
 
 orbisk::EEPROMWriteCheck CheckWriteReplies(const QByteArray& block, int writes)

@@ -11,7 +11,6 @@ class MSComm;
 // control, sends with these functions, reads the reply after a wait or on its
 // receive event, checks it and closes the control.
 //
-// Every request built and every input taken replaces shared().ReplyBytes.
 // Failures of the control (port not open, ...) pass on as orbisk::AppError;
 // the caller logs them or turns them into a False result.
 namespace DesktopEEPROM {
@@ -24,15 +23,14 @@ void SendReadRequest(MSComm& comm, int byteAddress);
 // value + 65536).
 void SendWriteRequest(MSComm& comm, int byteAddress, int value);
 
-// Takes everything waiting into ReplyBytes and returns it.
+// Takes everything waiting and returns it.
 QByteArray ReadInput(MSComm& comm);
 
 // Checks a read reply: header 0x28, then exactly 7 bytes, then the checksum;
-// the first failure decides. Stores byte 0 in ReplyHeader and, from a 7-byte
-// reply, the value in EEPROMValue, the ticks in ReplyTicks, the checksum
-// received in ReplyChecksum and the sum computed in ReplySum. An empty input
-// gives NoReply and stores nothing.
-orbisk::EEPROMReadCheck CheckReadReply(const QByteArray& reply);
+// the first failure decides. `envelope` (when given) gets byte 0 and, from a
+// 7-byte reply, the value, the ticks, the checksum received and the sum
+// computed. An empty input gives NoReply.
+orbisk::EEPROMReadCheck CheckReadReply(const QByteArray& reply, orbisk::EEPROMReplyEnvelope* envelope = nullptr);
 
 // Checks the replies to `writes` write requests read as one block.
 orbisk::EEPROMWriteCheck CheckWriteReplies(const QByteArray& block, int writes);

@@ -28,8 +28,7 @@ enum class EEPROMReadCheck {
     NoReply // nothing arrived: no byte 0 to test; the caller logs an error
 };
 
-// The frame of the last read reply checked (ReplyHeader, EEPROMValue,
-// ReplyTicks, ReplyChecksum, ReplySum).
+// A read reply's envelope, as checked.
 struct EEPROMReplyEnvelope {
     int header = -1;       // byte 0, -1 when there was none
     unsigned value = 0;    // the words below are filled from a 7-byte reply

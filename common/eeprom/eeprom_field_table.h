@@ -61,7 +61,7 @@ public:
     // the firmware version.
     bool editable(int index, bool advancedView) const;
 
-    // The 128 names, element i for field i (the shared EEPROMFieldNames).
+    // The 128 names, element i for field i.
     std::vector<std::string> names() const;
 
 private:

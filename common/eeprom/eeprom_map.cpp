@@ -213,9 +213,9 @@ void EEPROMmap::Form_Load()
         mnuSep1->setVisible(true);
         mnuLog->setVisible(true);
     }
-    const std::vector<std::string> names = table_.names();
+    fieldNames_.clear();
+    for (const std::string& name : table_.names()) fieldNames_ << QString::fromLatin1(name.c_str());
     for (int i = 0; i < orbisk::kEEPROMFieldCount; ++i) {
-        shared().EEPROMFieldNames[std::size_t(i)] = QString::fromLatin1(names[std::size_t(i)].c_str());
         NumEdit[i]->setRange(table_.minimum(i), table_.maximum(i));
     }
     SetViewMode(shared().AdvancedMode ? QStringLiteral("Advanced") : QStringLiteral("Standard"));
@@ -251,7 +251,7 @@ void EEPROMmap::NumEdit_MouseOver(int index)
 {
     setCursor(Qt::PointingHandCursor);
     txtEAdd->setText(QString::number(2 * index));
-    txtEEPROMName->setText(shared().EEPROMFieldNames[std::size_t(index)]);
+    txtEEPROMName->setText(fieldNames_.value(index));
     txtEEPROMName->setCursorPosition(0);   // long names show from their start
     txtRemarks->setText(table_.userModifiable(index) ? QStringLiteral("User may modify.")
                                                      : QStringLiteral("User may not modify."));

@@ -165,6 +165,7 @@ private:
 
     Params params_;
     orbisk::EEPROMFieldTable table_;
+    QVector<QString> fieldNames_;   // by field index, from the load
     EEPROMWordWalk* walk_ = nullptr;
     QVector<bool> known_;
     bool readCompleted_ = false;

@@ -3,7 +3,6 @@
 #include "common/shell/communication.h"
 #include "common/shell/general.h"
 #include "common/eeprom/desktop_eeprom.h"
-#include "common/shell/shared_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/mscomm.h"
@@ -17,7 +16,6 @@
 #include <cmath>
 
 using orbisk::AppError;
-using orbisk::shared;
 
 namespace {
 
@@ -317,8 +315,8 @@ void EEPROMWalk::readTick()
     }
     QByteArray reply;
     if (!takeReply(&reply)) return;
-    shared().ReplyBytes = reply;
-    const orbisk::EEPROMReadCheck check = DesktopEEPROM::CheckReadReply(reply);
+    orbisk::EEPROMReplyEnvelope envelope;
+    const orbisk::EEPROMReadCheck check = DesktopEEPROM::CheckReadReply(reply, &envelope);
     if (check != orbisk::EEPROMReadCheck::Good) {
         // The timer waits while the user decides, so the answer is for this
         // word and no reply is taken for another.
@@ -334,7 +332,7 @@ void EEPROMWalk::readTick()
         return;
     }
     try {
-        if (read_.store) read_.store(addresses_[position_], unsigned(shared().EEPROMValue));
+        if (read_.store) read_.store(addresses_[position_], envelope.value);
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, sources_.read, Screen::ActiveFormCaption());
         return;

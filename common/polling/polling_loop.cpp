@@ -4,7 +4,6 @@
 #include "common/shell/communication.h"
 #include "common/shell/general.h"
 #include "common/shell/reply_time.h"
-#include "common/shell/shared_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/clock.h"
 #include "platform/qt/mscomm.h"
@@ -221,9 +220,6 @@ void Loop::receive(int mode)
             if (options_.passOverPortNotOpen && e.number() == ErrorNumber::PortNotOpen) return;
             throw;
         }
-        // The shared reply buffer holds every read, as every exchange's
-        // does; the host decodes the bytes it is handed.
-        shared().ReplyBytes = read;
         if (!read.isEmpty())
             outage_ = false;   // the sensor answers
         else if (!options_.emptyIsRejected)

@@ -12,6 +12,12 @@
 // (commandsOf), the reply length (the protocol's), the pure decoder, and what
 // a data-file row of each program holds. A new reply kind is its commands and
 // one entry here.
+//
+// The decoders by name (DecodeGyroVectorsReply, DecodeInstantMatrixReply,
+// ...) are an entry's `decode`, over the bytes the sampling loop hands the
+// view; the row writers by name (WriteVectorsToFile, ...) are
+// General::AppendDataRow with the entry's orbdesk row, whose `writer` is
+// that name.
 namespace orbisk::replies {
 
 enum class Kind { SensorBits, Vectors, Quaternions, Matrices, Angles, AnglesAccRate, QuatVec };
@@ -52,7 +58,7 @@ struct RowLayout {
     const char* dataType = nullptr;   // nullptr: the program writes no rows of this kind
     std::vector<const char*> columns;
     std::vector<int> order;
-    // orbdesk: the row writer's name, the source of its failure reports, and
+    // orbdesk: the row writer's name, the source of a lost row's report, and
     // whether its numbers go without the leading blank of a value.
     const char* writer = nullptr;
     bool trimmed = false;

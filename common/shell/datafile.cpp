@@ -30,18 +30,6 @@ QString timeOfDayText(const QTime& t)
     return locale.toString(t, format.trimmed()).trimmed();
 }
 
-bool writeRow(replies::Kind kind, const QString& TimeText, const replies::Reply& reply, const DataFile& file)
-{
-    const replies::RowLayout& row = replies::replyKind(kind).orbdesk;
-    try {
-        AppendDataRow(row, reply, TimeText, file);
-        return true;
-    } catch (const AppError& e) {
-        SimpleErrorHandler(e, QLatin1String(row.writer), QStringLiteral("General"));
-    }
-    return false;
-}
-
 QByteArray linesText(const QStringList& lines)
 {
     QByteArray bytes;
@@ -128,42 +116,6 @@ RowAppended AppendDataRow(const replies::RowLayout& row, const replies::Reply& r
                           const DataFile& file)
 {
     return AppendDataLine(DataRowText(row, reply, TimeText), file);
-}
-
-// Each kept for its name.
-bool WriteSensorBitsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
-{
-    return writeRow(replies::Kind::SensorBits, TimeText, reply, file);
-}
-
-bool WriteVectorsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
-{
-    return writeRow(replies::Kind::Vectors, TimeText, reply, file);
-}
-
-bool WriteQuaternionsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
-{
-    return writeRow(replies::Kind::Quaternions, TimeText, reply, file);
-}
-
-bool WriteMatrixToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
-{
-    return writeRow(replies::Kind::Matrices, TimeText, reply, file);
-}
-
-bool WriteAnglesToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
-{
-    return writeRow(replies::Kind::Angles, TimeText, reply, file);
-}
-
-bool WriteQuatVecsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
-{
-    return writeRow(replies::Kind::QuatVec, TimeText, reply, file);
-}
-
-bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const replies::Reply& reply, const DataFile& file)
-{
-    return writeRow(replies::Kind::AnglesAccRate, TimeText, reply, file);
 }
 
 } // namespace General

@@ -85,16 +85,4 @@ QString DataRowText(const orbisk::replies::RowLayout& row, const orbisk::replies
 RowAppended AppendDataRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,
                           const QString& TimeText, const DataFile& file);
 
-// The row writers, kept for their names: a reply of their kind appended as
-// AppendDataRow does, a failure reported with the writer's name as source and
-// "General" as screen (the row is lost and the result is false).
-bool WriteSensorBitsToFile(const QString& TimeText, const orbisk::replies::Reply& reply, const DataFile& file);
-bool WriteVectorsToFile(const QString& TimeText, const orbisk::replies::Reply& reply, const DataFile& file);
-bool WriteQuaternionsToFile(const QString& TimeText, const orbisk::replies::Reply& reply, const DataFile& file);
-bool WriteMatrixToFile(const QString& TimeText, const orbisk::replies::Reply& reply, const DataFile& file);
-bool WriteAnglesToFile(const QString& TimeText, const orbisk::replies::Reply& reply, const DataFile& file);
-bool WriteQuatVecsToFile(const QString& TimeText, const orbisk::replies::Reply& reply, const DataFile& file);
-bool WriteAnglesAccRateVectorsToFile(const QString& TimeText, const orbisk::replies::Reply& reply,
-                                     const DataFile& file);
-
 } // namespace General

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-#include <array>
 
 namespace orbisk {
 
 // The application's shared state: one record, alive for the whole run,
-// through which every window exchanges the connection settings, the facts
-// read from the sensor, the last request or reply and its frame and the
-// write interval of data files. All code runs on the one user-interface
-// thread, so windows read and write the members directly; nothing guards
-// them. What belongs to one window (its data file, its elapsed time, its
-// last reply time) is the window's own.
+// through which windows pass what another window reads: the connection
+// settings, the facts read from the sensor, the advanced mode and the write
+// interval of data files. All code runs on the one user-interface thread,
+// so windows read and write the members directly; nothing guards them. What
+// belongs to one window (its requests and replies, its data file, its
+// elapsed time, its last reply time) is the window's own.
 // Everything starts as zero, False, empty; the frame's load step sets the
 // start-up values.
 struct SharedState {
@@ -31,20 +29,9 @@ struct SharedState {
     bool AdvancedMode = false;        // never switched off again
     QString AppVersion;               // "2.0.5", set by General::GetAppVersion
 
-    // --- The sensor exchange ---
-    // The command just sent or the reply just read; replaced whole by each.
-    QByteArray ReplyBytes;
-    // Frame of the last reply checked (EEPROM, gains; the gyro-stabilized and
-    // single-mode decoders known by their names).
-    double ReplyHeader = 0, ReplyTicks = 0, ReplyChecksum = 0, ReplySum = 0;
-
     // --- Saving and timing ---
     double WriteIntervalTicks = 0;    // least tick difference between rows; 0 = every reply
     qint64 CounterFrequency = 0;      // counts per second of the counter (orbisk::clock())
-
-    // --- Held for the configuration windows ---
-    double EEPROMValue = 0;           // value of the last EEPROM read reply
-    std::array<QString, 128> EEPROMFieldNames;  // index = byte address / 2
 };
 
 // The one shared state of the running program.

@@ -1,7 +1,5 @@
 #include "orbdesk/views/matrices.h"
 
-#include "orbdesk/views/named_decoders.h"
-
 #include <QLineEdit>
 
 using namespace orbisk;
@@ -43,16 +41,6 @@ Matrices::Matrices(QWidget* parent)
                      {"txt33", "M33", &txt33}}},
                    parent)
 {
-}
-
-bool Matrices::DecodeGyroMatrixReply()
-{
-    return orbdesk::DecodeGyroMatrixReply();
-}
-
-bool Matrices::DecodeInstantMatrixReply()
-{
-    return orbdesk::DecodeInstantMatrixReply();
 }
 
 void Matrices::captureDisplay(const Reply& reply)

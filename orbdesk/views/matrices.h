@@ -34,12 +34,6 @@ public:
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
 
-    // The decoders known by these names, kept for them: the free functions of
-    // named_decoders.h, over shared().ReplyBytes into their own sets (false
-    // also for a determinant of 0).
-    bool DecodeGyroMatrixReply();
-    bool DecodeInstantMatrixReply();
-
 protected:
     void captureDisplay(const Reply& reply) override;
 };

@@ -1,7 +1,5 @@
 #include "orbdesk/views/quaternions.h"
 
-#include "orbdesk/views/named_decoders.h"
-
 #include <QLineEdit>
 
 using namespace orbisk;
@@ -31,16 +29,6 @@ Quaternions::Quaternions(QWidget* parent)
                      {"txtCSI", "Check Sum", &txtCSI}}},
                    parent)
 {
-}
-
-bool Quaternions::DecodeGyroQuaternionReply()
-{
-    return orbdesk::DecodeGyroQuaternionReply();
-}
-
-bool Quaternions::DecodeInstantQuaternionReply()
-{
-    return orbdesk::DecodeInstantQuaternionReply();
 }
 
 } // namespace orbdesk

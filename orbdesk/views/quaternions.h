@@ -32,11 +32,6 @@ public:
     QLineEdit* txtQuat3;
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
-
-    // The decoders known by these names, kept for them: the free functions of
-    // named_decoders.h, over shared().ReplyBytes into their own sets.
-    bool DecodeGyroQuaternionReply();
-    bool DecodeInstantQuaternionReply();
 };
 
 } // namespace orbdesk

@@ -1,7 +1,5 @@
 #include "orbdesk/views/sampling_view.h"
 
-#include "orbdesk/views/named_decoders.h"
-
 #include "platform/qt/app_error.h"
 #include "platform/qt/common_dialog.h"
 #include "platform/controls/cwbutton.h"
@@ -25,6 +23,13 @@ namespace {
 
 constexpr int WatchdogMs = 1000;
 constexpr int BiasWaitMs = 100;
+
+// The connected sensor's gain scales, as they are at each reply.
+orbisk::replies::GainScales gainScales()
+{
+    const SharedState& s = shared();
+    return {s.MagGainScale, s.AccelGainScale, s.GyroGainScale};
+}
 
 } // namespace
 

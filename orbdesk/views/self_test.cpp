@@ -1,7 +1,5 @@
 #include "orbdesk/views/self_test.h"
 
-#include "common/shell/shared_state.h"
-#include "orbdesk/views/named_decoders.h"
 #include "platform/controls/cwbutton.h"
 #include "platform/controls/cwgraph.h"
 #include "platform/qt/app_error.h"
@@ -84,9 +82,7 @@ int SelfTest::SendShiftByte()
     if (chk3->isChecked()) shift += 8;
     lblSelfTestByte->setText(QString::number(shift));
     try {
-        SharedState& s = shared();
-        s.ReplyBytes = QByteArray(1, char(ORB_CMD_SELF_TEST)) + char(shift);
-        MSComm1->Output(s.ReplyBytes);
+        MSComm1->Output(QByteArray(1, char(ORB_CMD_SELF_TEST)) + char(shift));
     } catch (const AppError&) {
         return 0;
     }
@@ -101,11 +97,6 @@ void SelfTest::chk3_Click() { SendShiftByte(); }
 void SelfTest::ClearSelfTestFields()
 {
     panel_->clearBoxes();
-}
-
-bool SelfTest::DecodeSensorBitsReply()
-{
-    return orbdesk::DecodeSensorBitsReply();
 }
 
 void SelfTest::startBegins(int)

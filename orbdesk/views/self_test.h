@@ -40,8 +40,6 @@ public:
     int SendShiftByte();
     // Empties the twelve text boxes.
     void ClearSelfTestFields();
-    // The decoder known by this name, kept for it (the free function of named_decoders.h).
-    bool DecodeSensorBitsReply();
 
 public slots:
     // Clicks on the shift boxes, after their value changed.

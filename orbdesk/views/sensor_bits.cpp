@@ -1,7 +1,5 @@
 #include "orbdesk/views/sensor_bits.h"
 
-#include "orbdesk/views/named_decoders.h"
-
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -29,11 +27,6 @@ SensorBits::SensorBits(QWidget* parent)
     layout->addWidget(panel_);
     layout->addWidget(lblWarning);
     layout->addWidget(lblLostRows);
-}
-
-bool SensorBits::DecodeSensorBitsReply()
-{
-    return orbdesk::DecodeSensorBitsReply();
 }
 
 void SensorBits::ClearSensorBitsFields()

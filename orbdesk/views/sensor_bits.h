@@ -15,9 +15,6 @@ class SensorBits : public orbdesk::SamplingView, public orbisk::panels::RawBitsC
 public:
     explicit SensorBits(QWidget* parent = nullptr);
 
-    // The decoder known by this name, kept for it: the free function of named_decoders.h, over
-    // shared().ReplyBytes into its own sets.
-    bool DecodeSensorBitsReply();
     // Empties the twelve text boxes.
     void ClearSensorBitsFields();
     // Sets the nine slides to 0.

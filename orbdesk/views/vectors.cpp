@@ -1,7 +1,5 @@
 #include "orbdesk/views/vectors.h"
 
-#include "orbdesk/views/named_decoders.h"
-
 #include <QLineEdit>
 
 using namespace orbisk;
@@ -41,16 +39,6 @@ Vectors::Vectors(QWidget* parent)
                      {"txtCSI", "Check Sum", &txtCSI}}},
                    parent)
 {
-}
-
-bool Vectors::DecodeGyroVectorsReply()
-{
-    return orbdesk::DecodeGyroVectorsReply();
-}
-
-bool Vectors::DecodeInstantVectorsReply()
-{
-    return orbdesk::DecodeInstantVectorsReply();
 }
 
 } // namespace orbdesk

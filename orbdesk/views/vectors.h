@@ -44,11 +44,6 @@ public:
     QLineEdit* txtAngRateZ;
     QLineEdit* txtTimerTicksI;
     QLineEdit* txtCSI;
-
-    // The decoders known by these names, kept for them: the free functions of
-    // named_decoders.h, over shared().ReplyBytes into their own sets.
-    bool DecodeGyroVectorsReply();
-    bool DecodeInstantVectorsReply();
 };
 
 } // namespace orbdesk

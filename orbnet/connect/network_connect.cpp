@@ -108,7 +108,6 @@ public:
             space_ = true;
             Communication::WaitMilliseconds(waitAfterMs);
             const QByteArray input = Communications::ShortReadReply(comm_);
-            shared().ReplyBytes = input;
             reply.assign(input.begin(), input.end());
             return true;
         } catch (const AppError&) {

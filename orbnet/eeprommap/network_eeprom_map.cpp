@@ -93,10 +93,8 @@ void NetworkEEPROMWalk::readTick()
         lineFailed(e);
         return;
     }
-    shared().ReplyBytes = input;
     const int word = Communications::ShortReadValue(input);
     if (word >= 0) {
-        shared().EEPROMValue = word;
         try {
             if (readSteps().store) readSteps().store(address(), unsigned(word));
         } catch (const AppError& e) {

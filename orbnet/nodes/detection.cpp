@@ -87,7 +87,6 @@ bool NetworkDetection::ScanNetwork(DetectionLine& line, int port, int baud, Dete
             break;
         }
         scan.SerialNumbers[a] = std::int16_t(serial);
-        scan.FirmwareVersions[a] = words[0];
         scan.GyroGainScales[a] = words[1];
         scan.AccelGainScales[a] = words[2];
         scan.MagGainScales[a] = words[3];

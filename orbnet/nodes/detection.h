@@ -15,7 +15,8 @@ constexpr int LastScanPort = 16;
 constexpr std::array<int, 3> ScanRates = {19200, 38400, 115200};
 
 // EEPROM byte addresses a scan reads: the serial number first, then the
-// firmware word and the gyro, accelerometer and magnetometer gain scales.
+// firmware word (a node must give it, though nothing keeps its value) and
+// the gyro, accelerometer and magnetometer gain scales.
 constexpr int SerialNumberByteAddress = 134;
 constexpr std::array<int, 4> NodeWordByteAddresses = {198, 130, 230, 232};
 

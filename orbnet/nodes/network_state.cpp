@@ -18,7 +18,6 @@ template class ByAddress<double>;
 void NodeTables::clear()
 {
     SerialNumbers.clear();
-    FirmwareVersions.clear();
     GyroGainScales.clear();
     AccelGainScales.clear();
     MagGainScales.clear();

@@ -34,7 +34,6 @@ private:
 // What a scan reads from each node; 0 where no node answered.
 struct NodeTables {
     ByAddress<std::int16_t> SerialNumbers;   // EEPROM byte address 134
-    ByAddress<double> FirmwareVersions;      // 198
     ByAddress<double> GyroGainScales;        // 130
     ByAddress<double> AccelGainScales;       // 230
     ByAddress<double> MagGainScales;         // 232

@@ -28,13 +28,6 @@ class NetworkVectors : public NetworkTextBoxView {
 public:
     explicit NetworkVectors(QWidget* parent = nullptr);
     ~NetworkVectors() override;
-
-    // The decoder, kept for its name: a reply of the node at `address`; true
-    // when the checksum matched.
-    bool DecodeVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
-    {
-        return decodeNode(0, bytes, address, out);
-    }
 };
 
 } // namespace orbnet

@@ -169,11 +169,12 @@ protected:
     virtual void showValues(int mode, const orbisk::replies::Reply& reply, double ticksDifference) = 0;
     // Empties the mode's boxes (ClearGyroFields, ClearInstantFields).
     virtual void clearFields(int mode) = 0;
+
+private:
     // Decodes a reply of the mode from the node at `address`, with its gain
     // scales; true on a good checksum.
     bool decodeNode(int mode, const QByteArray& bytes, int address, orbisk::replies::Reply& out);
 
-private:
     // The loop's host; the loop's mode after the sampling modes is the idle
     // capture on MSCommBias.
     bool modeChecked(int mode) const override;

@@ -19,13 +19,6 @@ public:
     // The sixteen boxes: header, q0..q3, MagX..AngRateZ, ticks, checksum.
     QList<QLineEdit*> boxes() const { return modeBoxes(0); }
 
-    // The decoder, kept for its name: a reply of the node at `address`; true
-    // when the checksum matched.
-    bool DecodeQuatVectorsReply(const QByteArray& bytes, int address, orbisk::replies::Reply& out)
-    {
-        return decodeNode(0, bytes, address, out);
-    }
-
 public slots:
     void ClearFields() { ClearGyroFields(); }
 };

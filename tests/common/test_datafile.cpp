@@ -1,5 +1,6 @@
 // The data-file writer: save dialog, header lines, the row of a reply.
 #include "platform/qt/common_dialog.h"
+#include "common/panels/lost_rows.h"
 #include "common/replies/reply_kinds.h"
 #include "common/shell/datafile.h"
 #include "tests/common/support/desktop_env.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -200,35 +202,39 @@ TEST_F(DataFile, RowsAppendToTheirFileAndAFileThatIsGoneBeginsAgainWithItsHeader
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
-// The writers kept for their names report a row they cannot write under
-// that name; the views' lost rows take the same name from the kind table.
-TEST_F(DataFile, AFailingRowWriterReportsWithItsNameAndReturnsFalse)
+// A row that cannot be written is lost under the name of its kind's row
+// writer, from the kind table, as the views' lost-row policy reports it.
+TEST_F(DataFile, EachKindsLostRowIsReportedUnderItsWritersName)
 {
-    using Writer = bool (*)(const QString&, const Reply&, const General::DataFile&);
     const struct {
         Kind kind;
         const char* source;
-        Writer write;
     } cases[] = {
-        {Kind::SensorBits, "WriteSensorBitsToFile", General::WriteSensorBitsToFile},
-        {Kind::Vectors, "WriteVectorsToFile", General::WriteVectorsToFile},
-        {Kind::Quaternions, "WriteQuaternionsToFile", General::WriteQuaternionsToFile},
-        {Kind::Matrices, "WriteMatrixToFile", General::WriteMatrixToFile},
-        {Kind::Angles, "WriteAnglesToFile", General::WriteAnglesToFile},
-        {Kind::QuatVec, "WriteQuatVecsToFile", General::WriteQuatVecsToFile},
-        {Kind::AnglesAccRate, "WriteAnglesAccRateVectorsToFile", General::WriteAnglesAccRateVectorsToFile},
+        {Kind::SensorBits, "WriteSensorBitsToFile"},
+        {Kind::Vectors, "WriteVectorsToFile"},
+        {Kind::Quaternions, "WriteQuaternionsToFile"},
+        {Kind::Matrices, "WriteMatrixToFile"},
+        {Kind::Angles, "WriteAnglesToFile"},
+        {Kind::QuatVec, "WriteQuatVecsToFile"},
+        {Kind::AnglesAccRate, "WriteAnglesAccRateVectorsToFile"},
     };
     const General::DataFile missing{env.homePath("gone/rows.csv"), {}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         seam.clear();
-        EXPECT_FALSE(c.write(".5", Reply(), missing));
+        const orbisk::replies::RowLayout& row = rowOf(c.kind);
+        EXPECT_STREQ(row.writer, c.source);
+        QWidget window;
+        orbisk::panels::LostRows lost(&window);
+        try {
+            General::AppendDataRow(row, Reply(), ".5", missing);
+            ADD_FAILURE() << "a row written to a missing folder";
+        } catch (const orbisk::AppError& e) {
+            lost.lost(e, QLatin1String(row.writer));
+        }
         EXPECT_EQ(seam.boxes().size(), 1);
         EXPECT_TRUE(log().contains(QByteArray("Source: ") + c.source + "\r\nScreen: General\r\n"));
-        EXPECT_STREQ(rowOf(c.kind).writer, c.source);
-        EXPECT_TRUE(c.write(".5", Reply(), {dataPath("written.csv"), {}}));
     }
-    EXPECT_EQ(viewtest::readFile(dataPath("written.csv")).count("\r\n"), 7);
 }
 
 } // namespace

@@ -200,7 +200,6 @@ TEST_F(NetForms, OneByteRequestLeavesWithMarkParity)
     Communications::SendRequest(comm, 0x0E, 15);
     EXPECT_EQ(pty.receive().toHex(), "ef");
     EXPECT_EQ(lineParity(), Parity::Mark);
-    EXPECT_EQ(shared().ReplyBytes.toHex(), "ef");
 }
 
 TEST_F(NetForms, PolledReplyRaisesOneReceivedDataEvent)
@@ -258,7 +257,6 @@ TEST_F(NetForms, ShortReadSendsTheAddressByteWithSpaceParity)
     Communications::StartShortRead(comm, 2, 134, Communications::SpaceSettings("38400"));
     EXPECT_EQ(pty.receive().toHex(), "8286");
     EXPECT_EQ(lineParity(), Parity::Space) << "space until the caller switches back";
-    EXPECT_EQ(shared().ReplyBytes.toHex(), "86");
 
     // Two bytes, the value alone: no echo, no checksum.
     pty.send(bytes({0x01, 0x2C}));
@@ -322,7 +320,6 @@ TEST_F(NetForms, ShortWriteSendsSixBytesWithMarkParityAndReadsNothing)
     Communications::SendShortWrite(comm, 4, 64, -1);
     EXPECT_EQ(pty.receive().toHex(), bytes({0x94, ORB_GUARD_A, 0x40, 0xFF, 0xFF, ORB_GUARD_B}).toHex());
     EXPECT_EQ(lineParity(), Parity::Mark) << "no switch";
-    EXPECT_EQ(shared().ReplyBytes.size(), 6);
     EXPECT_EQ(comm.InBufferCount(), 1) << "nothing read";
 }
 

@@ -62,6 +62,13 @@ struct Case {
     std::vector<double> values;
 };
 
+double wordAt(const Bytes& b, std::size_t at)
+{
+    return b[at] * 256.0 + b[at + 1];
+}
+
+// Every case's envelope too, as received (a spoilt checksum included): the
+// header, the ticks, the checksum, and the sum of header, words and ticks.
 void check(const char* kind, Reply (*decode)(const unsigned char*, std::size_t, const GainScales&),
            const std::vector<Case>& cases)
 {
@@ -71,6 +78,13 @@ void check(const char* kind, Reply (*decode)(const unsigned char*, std::size_t, 
         EXPECT_TRUE(r.read);
         EXPECT_EQ(r.ok, c.ok);
         EXPECT_EQ(valuesOf(r), c.values);
+        const std::size_t n = c.bytes.size();
+        double sum = c.bytes[0];
+        for (std::size_t at = 1; at + 2 < n; at += 2) sum += wordAt(c.bytes, at);
+        EXPECT_EQ(r.envelope.header, c.bytes[0]);
+        EXPECT_EQ(r.envelope.ticks, wordAt(c.bytes, n - 4));
+        EXPECT_EQ(r.envelope.checksum, wordAt(c.bytes, n - 2));
+        EXPECT_EQ(r.envelope.sum, std::fmod(sum, 65536));
     }
 }
 
@@ -104,6 +118,8 @@ TEST(Decoders, RawBitsStayUnsigned)
                {65535, 32768, 3, 4, 5, 6, 7, 8, 9}},
               {"checksum spoilt", frame(1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1, -1), {}, false,
                {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+              {"checksum spoilt, counts as received", frame(1, {0xFFFF, 0x8000, 3, 4, 5, 6, 7, 8, 9}, 11, +1), {},
+               false, {65535, 32768, 3, 4, 5, 6, 7, 8, 9}},
           });
 }
 
@@ -116,6 +132,10 @@ TEST(Decoders, Quaternion)
               {"halves to even", frame(4, {0x0100, 0x0300, 0xFF00, 0x1000}, 0), {}, true,
                {0.0312, 0.0938, -0.0312, 0.5}},
               {"checksum spoilt", frame(5, {0x2000, 1, 2, 3}, 0, 1), {}, false, {0x2000, 1, 2, 3}},
+              {"checksum spoilt, words unsigned", frame(5, {0x8000, 0xFFFF, 0x2000, 1}, 12, -1), {}, false,
+               {32768, 65535, 8192, 1}},
+              {"instantaneous, checksum spoilt", frame(4, {0xE000, 2, 3, 4}, 13, +1), {}, false,
+               {57344, 2, 3, 4}},
           });
 }
 
@@ -138,6 +158,10 @@ TEST(Decoders, MatrixDividesByItsDeterminant)
                false, {1, 2, 0, 0, 0, 0, 0, 0, 0}},
               {"checksum spoilt", frame(0x0B, {0x2000, 0, 0, 0, 0x2000, 0, 0, 0, 0x2000}, 0, 1), {}, false,
                {0x2000, 0, 0, 0, 0x2000, 0, 0, 0, 0x2000}},
+              {"checksum spoilt, words unsigned", frame(0x0B, {0xE000, 0, 0, 0, 0x2000, 0, 0, 0, 0x2000}, 14, +1),
+               {}, false, {57344, 0, 0, 0, 8192, 0, 0, 0, 8192}},
+              {"D = 0, a negative element / 8192", frame(0x0A, {0xE000, 0x4000, 0, 0, 0, 0, 0, 0, 0}, 15), {},
+               false, {-1, 2, 0, 0, 0, 0, 0, 0, 0}},
           });
     const Bytes b = frame(0x0B, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, 0);
     EXPECT_EQ(decodeMatrix(b.data(), b.size()).determinant, 8);
@@ -150,6 +174,9 @@ TEST(Decoders, EulerAngles)
               {"extremes", frame(0x0E, {0x8000, 0x7FFF, 0x0001}, 0), {}, true, {-180, 180, 0}},
               {"halves to even", frame(0x0D, {0x0800, 0x1800, 0xF800}, 0), {}, true, {11.2, 33.8, -11.2}},
               {"checksum spoilt", frame(0x0E, {0x8000, 2, 3}, 0, 1), {}, false, {0x8000, 2, 3}},
+              {"checksum spoilt, words unsigned", frame(0x0E, {0x8000, 0x0800, 0xFFFF}, 9, +1), {}, false,
+               {0x8000, 0x0800, 0xFFFF}},
+              {"a word of -1 rounds to 0", frame(0x0D, {0x8000, 0x0800, 0xFFFF}, 9), {}, true, {-180, 11.2, 0}},
           });
 }
 
@@ -179,6 +206,40 @@ TEST(Decoders, QuaternionAndVectors)
               {"0x0C", frame(0x0C, {0x2000, 0xE000, 0, 0, 0x0FA0, 0, 0, 0, 0, 0xF060, 0x0064, 0, 0}, 0x1234),
                {8192, 8192, 8192}, true, {1, -1, 0, 0, 1, 0, 0, 0, 0, -1, 0.025, 0, 0}},
           });
+}
+
+// A reply too short for its words: nothing read, not ok, nothing thrown.
+TEST(Decoders, AReplyTooShortForItsWordsIsNotRead)
+{
+    const GainScales gains{2000, 2000, 2000};
+    const struct {
+        const char* name;
+        Reply (*decode)(const unsigned char*, std::size_t, const GainScales&);
+        int words;
+    } cases[] = {
+        {"raw bits", noGains<decodeRawBits>, RawBitsWords},
+        {"vectors", decodeVectors, VectorsWords},
+        {"quaternion", noGains<decodeQuaternion>, QuaternionWords},
+        {"matrix", noGains<decodeMatrix>, MatrixWords},
+        {"angles", noGains<decodeEulerAngles>, EulerAnglesWords},
+        {"0x31", decodeAnglesAccRate, AnglesAccRateWords},
+        {"quatvec", decodeQuatVec, QuatVecWords},
+        {"temperature", noGains<decodeTemperature>, TemperatureWords},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Words that differ (an invertible matrix).
+        std::vector<uint16_t> words;
+        for (int k = 0; k < c.words; ++k) words.push_back(uint16_t(256 * (k + 1) + 7 * k * k));
+        const Bytes whole = frame(1, words, 1);
+        ASSERT_EQ(int(whole.size()), replyBytes(c.words));
+        for (const std::size_t size : {whole.size() - 1, std::size_t(2), std::size_t(0)}) {
+            const Reply r = c.decode(whole.data(), size, gains);
+            EXPECT_FALSE(r.read) << size;
+            EXPECT_FALSE(r.ok) << size;
+        }
+        EXPECT_TRUE(c.decode(whole.data(), whole.size(), gains).ok);
+    }
 }
 
 // A network node's vectors alone, in the form of the other decoders.

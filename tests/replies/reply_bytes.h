@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace replytest {
 
 // A framed reply: echo, words big-endian, ticks, checksum (+ delta to spoil it).
-inline std::vector<unsigned char> frame(unsigned char echo, std::initializer_list<uint16_t> words,
+inline std::vector<unsigned char> frame(unsigned char echo, const std::vector<uint16_t>& words,
                                         uint16_t ticks, int checksumDelta = 0)
 {
     std::vector<unsigned char> out{echo};

@@ -4,7 +4,6 @@
 #include "common/shell/form_parts.h"
 #include "common/shell/frame.h"
 #include "common/shell/general.h"
-#include "common/shell/shared_state.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
@@ -25,7 +24,6 @@
 
 namespace orbdesk {
 
-using orbisk::shared;
 
 namespace {
 
@@ -139,10 +137,8 @@ void Gains::end(const QString& text)
     fraPB->setTitle(QStringLiteral("Progress"));
 }
 
-Gains::Check Gains::checkReply(unsigned command, int length, orbisk::Timer* timer)
+Gains::Check Gains::checkReply(const QByteArray& r, unsigned command, int length, orbisk::Timer* timer)
 {
-    orbisk::SharedState& s = shared();
-    const QByteArray r = s.ReplyBytes;
     const QString tail = QStringLiteral(" Click Retry to attempt re-read or Cancel to skip over.");
     QString failure;
     // A silent sensor leaves nothing to read: the sensor is told it did not
@@ -155,11 +151,7 @@ Gains::Check Gains::checkReply(unsigned command, int length, orbisk::Timer* time
         failure = QStringLiteral("Packet length is <> %1 bytes!").arg(length);
     } else {
         const auto* p = reinterpret_cast<const unsigned char*>(r.constData());
-        s.ReplyHeader = p[0];
-        s.ReplyTicks = orb_word(p + length - 4);
-        s.ReplyChecksum = orb_word(p + length - 2);
-        s.ReplySum = orb_checksum(p, size_t(length));
-        if (s.ReplySum == s.ReplyChecksum) return Check::Good;
+        if (orb_checksum_ok(p, size_t(length))) return Check::Good;
         failure = QStringLiteral("Checksum failed!");
     }
     // No tick runs under the question: the next one comes 1000 ms after Retry.
@@ -182,8 +174,7 @@ void Gains::mnuRead_Click()
         for (CWNumEdit* f : {NumEdit124, NumEdit126, NumEdit128}) f->setValue(0);
         Communication::OpenCommPort(*MSComm1, this);
         MSComm1->Input();
-        shared().ReplyBytes = QByteArray(1, char(ORB_CMD_READ_GAINS));
-        MSComm1->Output(shared().ReplyBytes);
+        MSComm1->Output(QByteArray(1, char(ORB_CMD_READ_GAINS)));
         TimerRead->setEnabled(true);
     } catch (const orbisk::AppError& e) {
         report(e, "mnuRead_Click");
@@ -193,11 +184,10 @@ void Gains::mnuRead_Click()
 void Gains::TimerRead_Timer()
 {
     try {
-        shared().ReplyBytes = MSComm1->Input();
-        const Check check = checkReply(ORB_CMD_READ_GAINS, kReadReplyLength, TimerRead);
+        const QByteArray r = MSComm1->Input();
+        const Check check = checkReply(r, ORB_CMD_READ_GAINS, kReadReplyLength, TimerRead);
         if (check == Check::Retry) {
-            shared().ReplyBytes = QByteArray(1, char(ORB_CMD_READ_GAINS));
-            MSComm1->Output(shared().ReplyBytes);
+            MSComm1->Output(QByteArray(1, char(ORB_CMD_READ_GAINS)));
             return;
         }
         TimerRead->setEnabled(false);
@@ -205,7 +195,6 @@ void Gains::TimerRead_Timer()
             end(QStringLiteral("Read process was cancelled!"));
             return;
         }
-        const QByteArray& r = shared().ReplyBytes;
         const auto* p = reinterpret_cast<const unsigned char*>(r.constData());
         CWNumEdit* fields[3] = {NumEdit124, NumEdit126, NumEdit128};
         for (int i = 0; i < 3; ++i) {
@@ -232,8 +221,7 @@ QByteArray Gains::SetGainsRequest(double gain1, double gain2, double gain3)
 
 void Gains::sendSetGains()
 {
-    shared().ReplyBytes = SetGainsRequest(NumEdit124->Value(), NumEdit126->Value(), NumEdit128->Value());
-    MSComm1->Output(shared().ReplyBytes);
+    MSComm1->Output(SetGainsRequest(NumEdit124->Value(), NumEdit126->Value(), NumEdit128->Value()));
 }
 
 void Gains::mnuWrite_Click()
@@ -252,8 +240,7 @@ void Gains::mnuWrite_Click()
 void Gains::TimerWrite_Timer()
 {
     try {
-        shared().ReplyBytes = MSComm1->Input();
-        const Check check = checkReply(ORB_CMD_SET_GAINS, kWriteReplyLength, TimerWrite);
+        const Check check = checkReply(MSComm1->Input(), ORB_CMD_SET_GAINS, kWriteReplyLength, TimerWrite);
         if (check == Check::Retry) {
             sendSetGains();
             return;

@@ -65,9 +65,9 @@ protected:
 
 private:
     enum class Check { Good, Retry, Cancel };
-    // Checks the reply in ReplyBytes (header, length, checksum) and asks
-    // Retry/Cancel on a failure.
-    Check checkReply(unsigned command, int length, orbisk::Timer* timer);
+    // Checks a reply (header, length, checksum) and asks Retry/Cancel on a
+    // failure.
+    Check checkReply(const QByteArray& reply, unsigned command, int length, orbisk::Timer* timer);
     void begin(const QString& caption);
     void end(const QString& text);
     void sendSetGains();

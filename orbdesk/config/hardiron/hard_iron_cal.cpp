@@ -268,8 +268,7 @@ void HardIronCal::mnuInit_Click()
         Communication::OpenCommPort(*MSComm1, this);
         const char request[ORB_REQ_HARD_IRON_INIT] = {char(ORB_CMD_HARD_IRON_INIT), char(ORB_GUARD_A),
                                                       char(ORB_GUARD_HARD_IRON)};
-        shared().ReplyBytes = QByteArray(request, ORB_REQ_HARD_IRON_INIT);
-        MSComm1->Output(shared().ReplyBytes);
+        MSComm1->Output(QByteArray(request, ORB_REQ_HARD_IRON_INIT));
         initDeadline_->arm(*MSComm1, [this] { MSComm1_OnComm(); }, [this] { initUnanswered(); });
     } catch (const orbisk::AppError& e) {
         report(e, "mnuInit_Click");
@@ -289,7 +288,6 @@ void HardIronCal::MSComm1_OnComm()
     initDeadline_->disarm();
     try {
         const QByteArray r = MSComm1->Input();
-        shared().ReplyBytes = r;
         Communication::CloseCommPort(*MSComm1, this);
         orbisk::replies::Reply reply;
         if (r.size() != kInitReplyLength || quint8(r[0]) != ORB_CMD_HARD_IRON_INIT) {
@@ -393,8 +391,7 @@ void HardIronCal::mnuCompute_Click()
         const char request[ORB_REQ_HARD_IRON_COMPUTE] = {char(ORB_CMD_HARD_IRON_COMPUTE), char(ORB_GUARD_A),
                                                          char(ORB_GUARD_HARD_IRON), mode,
                                                          char(field / 256), char(field % 256)};
-        shared().ReplyBytes = QByteArray(request, ORB_REQ_HARD_IRON_COMPUTE);
-        MSComm3->Output(shared().ReplyBytes);
+        MSComm3->Output(QByteArray(request, ORB_REQ_HARD_IRON_COMPUTE));
     } catch (const orbisk::AppError& e) {
         report(e, "mnuCompute_Click");
     }
@@ -404,7 +401,6 @@ void HardIronCal::MSComm3_OnComm()
 {
     try {
         const QByteArray r = MSComm3->Input();
-        shared().ReplyBytes = r;
         Communication::CloseCommPort(*MSComm3, this);
         orbisk::replies::Reply reply;
         if (r.size() != kComputeReplyLength || quint8(r[0]) != ORB_CMD_HARD_IRON_COMPUTE) {

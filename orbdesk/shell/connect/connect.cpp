@@ -67,8 +67,7 @@ unsigned wordAt(const QByteArray& b, int at)
 
 void sendByte(MSComm& comm, unsigned char command)
 {
-    shared().ReplyBytes = QByteArray(1, char(command));
-    comm.Output(shared().ReplyBytes);
+    comm.Output(QByteArray(1, char(command)));
 }
 
 // A frame captioned "Progress" holding a bar 0..16.

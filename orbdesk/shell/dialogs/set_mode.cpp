@@ -8,7 +8,6 @@
 #include "platform/qt/mscomm.h"
 #include "protocol/orbisk_protocol.h"
 #include "platform/qt/seam.h"
-#include "common/shell/shared_state.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,7 +19,6 @@
 
 namespace orbdesk {
 
-using orbisk::shared;
 
 namespace {
 
@@ -124,12 +122,11 @@ void SetMode::cmdOK_Click()
         }
         const orbisk::Bytes request =
             orbisk::buildEEPROMWriteRequest(ORB_ADDR_CONTINUOUS_MODE, chosen.code);
-        shared().ReplyBytes =
-            QByteArray(reinterpret_cast<const char*>(request.data()), int(request.size()));
+        const QByteArray write(reinterpret_cast<const char*>(request.data()), int(request.size()));
         const bool polled = chosen.button == optPolled;
         if (!polled) ModeName = chosen.button->text();
 
-        const bool written = WriteModeCommand();
+        const bool written = WriteModeCommand(write);
 
         QString message;
         if (!written)
@@ -146,21 +143,20 @@ void SetMode::cmdOK_Click()
     }
 }
 
-bool SetMode::WriteModeCommand()
+bool SetMode::WriteModeCommand(const QByteArray& write)
 {
     try {
         Communication::OpenCommPort(*MSComm1, this);
-        MSComm1->Output(shared().ReplyBytes);
+        MSComm1->Output(write);
         // Success is the sensor's word that it took the write, not merely
         // bytes that left: wait for its reply and check it.
         for (int waited = 0; waited < kReplyWaitMs && MSComm1->InBufferCount() < kWriteReplyLength;
              waited += kReplyPollMs)
             Communication::WaitMilliseconds(kReplyPollMs);
-        shared().ReplyBytes = MSComm1->Input();
+        const QByteArray in = MSComm1->Input();
         Communication::CloseCommPort(*MSComm1, this);
         // A continuous mode starts streaming right after the reply; the
         // write's reply is the first seven bytes.
-        const QByteArray& in = shared().ReplyBytes;
         if (in.size() < kWriteReplyLength) return false;
         return orbisk::checkEEPROMWriteReplies(reinterpret_cast<const unsigned char*>(in.constData()),
                                                kWriteReplyLength, 1) == orbisk::EEPROMWriteCheck::Good;

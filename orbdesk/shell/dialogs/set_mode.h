@@ -45,9 +45,9 @@ public:
     void Form_Load();
     void cmdCancel_Click();
     void cmdOK_Click();
-    // Sends the write prepared in ReplyBytes and checks the sensor's reply;
-    // false when a step failed or the reply is not a good write reply.
-    bool WriteModeCommand();
+    // Sends the write and checks the sensor's reply; false when a step
+    // failed or the reply is not a good write reply.
+    bool WriteModeCommand(const QByteArray& write);
 
     // The options in the order they are examined, with their mode codes.
     struct Option {

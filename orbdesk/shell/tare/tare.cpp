@@ -8,7 +8,6 @@
 #include "protocol/orbisk_protocol.h"
 #include "orbdesk/shell/tare/progress.h"
 #include "platform/qt/seam.h"
-#include "common/shell/shared_state.h"
 #include "platform/qt/timer.h"
 
 #include <QAction>
@@ -19,7 +18,6 @@
 namespace orbdesk {
 
 using orbisk::AppError;
-using orbisk::shared;
 
 TareRuns::TareRuns(QWidget* window, MSComm& port, const Items& items,
                    std::function<void()> setToPolledMode, QObject* parent)
@@ -152,9 +150,8 @@ void TareRuns::start(Command& c)
         progress_->show();
         if (c.progressCaption) progress_->fraPB->setTitle(QString::fromLatin1(c.progressCaption));
         Communication::OpenCommPort(port_, window_);
-        shared().ReplyBytes = port_.Input();
-        shared().ReplyBytes = request(c.code);
-        port_.Output(shared().ReplyBytes);
+        port_.Input();
+        port_.Output(request(c.code));
         c.timer->setEnabled(true);
     } catch (const AppError& e) {
         General::SimpleErrorHandler(e, QString::fromLatin1(c.clickSource), Screen::ActiveFormCaption());
@@ -174,8 +171,7 @@ void TareRuns::stop(Command& c)
 void TareRuns::tick(Command& c)
 {
     try {
-        shared().ReplyBytes = port_.Input();
-        if (isGoodReply(shared().ReplyBytes, c.code)) {
+        if (isGoodReply(port_.Input(), c.code)) {
             finish(c);
             orbisk::MsgBox(QString::fromLatin1(c.successMessage));
             return;

@@ -136,8 +136,10 @@ TEST(EEPROMmap, LoadsNamesLimitsAndTheViewOfTheMode)
         SCOPED_TRACE(advanced ? "advanced" : "standard");
         MapFixture f(advanced);
         EXPECT_EQ(f.map->windowTitle(), "EEPROM Map");
-        EXPECT_EQ(orbisk::shared().EEPROMFieldNames[0], "Unused");
-        EXPECT_EQ(orbisk::shared().EEPROMFieldNames[22], "Baud Rate (129=19200, 64=38400, 21=115200)");
+        f.map->NumEdit_MouseOver(0);
+        EXPECT_EQ(f.map->txtEEPROMName->text(), "Unused");
+        f.map->NumEdit_MouseOver(22);
+        EXPECT_EQ(f.map->txtEEPROMName->text(), "Baud Rate (129=19200, 64=38400, 21=115200)");
         EXPECT_EQ(f.field(32)->Maximum(), 15);
         EXPECT_EQ(f.field(28)->Maximum(), 0);
         EXPECT_EQ(f.field(13)->Minimum(), 1);

@@ -360,29 +360,30 @@ TEST_F(ConnectWindow, QuitButtonsCloseTheWindow)
     EXPECT_TRUE(seam.boxes().isEmpty());
 }
 
-TEST(DesktopEEPROMChecks, ReadReplyFillsTheSharedFrame)
+TEST(DesktopEEPROMChecks, ReadReplyFillsItsEnvelope)
 {
     orbtest::DesktopEnv env;
     using orbisk::EEPROMReadCheck;
     const QByteArray good = framed(0x28, {0xFFFF, 0xFFFF});
     EXPECT_EQ(quint8(good[5]), 0x00);
     EXPECT_EQ(quint8(good[6]), 0x26) << "(0x28 + 0xFFFF + 0xFFFF) mod 65536";
-    EXPECT_EQ(DesktopEEPROM::CheckReadReply(good), EEPROMReadCheck::Good);
-    EXPECT_EQ(shared().ReplyHeader, 0x28);
-    EXPECT_EQ(shared().EEPROMValue, 65535);
-    EXPECT_EQ(shared().ReplyTicks, 65535);
-    EXPECT_EQ(shared().ReplyChecksum, 0x26);
-    EXPECT_EQ(shared().ReplySum, 0x26);
+    orbisk::EEPROMReplyEnvelope e;
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(good, &e), EEPROMReadCheck::Good);
+    EXPECT_EQ(e.header, 0x28);
+    EXPECT_EQ(e.value, 65535u);
+    EXPECT_EQ(e.ticks, 65535u);
+    EXPECT_EQ(e.checksum, 0x26u);
+    EXPECT_EQ(e.sum, 0x26u);
 
     QByteArray bad = good;
     bad[6] = 0x27;
-    EXPECT_EQ(DesktopEEPROM::CheckReadReply(bad), EEPROMReadCheck::ChecksumFailed);
-    EXPECT_EQ(shared().ReplyChecksum, 0x27);
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(bad, &e), EEPROMReadCheck::ChecksumFailed);
+    EXPECT_EQ(e.checksum, 0x27u);
     EXPECT_EQ(DesktopEEPROM::CheckReadReply(good.left(6)), EEPROMReadCheck::LengthFailed);
-    EXPECT_EQ(DesktopEEPROM::CheckReadReply(framed(0x29, {1, 2})), EEPROMReadCheck::HeaderFailed);
-    EXPECT_EQ(shared().ReplyHeader, 0x29);
-    EXPECT_EQ(DesktopEEPROM::CheckReadReply(QByteArray()), EEPROMReadCheck::NoReply);
-    EXPECT_EQ(shared().ReplyHeader, 0x29) << "nothing to store";
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(framed(0x29, {1, 2}), &e), EEPROMReadCheck::HeaderFailed);
+    EXPECT_EQ(e.header, 0x29);
+    EXPECT_EQ(DesktopEEPROM::CheckReadReply(QByteArray(), &e), EEPROMReadCheck::NoReply);
+    EXPECT_EQ(e.header, -1) << "no byte 0";
 
     using orbisk::EEPROMWriteCheck;
     const QByteArray two = framed(0x29, {1, 2}) + framed(0x29, {3, 4});
@@ -393,7 +394,7 @@ TEST(DesktopEEPROMChecks, ReadReplyFillsTheSharedFrame)
     EXPECT_EQ(DesktopEEPROM::CheckWriteReplies(two.left(13), 2), EEPROMWriteCheck::HeaderOrLengthFailed);
 }
 
-TEST(DesktopEEPROMExchange, RequestsGoOutByteForByteAndStayInReplyBytes)
+TEST(DesktopEEPROMExchange, RequestsGoOutByteForByte)
 {
     orbtest::DesktopEnv env;
     orbtest::PtyPort pty(env.portsDir(), 4);
@@ -405,7 +406,6 @@ TEST(DesktopEEPROMExchange, RequestsGoOutByteForByteAndStayInReplyBytes)
 
     DesktopEEPROM::SendReadRequest(comm, 130);
     EXPECT_EQ(pty.receive(), bytes({0x28, 0x00, 0x82}));
-    EXPECT_EQ(shared().ReplyBytes, bytes({0x28, 0x00, 0x82}));
 
     const struct {
         int address;
@@ -420,19 +420,17 @@ TEST(DesktopEEPROMExchange, RequestsGoOutByteForByteAndStayInReplyBytes)
     for (const auto& w : writes) {
         DesktopEEPROM::SendWriteRequest(comm, w.address, w.value);
         EXPECT_EQ(pty.receive(), w.wire) << w.address;
-        EXPECT_EQ(shared().ReplyBytes, w.wire);
     }
 
     // The switch takes whatever arrived during its wait and drops it.
     pty.send(bytes({0x29, 1, 2, 3, 4, 5, 6}));
     DesktopEEPROM::PolledModeSwitch(comm);
     EXPECT_EQ(pty.receive(), writes[3].wire);
-    EXPECT_EQ(shared().ReplyBytes, bytes({0x29, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(comm.InBufferCount(), 0);
 
     // With no sensor it succeeds silently too.
-    DesktopEEPROM::PolledModeSwitch(comm);
-    EXPECT_TRUE(shared().ReplyBytes.isEmpty());
+    EXPECT_NO_THROW(DesktopEEPROM::PolledModeSwitch(comm));
+    EXPECT_EQ(pty.receive(), writes[3].wire);
 }
 
 } // namespace

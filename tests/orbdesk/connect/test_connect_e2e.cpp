@@ -82,6 +82,20 @@ protected:
     std::string logPath(int com) const { return files.file("log" + std::to_string(com) + ".txt"); }
     std::string eepromPath(int com) const { return files.file("eeprom" + std::to_string(com) + ".txt"); }
     QString simLog(int com) const { return QString::fromStdString(orbtest::readFile(logPath(com))); }
+    // Bytes the emulator sent after its last firmware request (0xF0): the
+    // information block.
+    int blockBytesSent(int com) const
+    {
+        const QStringList lines = simLog(com).split('\n');
+        int sent = 0;
+        for (const QString& line : lines) {
+            const QStringList f = line.section(" # ", 0, 0).split(' ', Qt::SkipEmptyParts);
+            if (f.size() < 3) continue;
+            if (f[1] == "rx" && f[2] == "F0" && f.size() == 3) sent = 0;
+            if (f[1] == "tx") sent += f.size() - 2;
+        }
+        return sent;
+    }
 
     // The line speeds of the requests the emulator did not answer because the
     // line ran at another speed, in order, repeats folded.
@@ -339,7 +353,7 @@ TEST_F(ConnectE2E, CorruptedInformationBlockFailsTheConnection)
         seam.answer(MsgBoxResult::Cancel);
         form.cmdConnectManual_Click();
         EXPECT_EQ(seam.prompts(), QStringList{manualFailed(3, "38400")});
-        EXPECT_EQ(shared().ReplyBytes.size(), 31) << "the whole block arrived";
+        EXPECT_EQ(blockBytesSent(3), 31) << "the whole block was sent";
         EXPECT_EQ(shared().FirmwareVersion, "");
         EXPECT_EQ(shared().SerialNumber, 0);
         EXPECT_EQ(shared().GyroGainScale, 0);

@@ -32,12 +32,15 @@ protected:
     }
     // Ticks seen so far, by the bar.
     int bar() const { return main.runs->progress() ? main.runs->progress()->PBar->value() : -1; }
-    // Sends what the sensor says and waits for the tick that reads it (a tick
-    // keeps what it read in ReplyBytes), or for a box.
+    // Sends what the sensor says and runs the tick that reads it: the timer
+    // waits until the bytes are in the port, so no tick takes a part of them.
     void answer(const QByteArray& bytes)
     {
+        main.runs->TimerTare->setEnabled(false);
         pty.send(bytes);
-        orbtest::waitUntil([&] { return orbisk::shared().ReplyBytes == bytes || !seam.boxes().isEmpty(); }, 10000);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return main.port->InBufferCount() >= bytes.size(); }, 10000));
+        main.runs->TimerTare_Timer();
+        if (main.runs->tareChecked()) main.runs->TimerTare->setEnabled(true);
     }
 
     static constexpr int kTickMs = 40;

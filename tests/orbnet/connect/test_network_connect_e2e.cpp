@@ -122,7 +122,6 @@ TEST_F(NetworkConnectE2E, ThreeNodesAt38400FoundAndTakenByOk)
     form->cmdOK->click();
     EXPECT_EQ(network().ActiveNodes.addresses(), (std::vector<std::int16_t>{2, 9, 12}));
     EXPECT_EQ(network().Nodes.SerialNumbers[12], 2112);
-    EXPECT_EQ(network().Nodes.FirmwareVersions[2], 3101);
     EXPECT_EQ(network().Nodes.GyroGainScales[9], 3100);
     EXPECT_EQ(network().Nodes.AccelGainScales[9], 8500);
     EXPECT_EQ(network().Nodes.MagGainScales[12], 2000);

@@ -77,7 +77,6 @@ TEST(NetworkDetection, ThreeNodesFoundAndOkListsThemAscending)
 
     const NodeTables& t = d.Tables();
     EXPECT_EQ(serials(t), (std::vector<std::int16_t>{0, 1021, 0, 0, 0, 0, 0, 0, 1187, 0, 0, 1300, 0, 0, 0}));
-    EXPECT_EQ(t.FirmwareVersions[9], 3002);
     EXPECT_EQ(t.GyroGainScales[2], 2001);
     EXPECT_EQ(t.GyroGainScales[9], 0);   // 0xFF 0xFF reads as 0
     EXPECT_EQ(t.AccelGainScales[12], 4000);
