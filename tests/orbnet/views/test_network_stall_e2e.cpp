@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <functional>
+#include <set>
 
 using orbnet::NetworkAngles;
 using viewtest::dataRows;
@@ -44,13 +45,16 @@ TEST_F(NetworkStallTest, ASilentNodeKeepsTheWarningShownAndStopsEveryRowUntilItA
 
     control("fault 4:none\n");
     ASSERT_TRUE(orbtest::waitUntil([&] { return !v->lblWarning->isHidden(); }, 20000));
-    // Looked at at every turn of the event loop from here on.
+    // Looked at at every turn of the event loop from here on: the warning,
+    // and the nodes marked green.
     int checks = 0, hiddenAt = 0;
+    std::set<int> green;
     const auto watching = [&](const std::function<bool()>& until, int timeoutMs) {
         return orbtest::waitUntil(
             [&] {
                 ++checks;
                 if (!hiddenAt && v->lblWarning->isHidden()) hiddenAt = checks;
+                if (v->greenNode()) green.insert(v->greenNode());
                 return until();
             },
             timeoutMs);
@@ -62,8 +66,7 @@ TEST_F(NetworkStallTest, ASilentNodeKeepsTheWarningShownAndStopsEveryRowUntilItA
     EXPECT_EQ(hiddenAt, 0) << "hidden at check " << hiddenAt << " of " << checks;
     EXPECT_EQ(dataRows(path).size(), rows) << "a row without node 4";
     // Node 4's box never turns green: the mark stays on the node before it.
-    v->flushDisplay();
-    EXPECT_EQ(v->greenNode(), 1);
+    EXPECT_EQ(green, std::set<int>{1});
 
     // Node 4 answers again: at the next restart the passes go through, the
     // rows resume, and the first of them comes with the warning gone.
