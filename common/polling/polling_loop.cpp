@@ -210,7 +210,8 @@ void Loop::receive(int mode)
     if (host_.divert(mode)) return;
     Running running(depth_);
     stampReply();
-    host_.showWarning(false);
+    const bool anyReplyEndsOutage = !options_.wholePassEndsOutage;
+    if (anyReplyEndsOutage) host_.showWarning(false);
     try {
         QByteArray read;
         try {
@@ -220,9 +221,9 @@ void Loop::receive(int mode)
             if (options_.passOverPortNotOpen && e.number() == ErrorNumber::PortNotOpen) return;
             throw;
         }
-        if (!read.isEmpty())
-            outage_ = false;   // the sensor answers
-        else if (!options_.emptyIsRejected)
+        if (!read.isEmpty()) {
+            if (anyReplyEndsOutage) outage_ = false;   // the sensor answers
+        } else if (!options_.emptyIsRejected)
             throw AppError::subscriptOutOfRange();
         // A pass asks its own requests, for replies of their own.
         Target& target = m.pass ? *m.pass : *m.target;
@@ -252,6 +253,11 @@ void Loop::receive(int mode)
             return;
         }
         host_.setIndicator(mode, true);
+        if (!anyReplyEndsOutage && reply_.position == reply_.count) {
+            // Every node answered once since the start or the last pass.
+            endOutage();
+            host_.showWarning(false);
+        }
         // The next request leaves before this reply is written or shown: the
         // sensor works on it meanwhile. Its reply is handled only after this
         // step, so what the decoder filled still holds this reply below.
@@ -310,7 +316,8 @@ void Loop::watchdogTick(int mode)
         host_.showWarning(true);
         if (host_.modeChecked(mode)) toggle(mode);
         toggle(mode);
-    } else {
+    } else if (!options_.wholePassEndsOutage) {
+        // A reply came lately; of several nodes, only a whole pass counts.
         host_.showWarning(false);
     }
     host_.watchdogDone(mode);

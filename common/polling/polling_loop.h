@@ -126,6 +126,10 @@ struct Options {
     bool dataReceivedOnly = false;      // other port events are not replies
     bool emptyIsRejected = false;       // an event with nothing waiting is a rejected reply, not a failure
     bool rejectedUnlights = false;      // a rejected reply turns the indicator off
+    // A pass asks several nodes: only a good reply of its last node ends an
+    // outage and takes the warning away. One node's reply says nothing of
+    // the node that stalls the pass, and would hide the warning at once.
+    bool wholePassEndsOutage = false;
 };
 
 class Loop : public QObject {
@@ -174,7 +178,8 @@ public:
     bool inOutage() const { return outage_; }
     // A port event came: the watchdog stays quiet.
     void stampReply();
-    // A reply of any kind was read, or the user stopped: the outage is over.
+    // A reply of any kind was read (a whole pass, with wholePassEndsOutage),
+    // or the user stopped: the outage is over.
     void endOutage();
 
     // This loop's own last-reply time and elapsed-time base.

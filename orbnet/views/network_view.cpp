@@ -111,6 +111,9 @@ orbisk::panels::PollingWindowSetup setupOf(const NetworkViewParams& params)
     }
     setup.options.screen = params.name;
     setup.options.dataReceivedOnly = true;
+    // A silent node stalls every pass, and so every row: the nodes before it
+    // answering must not hide the warning.
+    setup.options.wholePassEndsOutage = true;
     setup.target = std::make_unique<NodeRing>(codes);
     setup.menuName = QStringLiteral("mnuFile");
     setup.menuCaption = QStringLiteral("&File");

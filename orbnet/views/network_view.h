@@ -110,8 +110,10 @@ private:
 // interval (20 ms), as the last reply left them; a stop resets them at once.
 // While a handler of the window waits in its box, or another window's box
 // is open, the watchdogs restart nothing; they count the silence from the
-// box's close. A stop by the user, and a new detection, take the warning
-// away.
+// box's close. A node that does not answer stalls every pass at its turn, so
+// no row is written: the warning the watchdog shows stays until a pass over
+// every node completes (the replies of the nodes before it do not hide it),
+// or the user stops, or a new detection comes.
 class NetworkView : public orbisk::panels::PollingWindow {
     Q_OBJECT
 public:

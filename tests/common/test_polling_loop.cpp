@@ -312,6 +312,38 @@ const Rule Rules[] = {
          EXPECT_EQ(b.boxes(), 2);
      }},
 
+    {"AcrossSeveralNodesOnlyAWholePassEndsAnOutageWhenAsked",
+     [](Bench& b) {
+         orbtest::FakeClock clock;
+         clock.wallTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0));
+         b.ring.nodes = {1, 4, 9};
+         ASSERT_EQ(b.start(0), request(0, 1));
+         // Node 4 does not answer: the watchdog warns and starts from node 1.
+         ASSERT_EQ(b.exchange(good(0, 1)), request(0, 4));
+         b.silentTick(0);
+         ASSERT_TRUE(b.window.warning);
+         ASSERT_EQ(b.pty.receive(2000), request(0, 1));
+         b.loop->receive(0);   // a failure in the outage: reported
+         ASSERT_EQ(b.boxes(), 1);
+         // Node 1's reply, a rejected one, a tick within the second: node 4
+         // has still not answered.
+         EXPECT_EQ(b.exchange(good(0, 2)), request(0, 4));
+         EXPECT_EQ(b.exchange(good(1, 3)), request(0, 4));
+         b.loop->watchdogTick(0);
+         EXPECT_TRUE(b.window.warning);
+         b.loop->receive(0);
+         EXPECT_EQ(b.boxes(), 1) << "the same outage reported again";
+         EXPECT_EQ(b.exchange(good(0, 4)), request(0, 9));
+         EXPECT_TRUE(b.window.warning);
+         // Node 9 ends the pass.
+         EXPECT_EQ(b.exchange(good(0, 5)), request(0, 1));
+         EXPECT_FALSE(b.window.warning);
+         b.loop->receive(0);
+         EXPECT_EQ(b.boxes(), 2) << "a new outage not reported";
+         EXPECT_EQ(b.log.count("starts 0"), 2);
+     },
+     standard(&Options::wholePassEndsOutage)},
+
     {"AFailingClickIsReportedUnderItsItemsName",
      [](Bench& b) {
          b.window.startFails = true;

@@ -338,9 +338,9 @@ TEST_F(NetworkAnglesTest, StoppingAModeDuringACaptureEndsTheCapture)
     ASSERT_TRUE(orbtest::waitUntil([&] { return !v->mnuCaptureBias->isChecked(); }));
 }
 
-// The idle capture's watchdog: with replies within the second it only hides
-// the warning; after silence it shows it and starts the capture over from
-// the first node.
+// The idle capture's watchdog: with a reply within the second it restarts
+// nothing, and leaves a warning on while the pass waits at a silent node;
+// after silence it shows it and starts the capture over from the first node.
 TEST_F(NetworkAnglesTest, BiasWatchdogStartsASilentCaptureOverFromTheFirstNode)
 {
     control("fault 4:none@6\n");
@@ -349,9 +349,10 @@ TEST_F(NetworkAnglesTest, BiasWatchdogStartsASilentCaptureOverFromTheFirstNode)
     v->mnuCaptureBias_Click();
     EXPECT_TRUE(v->TimerSamplingBias->Enabled());
     ASSERT_TRUE(waitRequests("64", requests("64"), 1));
+    // Node 1 answered, node 4 does not.
     v->lblWarning->show();
     v->TimerSamplingBias_Timer();
-    EXPECT_TRUE(v->lblWarning->isHidden());
+    EXPECT_FALSE(v->lblWarning->isHidden());
     EXPECT_TRUE(v->TimerSamplingBias->Enabled());
 
     const int from = requestOrder().size();
