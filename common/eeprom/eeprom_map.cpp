@@ -306,6 +306,24 @@ void EEPROMmap::ClearModifiedMarks()
     for (int i = 0; i < NumEdit.size(); ++i) setMark(i, false);
 }
 
+bool EEPROMmap::userMayEdit(int index) const
+{
+    // The field's own state, which the view set: its frame is disabled while
+    // a walk runs.
+    const CWNumEdit* e = NumEdit[index];
+    return e->isEnabledTo(e->parentWidget());
+}
+
+QVector<int> EEPROMmap::WriteAddresses() const
+{
+    // Show Min and Show Max set disabled fields too; the serial number and
+    // the firmware version must never be overwritten by them.
+    QVector<int> addresses;
+    for (int i = 0; i < NumEdit.size(); ++i)
+        if (userMayEdit(i) && (params_.writes ? params_.writes(*this, i) : isMarked(i))) addresses << 2 * i;
+    return addresses;
+}
+
 double EEPROMmap::fieldValue(int index) const
 {
     return NumEdit[index]->Value();
@@ -463,13 +481,7 @@ void EEPROMmap::mnuWrite_Click()
         // same correction as on leaving the field.
         for (int i : {kBaudIndex, kPrescalerIndex})
             if (isMarked(i)) NumEdit_LostFocus(i);
-        if (params_.writeAddresses) {
-            WriteList = params_.writeAddresses(*this);
-        } else {
-            WriteList.clear();
-            for (int i = 0; i < NumEdit.size(); ++i)
-                if (isMarked(i)) WriteList << 2 * i;
-        }
+        WriteList = WriteAddresses();
         written_.clear();
         unconfirmed_.clear();
         EEPROMWordWalk::WriteSteps steps;

@@ -22,7 +22,7 @@ class QProgressBar;
 
 // The EEPROM map ("EEPROM Map"): the sensor's 128 EEPROM words as numeric
 // fields, read from the sensor, edited, written back (the changed fields
-// only), logged to "Logs/EEPROM_log_<MMddyyyyhhmmss>.csv", and shown as
+// that the view lets the user edit), logged to "Logs/EEPROM_log_<MMddyyyyhhmmss>.csv", and shown as
 // matrices in the matrix viewer.
 //
 // A write says it completed only when every word was written; otherwise it
@@ -49,9 +49,9 @@ public:
         // A field the user changes takes the modified mark; orbnet's map,
         // whose write does not follow the marks, shows none.
         bool marks = true;
-        // The byte addresses a Write sends; none: the marked fields in index
-        // order.
-        std::function<QVector<int>(const EEPROMmap&)> writeAddresses;
+        // Whether a Write sends field i, of the fields the view lets the
+        // user edit; none: the marked fields.
+        std::function<bool(const EEPROMmap&, int index)> writes;
         // The step after a write walk that wrote every word, before the
         // controls come back and the marks are cleared; none: orbdesk's
         // (messages, stored line settings, gain scales).
@@ -111,6 +111,13 @@ public:
     // Whether the field holds a value read from the sensor or entered by the
     // user (not merely the value it started with).
     bool isKnown(int index) const { return known_.value(index); }
+    // Whether the view shown lets the user edit the field (the standard
+    // view: the fields a user may modify; the advanced view: all but the
+    // serial number and the firmware version).
+    bool userMayEdit(int index) const;
+    // The byte addresses a Write sends, in index order: only fields the view
+    // lets the user edit, whatever Show Min or Show Max did to the others.
+    QVector<int> WriteAddresses() const;
     // Whether the last read ran to its end, and whether a write walk runs.
     bool readCompleted() const { return readCompleted_; }
     bool writing() const { return writing_; }

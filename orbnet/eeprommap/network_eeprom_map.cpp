@@ -155,8 +155,11 @@ EEPROMmap::Params NetworkEEPROMmap::params(int node)
     p.minMaxKey = false;
     p.marks = false;
     p.writeNeedsRead = true;
-    p.writeAddresses = [](const EEPROMmap& map) {
-        return static_cast<const NetworkEEPROMmap&>(map).WriteAddresses();
+    p.writes = [](const EEPROMmap& map, int index) {
+        const double v = map.fieldValue(index);
+        // A value outside the limits can only have been read: it stays on
+        // the node as it is.
+        return map.isKnown(index) && v >= map.NumEdit[index]->Minimum() && v <= map.NumEdit[index]->Maximum();
     };
     p.afterWrite = [](EEPROMmap& map) { static_cast<NetworkEEPROMmap&>(map).afterWrite(); };
     return p;
@@ -167,18 +170,6 @@ NetworkEEPROMmap::NetworkEEPROMmap(int node, QWidget* parent) : EEPROMmap(params
     setObjectName(QStringLiteral("NetworkEEPROMmap"));
     fraPB->setObjectName(QStringLiteral("fraPBar"));
     setWindowTitle(windowTitle() + QStringLiteral(" for Address: ") + QString::number(node));
-}
-
-QVector<int> NetworkEEPROMmap::WriteAddresses() const
-{
-    QVector<int> addresses;
-    for (int i = 0; i < NumEdit.size(); ++i) {
-        const double v = fieldValue(i);
-        // A value outside the limits can only have been read: it stays on
-        // the node as it is.
-        if (isKnown(i) && v >= NumEdit[i]->Minimum() && v <= NumEdit[i]->Maximum()) addresses << 2 * i;
-    }
-    return addresses;
 }
 
 void NetworkEEPROMmap::UpdateNodeGainScales(int node)

@@ -51,8 +51,9 @@ private:
 // its caption says. It reads the node every time the user comes to it from
 // another window of the program (not when its own box or the matrix viewer
 // closes, not while a walk runs). A write sends every word that was read or
-// edited, the last (byte address 254) included, except a value read outside
-// its field's limits: it is shown as read and left on the node. Write is
+// edited and that the view lets the user edit, the last (byte address 254)
+// included, except a value read outside its field's limits: it is shown as
+// read and left on the node. Write is
 // offered only after a read that completed. Fields take no modified mark;
 // Shift+F11 does nothing. After a write the node tables take the node's gain
 // scales; Return during a write says how many words went out.
@@ -63,8 +64,6 @@ public:
 
     int node() const { return node_; }
 
-    // The byte addresses a write sends, in index order.
-    QVector<int> WriteAddresses() const;
     // Fields 65, 115 and 116 into the node tables' gyro, accelerometer and
     // magnetometer gain scales at address node (the fields read or entered).
     void UpdateNodeGainScales(int node);

@@ -55,6 +55,19 @@ bool CheckBiasReply(const QByteArray& bytes, orbisk::replies::Reply& out)
     return out.read && out.envelope.valid();
 }
 
+// The nodes in polling order, each with its serial number: what a data
+// file's header and rows are made of.
+std::vector<std::pair<int, int>> listedNodes()
+{
+    const NetworkState& n = network();
+    std::vector<std::pair<int, int>> nodes;
+    for (int i = 1; i <= n.ActiveNodes.count(); ++i) {
+        const int a = n.ActiveNodes.at(i);
+        nodes.emplace_back(a, n.Nodes.SerialNumbers[a]);
+    }
+    return nodes;
+}
+
 } // namespace
 
 NetworkViewParams NetworkViewParams::ofKind(orbisk::replies::Kind kind, const QString& name,
@@ -230,9 +243,9 @@ void NetworkView::refreshNodes()
     if (mode >= 0) sampleClick(mode);
     else if (mnuCaptureBias && mnuCaptureBias->isChecked()) mnuCaptureBias_Click();
     dataLine_.clear();
-    // The file's header lists the old nodes: rows of the new ones would not
-    // match it, so its saving ends here.
-    if (saving()) {
+    // Rows of other nodes would not match the file's header, so its saving
+    // ends here; the same nodes found again leave it saving, untold.
+    if (saving() && listedNodes() != fileNodes_) {
         const QString file = dataFile();
         savingOff();
         // Told once the other windows have the new nodes too, not from
@@ -481,6 +494,7 @@ General::DataFile NetworkView::createDataFile()
     if (NetworkGeneral::CreateDataFile(*CommonDialog1, params_.dataType, nodesLine, &file) ==
         General::DataFileResult::Created) {
         dataLine_.clear();
+        fileNodes_ = listedNodes();
         return file;
     }
     CommonDialog1->setFileName(QString());

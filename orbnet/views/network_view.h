@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CWButton;
 class MSComm;
@@ -151,7 +153,9 @@ public:
 public slots:
     void Option1_Click(int index);
     // A new ActiveNodes (OK of Connect): the boxes and the selection follow
-    // it, and a running mode starts its pass again on the new nodes.
+    // it, and a running mode starts its pass again on the new nodes. Saving
+    // ends, told, only when the nodes (addresses and serial numbers, in
+    // order) differ from those of the file's header.
     void refreshNodes();
     void SelectNode(int index);
     void ResetNodeColours();
@@ -208,6 +212,7 @@ private:
     bool valuesDue_[2] = {false, false};  // shown_ not drawn yet
     std::unique_ptr<NodeMarks> marks_;    // the node marks and mode lights, drawn with the values
     std::set<int> zeroGainTold_;          // nodes whose gain scale of 0 was told
+    std::vector<std::pair<int, int>> fileNodes_;   // (address, serial) the data file's header lists
 };
 
 } // namespace orbnet

@@ -113,6 +113,9 @@ TEST_F(NetworkParityE2E, PollsOfAViewAndOfGetTemperatureGoOutInMark)
 // every word of node 3 read, and the line in mark again afterwards.
 TEST_F(NetworkParityE2E, TheMapsAddressBytesGoOutInSpace)
 {
+    // The advanced view: a write sends every word read but the serial number
+    // and the firmware version.
+    shared().AdvancedMode = true;
     MDIForm1 frame;
     auto* main = new NetworkMain;
     frame.showForm(main);

@@ -295,7 +295,7 @@ TEST(EEPROMmap, WriteSendsTheMarkedFieldsThenReportsStoresSettingsAndScales)
 
 TEST(EEPROMmap, WriteAppliesTheCorrectionsOfFieldsThatStillHaveTheFocus)
 {
-    MapFixture f;
+    MapFixture f(true);   // the advanced view, where the prescaler may be edited
     f.walk->words = {{44, 64}};
     f.map->mnuRead_Click();
     f.field(22)->setValue(100);   // typed, Write chosen before leaving the field
@@ -342,22 +342,42 @@ TEST(EEPROMmap, SettingsAndScalesComeOnlyFromFieldsReadOrEntered)
     }
 }
 
-TEST(EEPROMmap, ShowMaxThenWriteSendsEveryChangedFieldInIndexOrder)
+// Show Min and Show Max set and mark every field, disabled ones included;
+// Write sends, in index order, only the changed fields the view lets the user
+// edit: never the serial number (134) nor the firmware version (198).
+TEST(EEPROMmap, ShowMinOrMaxThenWriteSendsOnlyTheChangedFieldsTheViewLetsTheUserEdit)
 {
-    MapFixture f;
-    f.map->Form_KeyDown(Qt::Key_F11, Qt::ShiftModifier);
-    f.map->mnuShowMax_Click();
     const orbisk::EEPROMFieldTable table;
-    QList<int> changed;
-    for (int i = 0; i < 128; ++i)
-        if (table.maximum(i) != 0) changed << i;
-    EXPECT_EQ(markedFields(*f.map), changed);
-    f.map->mnuWrite_Click();
-    ASSERT_EQ(f.walk->written.size(), changed.size());
-    for (int k = 0; k < changed.size(); ++k) {
-        EXPECT_EQ(f.walk->written[k].first, 2 * changed[k]);
-        EXPECT_EQ(f.walk->written[k].second, table.maximum(changed[k]));
+    for (bool advanced : {false, true}) {
+        for (bool max : {false, true}) {
+            SCOPED_TRACE(std::string(advanced ? "advanced, " : "standard, ") + (max ? "Show Max" : "Show Min"));
+            MapFixture f(advanced);
+            // As a read leaves them: the serial number and firmware version
+            // among them.
+            f.walk->words = {{134, 2045}, {198, 3101}, {26, 50}, {44, 64}};
+            f.map->mnuRead_Click();
+            f.map->Form_KeyDown(Qt::Key_F11, Qt::ShiftModifier);
+            if (max) f.map->mnuShowMax_Click();
+            else f.map->mnuShowMin_Click();
+            QList<int> changed, sent;
+            for (int i = 0; i < 128; ++i) {
+                const int shown = max ? table.maximum(i) : table.minimum(i);
+                if (shown == orbisk::eepromWordToValue(2 * i, f.walk->words.value(2 * i))) continue;
+                changed << i;
+                if (table.editable(i, advanced)) sent << i;
+            }
+            EXPECT_EQ(markedFields(*f.map), changed);
+            ASSERT_TRUE(changed.contains(67) && changed.contains(99));
+            f.map->mnuWrite_Click();
+            ASSERT_EQ(f.walk->written.size(), sent.size());
+            for (int k = 0; k < sent.size(); ++k) {
+                EXPECT_EQ(f.walk->written[k].first, 2 * sent[k]);
+                EXPECT_EQ(f.walk->written[k].second, max ? table.maximum(sent[k]) : table.minimum(sent[k]));
+            }
+            EXPECT_EQ(f.seam.prompts().value(1), "Write process has completed!");
+        }
     }
+    MapFixture f;
     f.map->mnuShowMin_Click();
     EXPECT_EQ(f.field(13)->Value(), 1);
     EXPECT_TRUE(f.map->isMarked(13));
@@ -460,7 +480,7 @@ TEST(EEPROMmap, AWriteSaysItCompletedOnlyWhenEveryWordWasWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MapFixture f;
+        MapFixture f(true);   // the advanced view, where a gain scale may be edited
         f.env.setSetting("CurrentCommSettings", "115200,n,8,1");
         orbisk::shared().AccelGainScale = 2;
         f.walk->words = {{44, 64}, {230, 8500}};

@@ -8,6 +8,7 @@
 
 #include "common/eeprom/eeprom_field_table.h"
 #include "orbdesk/shell/main/main_window.h"
+#include "common/shell/communication.h"
 #include "common/shell/shared_state.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/mscomm.h"
@@ -117,6 +118,60 @@ TEST(EEPROMmapE2E, ReadMatchesTheSensorThenAWriteChangesExactlyTheEditedWords)
     EXPECT_EQ(orbisk::shared().AccelGainScale, 8500);
     EXPECT_FALSE(map->MSComm1->PortOpen());
     EXPECT_TRUE(link.errorLog().isEmpty());
+}
+
+// Show Min or Show Max after a read, then Write: the words the view lets the
+// user edit take the shown limits, every other word keeps its value; the
+// serial number (134) and the firmware version (198) are never sent.
+TEST(EEPROMmapE2E, ShowMinOrMaxThenWriteKeepsTheWordsTheViewDoesNotLetTheUserEdit)
+{
+    const struct {
+        bool advanced;
+        bool max;
+    } cases[] = {{false, false}, {true, true}};
+    const orbisk::EEPROMFieldTable table;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.advanced ? "advanced, " : "standard, ") + (c.max ? "Show Max" : "Show Min"));
+        SensorLink link;
+        ASSERT_TRUE(link.start()) << link.sim.error();
+        orbisk::shared().AdvancedMode = c.advanced;
+        auto map = openMap();
+        map->mnuRead_Click();
+        ASSERT_TRUE(waitForWalk(*map));
+        // The words as read (the read matches the sensor), unsigned.
+        QVector<int> before;
+        for (double v : map->fieldValues()) before << int(Communication::SignedToUnsigned(v));
+        ASSERT_EQ(before[67], 2045);
+        map->Form_KeyDown(Qt::Key_F11, Qt::ShiftModifier);
+        if (c.max) map->mnuShowMax->trigger();
+        else map->mnuShowMin->trigger();
+        const int from = link.requests().size();
+        map->mnuWrite_Click();
+        ASSERT_TRUE(waitForWalk(*map, 30000));
+        EXPECT_EQ(link.seam.prompts().value(1), "Write process has completed!");
+
+        QList<int> sent;
+        for (const QByteArray& r : link.requests().mid(from))
+            if (quint8(r[0]) == ORB_CMD_EEPROM_WRITE) sent << quint8(r[3]);
+        EXPECT_FALSE(sent.contains(ORB_ADDR_SERIAL_NUMBER));
+        EXPECT_FALSE(sent.contains(ORB_ADDR_FIRMWARE_VERSION));
+        QList<int> expected;
+        for (int i = 0; i < 128; ++i) {
+            const int shown = c.max ? table.maximum(i) : table.minimum(i);
+            if (table.editable(i, c.advanced) && shown != orbisk::eepromWordToValue(2 * i, unsigned(before[i])))
+                expected << 2 * i;
+        }
+        EXPECT_EQ(sent, expected);
+        ASSERT_TRUE(link.waitForEepromWord(26, c.max ? 65535 : 1));
+        const QVector<int> after = emulatorWords(link);
+        for (int i = 0; i < 128; ++i) {
+            const int shown = int(Communication::SignedToUnsigned(c.max ? table.maximum(i) : table.minimum(i)));
+            EXPECT_EQ(after[i], expected.contains(2 * i) ? shown : before[i]) << 2 * i;
+        }
+        EXPECT_EQ(after[67], 2045);
+        EXPECT_EQ(after[99], before[99]);
+        EXPECT_TRUE(link.errorLog().isEmpty());
+    }
 }
 
 TEST(EEPROMmapE2E, AWriteBeforeAnyReadLeavesScalesAndSettingsAlone)
@@ -285,8 +340,10 @@ TEST(EEPROMmapE2E, AWriteCutOffByALostLineSaysHowFarItCame)
     } cases[] = {
         {"EEPROM Map", 30,
          [](SensorLink&) {
+             // The advanced view, where the thirty matrix words may be edited.
+             orbisk::shared().AdvancedMode = true;
              auto map = openMap();
-             for (int i = 60; i < 90; ++i) map->NumEdit[i]->setValue(1);
+             for (int i = 68; i < 98; ++i) map->NumEdit[i]->setValue(1);
              map->mnuWrite_Click();
              EEPROMmap* m = map.get();
              return Writer{std::move(map), m->walk(), {m->mnuRead, m->mnuWrite}, m->fraPB, m->MSComm1, [m] {
@@ -347,8 +404,9 @@ TEST(EEPROMmapE2E, ReturnDuringAWriteCountsTheWordOnItsWay)
 {
     SensorLink link;
     ASSERT_TRUE(link.start()) << link.sim.error();
+    orbisk::shared().AdvancedMode = true;
     auto map = openMap();
-    for (int i = 60; i < 90; ++i) map->NumEdit[i]->setValue(1);
+    for (int i = 68; i < 98; ++i) map->NumEdit[i]->setValue(1);
     const int before = link.requests().size();
     map->mnuWrite_Click();
     ASSERT_TRUE(orbtest::waitUntil([&] { return link.requests().size() >= before + 5; }, 10000));

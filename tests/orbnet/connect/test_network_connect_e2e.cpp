@@ -15,6 +15,7 @@
 #include "platform/qt/mscomm.h"
 #include "tests/common/support/desktop_env.h"
 #include "tests/common/support/scripted_seam.h"
+#include "tests/common/support/view_test_support.h"
 #include "tests/support/orbsim_process.h"
 #include "tests/support/tempdir.h"
 
@@ -286,5 +287,81 @@ TEST_F(NetworkConnectE2E, OpenWindowsTakeTheNodesOfANewDetection)
     })) << temperature->SlideDegreesC[2]->Value() << " " << temperature->SlideDegreesC[4]->Value();
     EXPECT_EQ(temperature->SlideDegreesC[1]->Value(), 0.0);
     temperature->mnuSample->trigger();
+    EXPECT_TRUE(env.errorLog().isEmpty()) << env.errorLog().toStdString();
+}
+
+// A view saving while the network is detected again (its sampling stopped, so
+// the search may open the port). The same nodes, same serial numbers, in the
+// same order: no box, and the file goes on taking rows. A node whose serial
+// number changed: the file's header no longer holds, its saving ends, told.
+TEST_F(NetworkConnectE2E, ADetectionOfTheSameNodesLeavesAViewSavingAndAChangedListEndsIt)
+{
+    const std::vector<std::string> nodes = {"--network", "2,9,12", "--baud", "38400", "--still"};
+    const int planned = orbnet::ScanWaitMilliseconds(0) + orbnet::ScanWaitMilliseconds(3);
+    startNetwork(nodes);
+    detect("3 nodes", planned);
+    form->cmdOK->click();
+    ASSERT_EQ(network().ActiveNodes.addresses(), (std::vector<std::int16_t>{2, 9, 12}));
+    shared().CounterFrequency = orbisk::clock().counterFrequency();
+    auto* view = new orbnet::NetworkAngles;
+    std::unique_ptr<QWidget> ownView(view);
+    const QString path = env.homePath("Data Files/angles.csv");
+    seam.saveAs(path);
+    view->mnuSave_Click();
+    ASSERT_TRUE(view->saving());
+    const QByteArray header = viewtest::readFile(path);
+    // Samples until the file holds `more` rows beyond `rows`, then stops.
+    const auto sample = [&](int rows, int more) {
+        view->mnuSampleGyro_Click();
+        const bool grew = orbtest::waitUntil([&] { return viewtest::dataRows(path).size() >= rows + more; });
+        view->mnuSampleGyro_Click();
+        return grew;
+    };
+    ASSERT_TRUE(sample(0, 2));
+
+    const struct {
+        const char* what;
+        std::vector<std::string> extra;   // the emulator's options beside `nodes`
+        bool changed;
+    } detections[] = {
+        {"the same nodes again", {}, false},
+        {"node 12's serial number changed", {"--node-set", "12:134=4321"}, true},
+    };
+    for (const auto& d : detections) {
+        SCOPED_TRACE(d.what);
+        sim.stop();
+        std::vector<std::string> args = nodes;
+        args.insert(args.end(), d.extra.begin(), d.extra.end());
+        startNetwork(args);
+        seam.clear();
+        detect(d.what, planned);
+        form->cmdOK->click();
+        orbtest::runEventLoop(100);
+        const QStringList found{"Orbisk RS-485 Network found on Comm 1 at Baud Rate 38400!"};
+        const QStringList told{QStringLiteral("The network's nodes changed: saving to %1 has ended. "
+                                              "Choose Save to start a new file.")
+                                   .arg(path)};
+        EXPECT_EQ(seam.prompts(), d.changed ? found + told : found);
+        EXPECT_EQ(view->saving(), !d.changed);
+        EXPECT_EQ(view->mnuSave->isChecked(), !d.changed);
+
+        const int rows = viewtest::dataRows(path).size();
+        if (d.changed) {
+            // The view samples on, and the file takes no more rows.
+            const int from = int(orbtest::readFile(logPath()).size());
+            view->mnuSampleGyro_Click();
+            ASSERT_TRUE(orbtest::waitUntil(
+                [&] { return !loggedWords(orbtest::readFile(logPath()).substr(std::size_t(from)), 0x0E, 12).isEmpty(); }));
+            view->mnuSampleGyro_Click();
+            EXPECT_EQ(viewtest::dataRows(path).size(), rows);
+        } else {
+            EXPECT_TRUE(sample(rows, 2)) << rows;
+        }
+        // One header, every row whole: time, three nodes of pitch, yaw, roll
+        // and ticks.
+        const QByteArray now = viewtest::readFile(path);
+        EXPECT_TRUE(now.startsWith(header));
+        for (const QString& r : viewtest::dataRows(path)) EXPECT_EQ(r.split(',').size(), 13) << r.toStdString();
+    }
     EXPECT_TRUE(env.errorLog().isEmpty()) << env.errorLog().toStdString();
 }

@@ -47,9 +47,10 @@ TEST(NetworkEEPROMmap, CaptionNodeLimitsAndNoHiddenKeyOrMarks)
     EXPECT_TRUE(map.isKnown(13));
 }
 
-TEST(NetworkEEPROMmap, WriteSendsWhatWasReadOrEditedWithinItsLimits)
+TEST(NetworkEEPROMmap, WriteSendsWhatWasReadOrEditedWithinItsLimitsThatTheViewLetsTheUserEdit)
 {
     NetFixture f;
+    orbisk::shared().AdvancedMode = true;
     NetworkEEPROMmap map(4);
     // As a read leaves them: every word but 0 known.
     map.Reading = true;
@@ -60,23 +61,30 @@ TEST(NetworkEEPROMmap, WriteSendsWhatWasReadOrEditedWithinItsLimits)
     EXPECT_TRUE(none.isEmpty());
 
     const struct {
+        bool advanced;
         int index;
         double value;
         bool written;
     } cases[] = {
-        {127, 5, true},      // byte address 254 goes out too
-        {13, 200, true},
-        {32, 15, false},     // node address beyond the network's 14: left on the node
-        {32, 14, true},
-        {0, 0, true},        // field 0 only when entered
-        {33, -5, true},      // signed
+        {true, 127, 5, true},      // byte address 254 goes out too
+        {true, 13, 200, true},
+        {true, 32, 15, false},     // node address beyond the network's 14: left on the node
+        {true, 32, 14, true},
+        {true, 0, 0, true},        // field 0 only when entered
+        {true, 33, -5, true},      // signed
+        {true, 67, 5, false},      // the serial number and firmware version: never
+        {true, 99, 5, false},
+        {false, 13, 200, true},    // the standard view: only what a user may modify
+        {false, 33, -5, false},
+        {false, 67, 5, false},
     };
     for (const auto& c : cases) {
+        orbisk::shared().AdvancedMode = c.advanced;
         NetworkEEPROMmap m(4);
         m.NumEdit[c.index]->setValue(c.value + 1);
         m.NumEdit[c.index]->setValue(c.value);
         EXPECT_EQ(m.WriteAddresses(), c.written ? QVector<int>{2 * c.index} : QVector<int>{})
-            << c.index << " " << c.value;
+            << c.advanced << " " << c.index << " " << c.value;
     }
 }
 

@@ -17,6 +17,8 @@
 #include "orbnet/nodes/network_state.h"
 #include "platform/controls/cwnumedit.h"
 #include "platform/qt/mscomm.h"
+#include "protocol/orbisk_protocol.h"
+#include "common/eeprom/eeprom_field_table.h"
 #include "tests/orbdesk/config/lost_line.h"
 #include "tests/common/support/frame_moves.h"
 #include "tests/orbdesk/dialogs/sensor_link.h"
@@ -59,6 +61,9 @@ struct NetworkLink {
         n.ActiveNodes = orbnet::NodeList({1, 3, 15});
         n.SelectedIndex = std::int16_t(selected);
         shared().CurrentCommSettings = QString::fromLatin1(kMark);
+        // The advanced view: a write sends every word read but the serial
+        // number and the firmware version.
+        shared().AdvancedMode = true;
         main = new NetworkMain;
         frame.showForm(main);
         frame.show();
@@ -185,6 +190,8 @@ TEST(NetworkEEPROMmapE2E, ReadsAndWritesTheCaptionsNodeOnly)
     }
     EXPECT_TRUE(written.contains(254));
     EXPECT_FALSE(written.contains(0));
+    EXPECT_FALSE(written.contains(ORB_ADDR_SERIAL_NUMBER));
+    EXPECT_FALSE(written.contains(ORB_ADDR_FIRMWARE_VERSION));
     EXPECT_EQ(written.toVector(), map->WriteAddresses());
     // Node 3 holds what was read and the edited word; the other nodes were
     // never written.
@@ -201,6 +208,55 @@ TEST(NetworkEEPROMmapE2E, ReadsAndWritesTheCaptionsNodeOnly)
     EXPECT_EQ(shared().CurrentCommSettings, kMark);
     EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
     map->mnuReturn_Click();
+}
+
+// Show Min or Show Max (their items hidden in orbnet, the handlers shared)
+// after a read, then Write: only the words the view lets the user edit go
+// out, with the shown limits; the node keeps its serial number (134) and
+// firmware version (198).
+TEST(NetworkEEPROMmapE2E, ShowMinOrMaxThenWriteKeepsTheWordsTheViewDoesNotLetTheUserEdit)
+{
+    const struct {
+        bool advanced;
+        bool max;
+    } cases[] = {{false, false}, {true, true}};
+    const orbisk::EEPROMFieldTable table(orbisk::EEPROMVariant::Network);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.advanced ? "advanced, " : "standard, ") + (c.max ? "Show Max" : "Show Min"));
+        NetworkLink net;
+        ASSERT_TRUE(net.started) << net.link.sim.error();
+        shared().AdvancedMode = c.advanced;
+        QPointer<NetworkEEPROMmap> map = readMap();
+        ASSERT_TRUE(map);
+        const QVector<double> read = map->fieldValues();
+        ASSERT_EQ(read[67], 2103);
+        if (c.max) map->mnuShowMax_Click();
+        else map->mnuShowMin_Click();
+        const int from = net.link.requests().size();
+        map->mnuWrite_Click();
+        ASSERT_TRUE(waitForWalk(*map, 30000));
+        EXPECT_EQ(net.link.seam.prompts().value(1), "Write process has completed!");
+
+        QVector<int> expected;
+        for (int i = 1; i < 128; ++i)
+            if (table.editable(i, c.advanced)) expected << 2 * i;
+        ASSERT_TRUE(orbtest::waitUntil([&] { return net.requestsFrom(from).size() == expected.size(); }, 10000));
+        QVector<int> sent;
+        for (const QByteArray& r : net.requestsFrom(from)) sent << quint8(r[2]);
+        EXPECT_FALSE(sent.contains(ORB_ADDR_SERIAL_NUMBER));
+        EXPECT_FALSE(sent.contains(ORB_ADDR_FIRMWARE_VERSION));
+        EXPECT_EQ(sent, expected);
+        const int shown13 = c.max ? table.maximum(13) : table.minimum(13);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return net.nodeWord(3, 26) == shown13; }, 5000));
+        for (int i = 1; i < 128; ++i) {
+            const double shown = c.max ? table.maximum(i) : table.minimum(i);
+            EXPECT_EQ(net.nodeWord(3, 2 * i), int(Communication::SignedToUnsigned(expected.contains(2 * i) ? shown : read[i])))
+                << 2 * i;
+        }
+        EXPECT_EQ(net.nodeWord(3, ORB_ADDR_SERIAL_NUMBER), 2103);
+        EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
+        map->mnuReturn_Click();
+    }
 }
 
 TEST(NetworkEEPROMmapE2E, ANodeAtAddress15KeepsItThroughAReadAndAWrite)
