@@ -174,14 +174,12 @@ void SamplingView::writeRow(const orbisk::polling::Reply& reply)
 
 void SamplingView::mnuCaptureBias_Click()
 {
-    loop().handler([this] {
-        try {
-            // While idle, on MSComm1.
-            loop().exchange(std::max(samplingMode(), 0), QByteArray(1, char(ORB_CMD_CAPTURE_BIAS)), BiasWaitMs);
-        } catch (...) {
-            reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
-        }
-    });
+    try {
+        // While idle, on MSComm1.
+        loop().exchange(std::max(samplingMode(), 0), QByteArray(1, char(ORB_CMD_CAPTURE_BIAS)), BiasWaitMs);
+    } catch (...) {
+        reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
+    }
 }
 
 General::DataFile SamplingView::createDataFile()

@@ -443,30 +443,28 @@ void NetworkView::mnuCaptureBias_Click()
         loop().click(biasMode_);
         return;
     }
-    loop().handler([this, checked] {
-        try {
-            if (checked) {
-                mnuCaptureBias->setChecked(false);
-                for (int m = 0; m < modeCount(); ++m) {
-                    if (networkMode_ == biasModeName(m) && modeItem(m)->isChecked()) {
-                        networkMode_ = Poll;
-                        loop().endPass(m);
-                    }
+    try {
+        if (checked) {
+            mnuCaptureBias->setChecked(false);
+            for (int m = 0; m < modeCount(); ++m) {
+                if (networkMode_ == biasModeName(m) && modeItem(m)->isChecked()) {
+                    networkMode_ = Poll;
+                    loop().endPass(m);
                 }
-                // An abort by the user ends the outage.
-                loop().endOutage();
-            } else {
-                mnuCaptureBias->setChecked(true);
-                const int mode = samplingMode();
-                networkMode_ = biasModeName(mode);
-                LEDBias->setValue(false);
-                // The reply to the last sampling request is dropped, also a late one.
-                loop().beginPass(mode, *capture_, BiasReplyLength, BiasCode, BiasWaitMs);
             }
-        } catch (...) {
-            reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
+            // An abort by the user ends the outage.
+            loop().endOutage();
+        } else {
+            mnuCaptureBias->setChecked(true);
+            const int mode = samplingMode();
+            networkMode_ = biasModeName(mode);
+            LEDBias->setValue(false);
+            // The reply to the last sampling request is dropped, also a late one.
+            loop().beginPass(mode, *capture_, BiasReplyLength, BiasCode, BiasWaitMs);
         }
-    });
+    } catch (...) {
+        reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
+    }
 }
 
 // ---- Save ----
