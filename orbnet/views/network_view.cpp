@@ -87,17 +87,13 @@ namespace {
 // the sampling modes, then the idle capture's mode.
 orbisk::panels::PollingWindowSetup setupOf(const NetworkViewParams& params)
 {
-    orbisk::panels::PollingWindowSetup setup;
-    setup.name = params.name;
-    setup.caption = params.caption;
+    orbisk::panels::PollingWindowSetup setup = orbisk::panels::samplingSetup(
+        params.name, params.caption, params.modes, [](const NetworkViewParams::Mode& mode) {
+            return orbisk::panels::SamplingModeSetup{mode.caption, mode.replyLength, quint8(mode.code),
+                                                     mode.watchdogMs};
+        });
     QVector<int> codes;
-    for (int m = 0; m < params.modes.size(); ++m) {
-        const NetworkViewParams::Mode& mode = params.modes[m];
-        setup.modes << orbisk::polling::samplingMode(m, params.modes.size(), mode.replyLength, quint8(mode.code),
-                                                      mode.watchdogMs);
-        setup.modeCaptions << mode.caption;
-        codes << mode.code;
-    }
+    for (const NetworkViewParams::Mode& mode : params.modes) codes << mode.code;
     if (params.captureBias) {
         orbisk::polling::ModeSpec bias;
         bias.portName = "MSCommBias";
@@ -109,7 +105,6 @@ orbisk::panels::PollingWindowSetup setupOf(const NetworkViewParams& params)
         bias.commSource = QStringLiteral("MSCommBias_OnComm");
         setup.modes << bias;
     }
-    setup.options.screen = params.name;
     setup.options.dataReceivedOnly = true;
     setup.target = std::make_unique<NodeRing>(codes);
     setup.menuName = QStringLiteral("mnuFile");
