@@ -173,21 +173,19 @@ void PollingWindow::savingOff()
 void PollingWindow::mnuSave_Click()
 {
     if (!mnuSave) return;
-    loop_->handler([this] {
-        if (mnuSave->isChecked()) {
-            savingOff();
-            return;
-        }
-        mnuSave->setChecked(true);
-        General::DataFile file = createDataFile();
-        if (file.path.isEmpty()) {
-            savingOff();
-            return;
-        }
-        dataFile_ = std::move(file);
-        saving_ = true;
-        lostRows_->reset();
-    });
+    if (mnuSave->isChecked()) {
+        savingOff();
+        return;
+    }
+    mnuSave->setChecked(true);
+    General::DataFile file = createDataFile();
+    if (file.path.isEmpty()) {
+        savingOff();
+        return;
+    }
+    dataFile_ = std::move(file);
+    saving_ = true;
+    lostRows_->reset();
 }
 
 void PollingWindow::saveRow(const QString& source, const RowWrite& write)

@@ -48,6 +48,33 @@ struct PollingWindowSetup {
     QStringList lightNames;           // the sampling modes' lights, by mode; none when empty
 };
 
+// A sampling mode as a window's parameters give it.
+struct SamplingModeSetup {
+    QString caption;       // its menu item
+    int replyLength = 0;   // exact length, also the receive threshold
+    quint8 echo = 0;       // first byte of an accepted reply
+    int watchdogMs = 0;
+};
+
+// The setup of the window `name`, one sampling mode for each of `modes` as
+// `of` maps it: the port controls and watchdogs named as samplingMode()
+// names them, the items' captions, and `name` as the screen of its reports.
+// The window sets the rest.
+template <class Modes, class Of>
+PollingWindowSetup samplingSetup(const QString& name, const QString& caption, const Modes& modes, Of of)
+{
+    PollingWindowSetup setup;
+    setup.name = name;
+    setup.caption = caption;
+    setup.options.screen = name;
+    for (int m = 0; m < int(modes.size()); ++m) {
+        const SamplingModeSetup mode = of(modes[m]);
+        setup.modes << polling::samplingMode(m, int(modes.size()), mode.replyLength, mode.echo, mode.watchdogMs);
+        setup.modeCaptions << mode.caption;
+    }
+    return setup;
+}
+
 // The widget half every polling window of both programs shares: the loop
 // with its port controls and watchdogs under their names, the menu, the
 // mode lights, lblWarning and lblLostRows, the save switch, and closing. A

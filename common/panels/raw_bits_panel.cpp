@@ -11,35 +11,46 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <iterator>
+#include <vector>
 
 namespace orbisk::panels {
 
 namespace {
 
 constexpr double CountMax = 65535;
-std::vector<TextBoxGroup::Box> boxesOf(const RawBitsPanel::Params& p, RawBitsControls& c)
+
+// A box of the panel and its member in RawBitsControls, named once.
+struct RawBox {
+    const char* name;
+    QLineEdit* RawBitsControls::*member;
+};
+#define ORBISK_RAW_BOX(member) RawBox{#member, &RawBitsControls::member}
+// The boxes in their order: the header, the nine counts, ticks and checksum.
+const RawBox RawBoxes[] = {ORBISK_RAW_BOX(txtHeader),      ORBISK_RAW_BOX(txtRawMag1),
+                           ORBISK_RAW_BOX(txtRawMag2),     ORBISK_RAW_BOX(txtRawMag3),
+                           ORBISK_RAW_BOX(txtRawAcc1),     ORBISK_RAW_BOX(txtRawAcc2),
+                           ORBISK_RAW_BOX(txtRawAcc3),     ORBISK_RAW_BOX(txtRawAngRate1),
+                           ORBISK_RAW_BOX(txtRawAngRate2), ORBISK_RAW_BOX(txtRawAngRate3),
+                           ORBISK_RAW_BOX(txtTimerTicks),  ORBISK_RAW_BOX(txtCS)};
+#undef ORBISK_RAW_BOX
+
+std::vector<TextBoxGroup::Box> boxesOf(const RawBitsPanel::Params& p)
 {
-    const auto& count = p.countCaptions;
-    return {{"txtHeader", "Header", &c.txtHeader},
-            {"txtRawMag1", count[0], &c.txtRawMag1},
-            {"txtRawMag2", count[1], &c.txtRawMag2},
-            {"txtRawMag3", count[2], &c.txtRawMag3},
-            {"txtRawAcc1", count[3], &c.txtRawAcc1},
-            {"txtRawAcc2", count[4], &c.txtRawAcc2},
-            {"txtRawAcc3", count[5], &c.txtRawAcc3},
-            {"txtRawAngRate1", count[6], &c.txtRawAngRate1},
-            {"txtRawAngRate2", count[7], &c.txtRawAngRate2},
-            {"txtRawAngRate3", count[8], &c.txtRawAngRate3},
-            {"txtTimerTicks", p.ticksCaption, &c.txtTimerTicks},
-            {"txtCS", "Check Sum", &c.txtCS}};
+    std::vector<const char*> labels{"Header"};
+    labels.insert(labels.end(), p.countCaptions.begin(), p.countCaptions.end());
+    labels.insert(labels.end(), {p.ticksCaption, "Check Sum"});
+    std::vector<TextBoxGroup::Box> boxes;
+    for (std::size_t i = 0; i < std::size(RawBoxes); ++i) boxes.push_back({RawBoxes[i].name, labels[i]});
+    return boxes;
 }
 
 // With slides the boxes go in rows of four above them: side by side the two
 // frames are wider than the frame's client area.
-TextBoxGroup::Layout layoutOf(const RawBitsPanel::Params& p, RawBitsControls& c)
+TextBoxGroup::Layout layoutOf(const RawBitsPanel::Params& p)
 {
-    if (p.beside == RawBitsPanel::Beside::Slides) return {"fraBits", "Raw Sensor Bits", {}, 4, boxesOf(p, c)};
-    return {"fraBits", "Raw Sensor Bits", boxesOf(p, c), 0, {}};
+    if (p.beside == RawBitsPanel::Beside::Slides) return {"fraBits", "Raw Sensor Bits", {}, 4, boxesOf(p)};
+    return {"fraBits", "Raw Sensor Bits", boxesOf(p), 0, {}};
 }
 
 } // namespace
@@ -78,9 +89,10 @@ RawBitsPanel::Params RawBitsPanel::selfTest()
 }
 
 RawBitsPanel::RawBitsPanel(const Params& params, CWButton* indicator, QWidget* parent)
-    : QWidget(parent), params_(params), bits_(this, layoutOf(params, *this), indicator)
+    : QWidget(parent), params_(params), bits_(this, layoutOf(params), indicator)
 {
     fraBits = bits_.groupBox();
+    for (const RawBox& box : RawBoxes) this->*box.member = textBoxNamed(fraBits, box.name);
 
     auto* layout = new QBoxLayout(
         params.beside == Beside::Slides ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);

@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <stdexcept>
+#include <string>
+
 namespace orbisk::panels {
 
 TextBoxGroup::TextBoxGroup(QWidget* parent, const char* name, const char* caption, const std::vector<Box>& boxes,
@@ -59,9 +62,17 @@ QLineEdit* TextBoxGroup::newBox(const Box& box)
     // Its panel and background are copied in one, not drawn again, at every change.
     edit->setAttribute(Qt::WA_OpaquePaintEvent);
     edit->setStyle(PanelCacheStyle::instance());
-    if (box.member) *box.member = edit;
     boxes_ << edit;
     return edit;
+}
+
+QLineEdit* textBoxNamed(const QObject* owner, const char* name)
+{
+    const QList<QLineEdit*> found = owner->findChildren<QLineEdit*>(QLatin1String(name));
+    if (found.size() != 1)
+        throw std::logic_error(std::to_string(found.size()) + " text boxes named " + name + " in " +
+                               owner->objectName().toStdString());
+    return found.first();
 }
 
 void TextBoxGroup::capture(std::initializer_list<double> values)

@@ -8,6 +8,7 @@
 class CWButton;
 class QGroupBox;
 class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace orbisk::replies {
@@ -23,14 +24,10 @@ namespace orbisk::panels {
 // the grid's boxes then come first in boxes() and in the values, row by row.
 class TextBoxGroup {
 public:
+    // A view's member for a box is declared with ORBISK_TEXT_BOX.
     struct Box {
         const char* name;    // objectName ("txtHeader")
         const char* label;   // caption beside it ("Header")
-        // The view's member known by the box's name, set as the box is made,
-        // so a box and its name cannot drift apart. Declare it with no
-        // initializer: in a class built on the group's owner, one would run
-        // after the group and undo it.
-        QLineEdit** member = nullptr;
     };
 
     // What a group holds: boxes stacked, after an optional grid.
@@ -68,4 +65,16 @@ private:
     QList<double> values_;
 };
 
+// The text box named `name` among the children of `owner`, at any depth.
+// Throws std::logic_error unless exactly one has the name.
+QLineEdit* textBoxNamed(const QObject* owner, const char* name);
+
 } // namespace orbisk::panels
+
+// Declares a view's member for its text box of the same name: the member's
+// initializer looks the box up among the view's children, so the name is
+// written once and the declaration is the binding. The group that makes the
+// box is built first (a base of the view, or a member declared before);
+// otherwise the view's construction throws. A second initializer cannot be
+// written: `ORBISK_TEXT_BOX(txtHeader) = nullptr;` does not compile.
+#define ORBISK_TEXT_BOX(member) QLineEdit* member = ::orbisk::panels::textBoxNamed(this, #member)

@@ -105,7 +105,7 @@ void Loop::endOutage()
 
 bool Loop::watchdogHeld() const
 {
-    return depth_ > 0 || boxesOpen() > 0;
+    return boxesOpen() > 0;
 }
 
 void Loop::boxClosed()
@@ -155,7 +155,6 @@ void Loop::click(int mode)
 
 void Loop::toggle(int mode)
 {
-    Running running(depth_);
     try {
         if (host_.modeChecked(mode)) stop(mode);
         else start(mode);
@@ -208,7 +207,6 @@ void Loop::receive(int mode)
     Mode& m = modes_[mode];
     if (options_.dataReceivedOnly && m.port->CommEvent() != MSComm::comEvReceive) return;
     if (host_.divert(mode)) return;
-    Running running(depth_);
     stampReply();
     const bool anyReplyEndsOutage = !options_.wholePassEndsOutage;
     if (anyReplyEndsOutage) host_.showWarning(false);
@@ -307,8 +305,7 @@ void settleRejected(MSComm& port)
 
 void Loop::watchdogTick(int mode)
 {
-    // A handler of this window waits in its box, or another window's box is
-    // open: the silence is the box's, not the sensor's.
+    // A box is open: the silence is the box's, not the sensor's.
     if (watchdogHeld()) return;
     const Mode& m = modes_[mode];
     if (restartDue()) {

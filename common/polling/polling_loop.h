@@ -154,17 +154,10 @@ public:
     void receive(int mode);      // a port event
     void watchdogTick(int mode);
 
-    // Runs a handler of the window under the loop's care: a watchdog tick
-    // that comes from under its box restarts nothing.
-    template <class F>
-    void handler(F&& f)
-    {
-        Running running(depth_);
-        f();
-    }
-    // A watchdog tick now is held back: a handler of the window runs (it
-    // waits in its box), or a box of any window is open. The silence of a
-    // box is the user's, not the sensor's; it counts from the box's close.
+    // A watchdog tick now is held back: a box of any window is open (a
+    // handler of this window waiting in its box among them; no handler
+    // runs the event loop otherwise). The silence of a box is the user's,
+    // not the sensor's; it counts from the box's close.
     // A reply that waited in the port while a box was open is thrown away
     // once the box closes, and the request goes again: its sample is from
     // before the box.
@@ -220,11 +213,6 @@ public:
     void shutDown();
 
 private:
-    struct Running {
-        explicit Running(int& depth) : depth_(depth) { ++depth_; }
-        ~Running() { --depth_; }
-        int& depth_;
-    };
     struct Mode {
         ModeSpec setup;
         MSComm* port = nullptr;
@@ -246,7 +234,6 @@ private:
     Host& host_;
     QVector<Mode> modes_;
     Options options_;
-    int depth_ = 0;
     bool outage_ = false;
     QDateTime lastReply_;
     qint64 startCount_ = 0;

@@ -38,7 +38,7 @@ QGroupBox* instrumentFrame(QWidget* parent, const char* name, const char* captio
 ACInstruments::ACInstruments(QWidget* parent)
     : SamplingView(acParams(), parent),
       angles_(this, "fraAngles", "Angles",
-              {{"txtPitch", "Pitch", &txtPitch}, {"txtRoll", "Roll", &txtRoll}, {"txtYaw", "Yaw", &txtYaw}})
+              {{"txtPitch", "Pitch"}, {"txtRoll", "Roll"}, {"txtYaw", "Yaw"}})
 {
     Air1 = new Air(Air::AttitudeInstrument);
     Air1->setObjectName(QStringLiteral("Air1"));

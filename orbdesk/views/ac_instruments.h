@@ -21,6 +21,9 @@ namespace orbdesk {
 // Return leaves every saving as it was. A stop keeps the last values shown.
 class ACInstruments : public orbdesk::SamplingView {
     Q_OBJECT
+    // Made before the members of its boxes, which find them in it.
+    orbisk::panels::TextBoxGroup angles_;
+
 public:
     explicit ACInstruments(QWidget* parent = nullptr);
 
@@ -29,9 +32,9 @@ public:
     QGroupBox* fraHeading;    // "Heading (Yaw)"
     Air* Air2;
     QGroupBox* fraAngles;     // "Angles"
-    QLineEdit* txtPitch;
-    QLineEdit* txtRoll;
-    QLineEdit* txtYaw;
+    ORBISK_TEXT_BOX(txtPitch);
+    ORBISK_TEXT_BOX(txtRoll);
+    ORBISK_TEXT_BOX(txtYaw);
 
 protected:
     void captureDisplay(const Reply& reply) override;
@@ -39,7 +42,6 @@ protected:
     void resetDisplays(int stoppedMode) override;
 
 private:
-    orbisk::panels::TextBoxGroup angles_;
     double pitch_ = 0, roll_ = 0, yaw_ = 0;
     bool unshown_ = false;   // a reply captured and not drawn yet
 };

@@ -16,22 +16,25 @@ namespace orbdesk {
 // sampling skeleton's; rows are of type "AnglesAccRateVector".
 class AnglesAccRate : public orbdesk::SamplingView {
     Q_OBJECT
+    // Made before the members of its boxes, which find them in it.
+    orbisk::panels::TextBoxGroup boxes_;
+
 public:
     explicit AnglesAccRate(QWidget* parent = nullptr);
 
     QGroupBox* fraAnglesVectors;   // "Angles and Vectors"
-    QLineEdit* txtHeader;
-    QLineEdit* txtRoll;
-    QLineEdit* txtPitch;
-    QLineEdit* txtYaw;
-    QLineEdit* txtAccX;
-    QLineEdit* txtAccY;
-    QLineEdit* txtAccZ;
-    QLineEdit* txtAngRateX;
-    QLineEdit* txtAngRateY;
-    QLineEdit* txtAngRateZ;
-    QLineEdit* txtTimerTicks;
-    QLineEdit* txtCS;
+    ORBISK_TEXT_BOX(txtHeader);
+    ORBISK_TEXT_BOX(txtRoll);
+    ORBISK_TEXT_BOX(txtPitch);
+    ORBISK_TEXT_BOX(txtYaw);
+    ORBISK_TEXT_BOX(txtAccX);
+    ORBISK_TEXT_BOX(txtAccY);
+    ORBISK_TEXT_BOX(txtAccZ);
+    ORBISK_TEXT_BOX(txtAngRateX);
+    ORBISK_TEXT_BOX(txtAngRateY);
+    ORBISK_TEXT_BOX(txtAngRateZ);
+    ORBISK_TEXT_BOX(txtTimerTicks);
+    ORBISK_TEXT_BOX(txtCS);
 
     // Empties the twelve text boxes.
     void ClearAnglesAccRateFields();
@@ -40,9 +43,6 @@ protected:
     void captureDisplay(const Reply& reply) override;
     void updateDisplay(int mode) override;
     void resetDisplays(int stoppedMode) override;
-
-private:
-    orbisk::panels::TextBoxGroup boxes_;
 };
 
 } // namespace orbdesk

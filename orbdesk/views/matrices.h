@@ -19,20 +19,20 @@ public:
     explicit Matrices(QWidget* parent = nullptr);
 
     // fraGyro "Gyro-Stabilized Matrix"
-    QLineEdit *txtS11, *txtS12, *txtS13;
-    QLineEdit *txtS21, *txtS22, *txtS23;
-    QLineEdit *txtS31, *txtS32, *txtS33;
-    QLineEdit* txtHeader;
-    QLineEdit* txtTimerTicks;
-    QLineEdit* txtCS;
+    ORBISK_TEXT_BOX(txtS11); ORBISK_TEXT_BOX(txtS12); ORBISK_TEXT_BOX(txtS13);
+    ORBISK_TEXT_BOX(txtS21); ORBISK_TEXT_BOX(txtS22); ORBISK_TEXT_BOX(txtS23);
+    ORBISK_TEXT_BOX(txtS31); ORBISK_TEXT_BOX(txtS32); ORBISK_TEXT_BOX(txtS33);
+    ORBISK_TEXT_BOX(txtHeader);
+    ORBISK_TEXT_BOX(txtTimerTicks);
+    ORBISK_TEXT_BOX(txtCS);
 
     // fraInstant "Instantaneous Matrix"
-    QLineEdit *txt11, *txt12, *txt13;
-    QLineEdit *txt21, *txt22, *txt23;
-    QLineEdit *txt31, *txt32, *txt33;
-    QLineEdit* txtHeaderI;
-    QLineEdit* txtTimerTicksI;
-    QLineEdit* txtCSI;
+    ORBISK_TEXT_BOX(txt11); ORBISK_TEXT_BOX(txt12); ORBISK_TEXT_BOX(txt13);
+    ORBISK_TEXT_BOX(txt21); ORBISK_TEXT_BOX(txt22); ORBISK_TEXT_BOX(txt23);
+    ORBISK_TEXT_BOX(txt31); ORBISK_TEXT_BOX(txt32); ORBISK_TEXT_BOX(txt33);
+    ORBISK_TEXT_BOX(txtHeaderI);
+    ORBISK_TEXT_BOX(txtTimerTicksI);
+    ORBISK_TEXT_BOX(txtCSI);
 
 protected:
     void captureDisplay(const Reply& reply) override;

@@ -25,40 +25,40 @@ public:
     explicit QuatVec(QWidget* parent = nullptr);
 
     // fraGyro: "Quaternion and Comp AngRate"
-    QLineEdit* txtHeader;
-    QLineEdit* txtStabQuat0;
-    QLineEdit* txtStabQuat1;
-    QLineEdit* txtStabQuat2;
-    QLineEdit* txtStabQuat3;
-    QLineEdit* txtMagX;
-    QLineEdit* txtMagY;
-    QLineEdit* txtMagZ;
-    QLineEdit* txtAccX;
-    QLineEdit* txtAccY;
-    QLineEdit* txtAccZ;
-    QLineEdit* txtARX;
-    QLineEdit* txtARY;
-    QLineEdit* txtARZ;
-    QLineEdit* txtTimerTicks;
-    QLineEdit* txtCS;
+    ORBISK_TEXT_BOX(txtHeader);
+    ORBISK_TEXT_BOX(txtStabQuat0);
+    ORBISK_TEXT_BOX(txtStabQuat1);
+    ORBISK_TEXT_BOX(txtStabQuat2);
+    ORBISK_TEXT_BOX(txtStabQuat3);
+    ORBISK_TEXT_BOX(txtMagX);
+    ORBISK_TEXT_BOX(txtMagY);
+    ORBISK_TEXT_BOX(txtMagZ);
+    ORBISK_TEXT_BOX(txtAccX);
+    ORBISK_TEXT_BOX(txtAccY);
+    ORBISK_TEXT_BOX(txtAccZ);
+    ORBISK_TEXT_BOX(txtARX);
+    ORBISK_TEXT_BOX(txtARY);
+    ORBISK_TEXT_BOX(txtARZ);
+    ORBISK_TEXT_BOX(txtTimerTicks);
+    ORBISK_TEXT_BOX(txtCS);
 
     // fraInstant: "Quaternion and Instant AngRate"
-    QLineEdit* txtHeaderI;
-    QLineEdit* txtQuat0;
-    QLineEdit* txtQuat1;
-    QLineEdit* txtQuat2;
-    QLineEdit* txtQuat3;
-    QLineEdit* txtIMagX;
-    QLineEdit* txtIMagY;
-    QLineEdit* txtIMagZ;
-    QLineEdit* txtIAccX;
-    QLineEdit* txtIAccY;
-    QLineEdit* txtIAccZ;
-    QLineEdit* txtIARX;
-    QLineEdit* txtIARY;
-    QLineEdit* txtIARZ;
-    QLineEdit* txtTimerTicksI;
-    QLineEdit* txtCSI;
+    ORBISK_TEXT_BOX(txtHeaderI);
+    ORBISK_TEXT_BOX(txtQuat0);
+    ORBISK_TEXT_BOX(txtQuat1);
+    ORBISK_TEXT_BOX(txtQuat2);
+    ORBISK_TEXT_BOX(txtQuat3);
+    ORBISK_TEXT_BOX(txtIMagX);
+    ORBISK_TEXT_BOX(txtIMagY);
+    ORBISK_TEXT_BOX(txtIMagZ);
+    ORBISK_TEXT_BOX(txtIAccX);
+    ORBISK_TEXT_BOX(txtIAccY);
+    ORBISK_TEXT_BOX(txtIAccZ);
+    ORBISK_TEXT_BOX(txtIARX);
+    ORBISK_TEXT_BOX(txtIARY);
+    ORBISK_TEXT_BOX(txtIARZ);
+    ORBISK_TEXT_BOX(txtTimerTicksI);
+    ORBISK_TEXT_BOX(txtCSI);
 
 protected:
     void replyRead(int mode, const QByteArray& read) override;

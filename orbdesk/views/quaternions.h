@@ -16,22 +16,22 @@ public:
     explicit Quaternions(QWidget* parent = nullptr);
 
     // fraGyro "Gyro-Stabilized Quaternion"
-    QLineEdit* txtHeader;
-    QLineEdit* txtStabQuat0;
-    QLineEdit* txtStabQuat1;
-    QLineEdit* txtStabQuat2;
-    QLineEdit* txtStabQuat3;
-    QLineEdit* txtTimerTicks;
-    QLineEdit* txtCS;
+    ORBISK_TEXT_BOX(txtHeader);
+    ORBISK_TEXT_BOX(txtStabQuat0);
+    ORBISK_TEXT_BOX(txtStabQuat1);
+    ORBISK_TEXT_BOX(txtStabQuat2);
+    ORBISK_TEXT_BOX(txtStabQuat3);
+    ORBISK_TEXT_BOX(txtTimerTicks);
+    ORBISK_TEXT_BOX(txtCS);
 
     // fraInstant "Instantaneous Quaternion"
-    QLineEdit* txtHeaderI;
-    QLineEdit* txtQuat0;
-    QLineEdit* txtQuat1;
-    QLineEdit* txtQuat2;
-    QLineEdit* txtQuat3;
-    QLineEdit* txtTimerTicksI;
-    QLineEdit* txtCSI;
+    ORBISK_TEXT_BOX(txtHeaderI);
+    ORBISK_TEXT_BOX(txtQuat0);
+    ORBISK_TEXT_BOX(txtQuat1);
+    ORBISK_TEXT_BOX(txtQuat2);
+    ORBISK_TEXT_BOX(txtQuat3);
+    ORBISK_TEXT_BOX(txtTimerTicksI);
+    ORBISK_TEXT_BOX(txtCSI);
 };
 
 } // namespace orbdesk

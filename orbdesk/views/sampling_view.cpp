@@ -59,18 +59,12 @@ namespace {
 // The window's half that every polling window shares, from the parameters.
 orbisk::panels::PollingWindowSetup setupOf(const SamplingViewParams& params)
 {
-    orbisk::panels::PollingWindowSetup setup;
-    setup.name = params.name;
-    setup.caption = params.caption;
-    // The loop makes the port controls and watchdogs under their names.
+    orbisk::panels::PollingWindowSetup setup = orbisk::panels::samplingSetup(
+        params.name, params.caption, params.modes, [](const SamplingViewParams::Mode& mode) {
+            return orbisk::panels::SamplingModeSetup{mode.caption, mode.replyLength, mode.echo, WatchdogMs};
+        });
     QVector<QByteArray> requests;
-    for (int m = 0; m < params.modes.size(); ++m) {
-        const SamplingViewParams::Mode& mode = params.modes[m];
-        requests << mode.request;
-        setup.modes << orbisk::polling::samplingMode(m, params.modes.size(), mode.replyLength, mode.echo, WatchdogMs);
-        setup.modeCaptions << mode.caption;
-    }
-    setup.options.screen = params.name;
+    for (const SamplingViewParams::Mode& mode : params.modes) requests << mode.request;
     setup.options.elapsedTime = params.elapsedTime;
     setup.options.passOverPortNotOpen = params.passOverPortNotOpen;
     setup.target = std::make_unique<orbisk::polling::OneSensor>(requests);
@@ -179,14 +173,12 @@ void SamplingView::writeRow(const orbisk::polling::Reply& reply)
 
 void SamplingView::mnuCaptureBias_Click()
 {
-    loop().handler([this] {
-        try {
-            // While idle, on MSComm1.
-            loop().exchange(std::max(samplingMode(), 0), QByteArray(1, char(ORB_CMD_CAPTURE_BIAS)), BiasWaitMs);
-        } catch (...) {
-            reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
-        }
-    });
+    try {
+        // While idle, on MSComm1.
+        loop().exchange(std::max(samplingMode(), 0), QByteArray(1, char(ORB_CMD_CAPTURE_BIAS)), BiasWaitMs);
+    } catch (...) {
+        reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
+    }
 }
 
 General::DataFile SamplingView::createDataFile()

@@ -18,32 +18,32 @@ public:
     explicit Vectors(QWidget* parent = nullptr);
 
     // fraGyro "Gyro-Stabilized Vectors"
-    QLineEdit* txtHeader;
-    QLineEdit* txtStabMagFieldX;
-    QLineEdit* txtStabMagFieldY;
-    QLineEdit* txtStabMagFieldZ;
-    QLineEdit* txtStabAccelX;
-    QLineEdit* txtStabAccelY;
-    QLineEdit* txtStabAccelZ;
-    QLineEdit* txtCompAngRateX;
-    QLineEdit* txtCompAngRateY;
-    QLineEdit* txtCompAngRateZ;
-    QLineEdit* txtTimerTicks;
-    QLineEdit* txtCS;
+    ORBISK_TEXT_BOX(txtHeader);
+    ORBISK_TEXT_BOX(txtStabMagFieldX);
+    ORBISK_TEXT_BOX(txtStabMagFieldY);
+    ORBISK_TEXT_BOX(txtStabMagFieldZ);
+    ORBISK_TEXT_BOX(txtStabAccelX);
+    ORBISK_TEXT_BOX(txtStabAccelY);
+    ORBISK_TEXT_BOX(txtStabAccelZ);
+    ORBISK_TEXT_BOX(txtCompAngRateX);
+    ORBISK_TEXT_BOX(txtCompAngRateY);
+    ORBISK_TEXT_BOX(txtCompAngRateZ);
+    ORBISK_TEXT_BOX(txtTimerTicks);
+    ORBISK_TEXT_BOX(txtCS);
 
     // fraInstant "Instantaneous Vectors"
-    QLineEdit* txtHeaderI;
-    QLineEdit* txtMagX;
-    QLineEdit* txtMagY;
-    QLineEdit* txtMagZ;
-    QLineEdit* txtAccX;
-    QLineEdit* txtAccY;
-    QLineEdit* txtAccZ;
-    QLineEdit* txtAngRateX;
-    QLineEdit* txtAngRateY;
-    QLineEdit* txtAngRateZ;
-    QLineEdit* txtTimerTicksI;
-    QLineEdit* txtCSI;
+    ORBISK_TEXT_BOX(txtHeaderI);
+    ORBISK_TEXT_BOX(txtMagX);
+    ORBISK_TEXT_BOX(txtMagY);
+    ORBISK_TEXT_BOX(txtMagZ);
+    ORBISK_TEXT_BOX(txtAccX);
+    ORBISK_TEXT_BOX(txtAccY);
+    ORBISK_TEXT_BOX(txtAccZ);
+    ORBISK_TEXT_BOX(txtAngRateX);
+    ORBISK_TEXT_BOX(txtAngRateY);
+    ORBISK_TEXT_BOX(txtAngRateZ);
+    ORBISK_TEXT_BOX(txtTimerTicksI);
+    ORBISK_TEXT_BOX(txtCSI);
 };
 
 } // namespace orbdesk

@@ -46,15 +46,15 @@ NetworkViewParams networkAnglesParams()
 NetworkAngles::NetworkAngles(QWidget* parent)
     : NetworkTextBoxView(networkAnglesParams(),
                           {"fraGyro", "Gyro-Stabilized Angles",
-                           {{"txtGyroPitch", "Pitch", &txtGyroPitch},
-                            {"txtGyroYaw", "Yaw", &txtGyroYaw},
-                            {"txtGyroRoll", "Roll", &txtGyroRoll},
-                            {"txtGyroTicks", "Elapsed Ticks", &txtGyroTicks}}},
+                           {{"txtGyroPitch", "Pitch"},
+                            {"txtGyroYaw", "Yaw"},
+                            {"txtGyroRoll", "Roll"},
+                            {"txtGyroTicks", "Elapsed Ticks"}}},
                           {"fraInstant", "Instantaneous Angles",
-                           {{"txtInstantPitch", "Pitch", &txtInstantPitch},
-                            {"txtInstantYaw", "Yaw", &txtInstantYaw},
-                            {"txtInstantRoll", "Roll", &txtInstantRoll},
-                            {"txtInstantTicks", "Elapsed Ticks", &txtInstantTicks}}},
+                           {{"txtInstantPitch", "Pitch"},
+                            {"txtInstantYaw", "Yaw"},
+                            {"txtInstantRoll", "Roll"},
+                            {"txtInstantTicks", "Elapsed Ticks"}}},
                           parent)
 {
     fraPitch = dialFrame(this, "fraPitch", "Pitch", -90, 90, dialPitch, "dialPitch");

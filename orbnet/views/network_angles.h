@@ -30,15 +30,15 @@ public:
     QGroupBox* fraRoll;    // "Roll"
     CWKnob* dialRoll;      // -179.99 .. 179.99
     // fraGyro "Gyro-Stabilized Angles"
-    QLineEdit* txtGyroPitch;
-    QLineEdit* txtGyroYaw;
-    QLineEdit* txtGyroRoll;
-    QLineEdit* txtGyroTicks;
+    ORBISK_TEXT_BOX(txtGyroPitch);
+    ORBISK_TEXT_BOX(txtGyroYaw);
+    ORBISK_TEXT_BOX(txtGyroRoll);
+    ORBISK_TEXT_BOX(txtGyroTicks);
     // fraInstant "Instantaneous Angles"
-    QLineEdit* txtInstantPitch;
-    QLineEdit* txtInstantYaw;
-    QLineEdit* txtInstantRoll;
-    QLineEdit* txtInstantTicks;
+    ORBISK_TEXT_BOX(txtInstantPitch);
+    ORBISK_TEXT_BOX(txtInstantYaw);
+    ORBISK_TEXT_BOX(txtInstantRoll);
+    ORBISK_TEXT_BOX(txtInstantTicks);
 
 protected:
     // Pitch, yaw, roll, ticks.

@@ -21,31 +21,31 @@ public:
     ~NetworkMatrices() override;
 
     // fraGyro "Gyro-Stabilized Matrix"
-    QLineEdit* txtGyroHeader;
-    QLineEdit* txtGyro11;
-    QLineEdit* txtGyro21;
-    QLineEdit* txtGyro31;
-    QLineEdit* txtGyro12;
-    QLineEdit* txtGyro22;
-    QLineEdit* txtGyro32;
-    QLineEdit* txtGyro13;
-    QLineEdit* txtGyro23;
-    QLineEdit* txtGyro33;
-    QLineEdit* txtGyroTimerTicks;
-    QLineEdit* txtGyroCS;
+    ORBISK_TEXT_BOX(txtGyroHeader);
+    ORBISK_TEXT_BOX(txtGyro11);
+    ORBISK_TEXT_BOX(txtGyro21);
+    ORBISK_TEXT_BOX(txtGyro31);
+    ORBISK_TEXT_BOX(txtGyro12);
+    ORBISK_TEXT_BOX(txtGyro22);
+    ORBISK_TEXT_BOX(txtGyro32);
+    ORBISK_TEXT_BOX(txtGyro13);
+    ORBISK_TEXT_BOX(txtGyro23);
+    ORBISK_TEXT_BOX(txtGyro33);
+    ORBISK_TEXT_BOX(txtGyroTimerTicks);
+    ORBISK_TEXT_BOX(txtGyroCS);
     // fraInstant "Instantaneous Matrix"
-    QLineEdit* txtInstantHeader;
-    QLineEdit* txtInstant11;
-    QLineEdit* txtInstant21;
-    QLineEdit* txtInstant31;
-    QLineEdit* txtInstant12;
-    QLineEdit* txtInstant22;
-    QLineEdit* txtInstant32;
-    QLineEdit* txtInstant13;
-    QLineEdit* txtInstant23;
-    QLineEdit* txtInstant33;
-    QLineEdit* txtInstantTimerTicks;
-    QLineEdit* txtInstantCS;
+    ORBISK_TEXT_BOX(txtInstantHeader);
+    ORBISK_TEXT_BOX(txtInstant11);
+    ORBISK_TEXT_BOX(txtInstant21);
+    ORBISK_TEXT_BOX(txtInstant31);
+    ORBISK_TEXT_BOX(txtInstant12);
+    ORBISK_TEXT_BOX(txtInstant22);
+    ORBISK_TEXT_BOX(txtInstant32);
+    ORBISK_TEXT_BOX(txtInstant13);
+    ORBISK_TEXT_BOX(txtInstant23);
+    ORBISK_TEXT_BOX(txtInstant33);
+    ORBISK_TEXT_BOX(txtInstantTimerTicks);
+    ORBISK_TEXT_BOX(txtInstantCS);
 
 protected:
     QVector<double> boxValues(const orbisk::replies::Reply& reply, double ticksDifference) const override;

@@ -21,21 +21,21 @@ public:
     ~NetworkQuaternions() override;
 
     // fraGyro "Gyro-Stabilized Quaternion"
-    QLineEdit* txtGyroHeader;
-    QLineEdit* txtGyroQuat0;
-    QLineEdit* txtGyroQuat1;
-    QLineEdit* txtGyroQuat2;
-    QLineEdit* txtGyroQuat3;
-    QLineEdit* txtGyroTimerTicks;
-    QLineEdit* txtGyroCS;
+    ORBISK_TEXT_BOX(txtGyroHeader);
+    ORBISK_TEXT_BOX(txtGyroQuat0);
+    ORBISK_TEXT_BOX(txtGyroQuat1);
+    ORBISK_TEXT_BOX(txtGyroQuat2);
+    ORBISK_TEXT_BOX(txtGyroQuat3);
+    ORBISK_TEXT_BOX(txtGyroTimerTicks);
+    ORBISK_TEXT_BOX(txtGyroCS);
     // fraInstant "Instantaneous Quaternion"
-    QLineEdit* txtInstantHeader;
-    QLineEdit* txtInstantQuat0;
-    QLineEdit* txtInstantQuat1;
-    QLineEdit* txtInstantQuat2;
-    QLineEdit* txtInstantQuat3;
-    QLineEdit* txtInstantTimerTicks;
-    QLineEdit* txtInstantCS;
+    ORBISK_TEXT_BOX(txtInstantHeader);
+    ORBISK_TEXT_BOX(txtInstantQuat0);
+    ORBISK_TEXT_BOX(txtInstantQuat1);
+    ORBISK_TEXT_BOX(txtInstantQuat2);
+    ORBISK_TEXT_BOX(txtInstantQuat3);
+    ORBISK_TEXT_BOX(txtInstantTimerTicks);
+    ORBISK_TEXT_BOX(txtInstantCS);
 };
 
 } // namespace orbnet

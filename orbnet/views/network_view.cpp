@@ -100,17 +100,13 @@ namespace {
 // the sampling modes, then the idle capture's mode.
 orbisk::panels::PollingWindowSetup setupOf(const NetworkViewParams& params)
 {
-    orbisk::panels::PollingWindowSetup setup;
-    setup.name = params.name;
-    setup.caption = params.caption;
+    orbisk::panels::PollingWindowSetup setup = orbisk::panels::samplingSetup(
+        params.name, params.caption, params.modes, [](const NetworkViewParams::Mode& mode) {
+            return orbisk::panels::SamplingModeSetup{mode.caption, mode.replyLength, quint8(mode.code),
+                                                     mode.watchdogMs};
+        });
     QVector<int> codes;
-    for (int m = 0; m < params.modes.size(); ++m) {
-        const NetworkViewParams::Mode& mode = params.modes[m];
-        setup.modes << orbisk::polling::samplingMode(m, params.modes.size(), mode.replyLength, quint8(mode.code),
-                                                      mode.watchdogMs);
-        setup.modeCaptions << mode.caption;
-        codes << mode.code;
-    }
+    for (const NetworkViewParams::Mode& mode : params.modes) codes << mode.code;
     if (params.captureBias) {
         orbisk::polling::ModeSpec bias;
         bias.portName = "MSCommBias";
@@ -122,7 +118,6 @@ orbisk::panels::PollingWindowSetup setupOf(const NetworkViewParams& params)
         bias.commSource = QStringLiteral("MSCommBias_OnComm");
         setup.modes << bias;
     }
-    setup.options.screen = params.name;
     setup.options.dataReceivedOnly = true;
     // A silent node stalls every pass, and so every row: the nodes before it
     // answering must not hide the warning.
@@ -459,30 +454,28 @@ void NetworkView::mnuCaptureBias_Click()
         loop().click(biasMode_);
         return;
     }
-    loop().handler([this, checked] {
-        try {
-            if (checked) {
-                mnuCaptureBias->setChecked(false);
-                for (int m = 0; m < modeCount(); ++m) {
-                    if (networkMode_ == biasModeName(m) && modeItem(m)->isChecked()) {
-                        networkMode_ = Poll;
-                        loop().endPass(m);
-                    }
+    try {
+        if (checked) {
+            mnuCaptureBias->setChecked(false);
+            for (int m = 0; m < modeCount(); ++m) {
+                if (networkMode_ == biasModeName(m) && modeItem(m)->isChecked()) {
+                    networkMode_ = Poll;
+                    loop().endPass(m);
                 }
-                // An abort by the user ends the outage.
-                loop().endOutage();
-            } else {
-                mnuCaptureBias->setChecked(true);
-                const int mode = samplingMode();
-                networkMode_ = biasModeName(mode);
-                LEDBias->setValue(false);
-                // The reply to the last sampling request is dropped, also a late one.
-                loop().beginPass(mode, *capture_, BiasReplyLength, BiasCode, BiasWaitMs);
             }
-        } catch (...) {
-            reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
+            // An abort by the user ends the outage.
+            loop().endOutage();
+        } else {
+            mnuCaptureBias->setChecked(true);
+            const int mode = samplingMode();
+            networkMode_ = biasModeName(mode);
+            LEDBias->setValue(false);
+            // The reply to the last sampling request is dropped, also a late one.
+            loop().beginPass(mode, *capture_, BiasReplyLength, BiasCode, BiasWaitMs);
         }
-    });
+    } catch (...) {
+        reportFailure(AppError::fromCurrentException(), QStringLiteral("mnuCaptureBias_Click"));
+    }
 }
 
 // ---- Save ----

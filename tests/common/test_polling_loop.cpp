@@ -5,6 +5,7 @@
 // The windows' own tests keep only what each window adds.
 #include "common/polling/polling_loop.h"
 #include "common/shell/communication.h"
+#include "common/shell/general.h"
 #include "common/shell/shared_state.h"
 #include "platform/qt/app_error.h"
 #include "platform/qt/mscomm.h"
@@ -143,12 +144,14 @@ public:
         if (onRead) onRead(read);
     }
     // The test's own reading of a reply: the ticks, and the checksum over
-    // the echo, the word and the ticks.
+    // the echo, the words and the ticks.
     bool decode(int, const QByteArray& bytes, Reply& reply) override
     {
-        const quint16 ticks = wordAt(bytes, 3);
-        reply.decoded.values[0] = ticks;
-        return quint16(quint8(bytes[0]) + wordAt(bytes, 1) + ticks) == wordAt(bytes, 5);
+        const int checksumAt = bytes.size() - 2;
+        quint16 sum = quint8(bytes[0]);
+        for (int i = 1; i < checksumAt; i += 2) sum += wordAt(bytes, i);
+        reply.decoded.values[0] = wordAt(bytes, checksumAt - 2);
+        return sum == wordAt(bytes, checksumAt);
     }
     void accepted(const Reply& reply) override
     {
@@ -364,11 +367,11 @@ const Rule Rules[] = {
              warnedUnderBox = warnedUnderBox || b.window.warning;
          };
          // A box of the receive step (a row that cannot be written), and one
-         // of a handler the loop runs.
+         // of another handler (Save's file dialog, or a box of any window).
          b.window.onRow = [] { orbisk::MsgBox("row lost"); };
          ASSERT_EQ(b.exchange(good(0, 1)), request(0, 0));
          b.window.onRow = nullptr;
-         b.loop->handler([] { orbisk::MsgBox("a handler's box"); });
+         orbisk::MsgBox("a handler's box");
          ASSERT_EQ(b.boxes(), 2);
          EXPECT_EQ(underBox, QStringList());
          EXPECT_FALSE(warnedUnderBox);
@@ -841,6 +844,72 @@ TEST_P(LoopRules, Hold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loop, LoopRules, ::testing::ValuesIn(Rules),
+                         [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
+
+// What the loop puts back once a pass or a box is over.
+const Rule Restorations[] = {
+    {"AfterAPassOfOtherRepliesTheRunsRepliesAreWholeAgain",
+     [](Bench& b) {
+         // orbnet's bias pass: replies of five bytes, between the run's longer ones.
+         constexpr int PassLength = 5;
+         const auto shortPassReply = [](quint16 ticks) { return viewtest::reply(PassCode, {}, ticks); };
+         Ring pass(b.log);
+         pass.once = pass.pass = true;
+         ASSERT_EQ(b.start(0), request(0, 0));
+         const struct {
+             const char* name;
+             bool answered;
+         } cases[] = {{"a pass answered", true}, {"a pass ended before its reply", false}};
+         quint16 ticks = 0;
+         for (const auto& c : cases) {
+             SCOPED_TRACE(c.name);
+             b.loop->beginPass(0, pass, PassLength, PassCode, 10);
+             ASSERT_EQ(b.pty.receive(2000), passRequest(0));
+             if (c.answered) {
+                 ASSERT_EQ(b.exchange(shortPassReply(++ticks)), request(0, 0));
+             } else {
+                 b.loop->endPass(0);
+                 ASSERT_EQ(b.pty.receive(2000), request(0, 0));
+             }
+             // As many bytes of the run's reply as a pass's reply has: no reply yet.
+             const QByteArray whole = good(0, ++ticks);
+             b.pty.send(whole.left(PassLength));
+             ASSERT_TRUE(waitWithoutEvents([&] { return b.loop->port(0)->InBufferCount() == PassLength; }));
+             EXPECT_FALSE(b.loop->port(0)->thresholdWaiting()) << "a receive step is due for part of a reply";
+             EXPECT_EQ(b.exchange(whole.mid(PassLength)), request(0, 0));
+             EXPECT_EQ(b.rowTicks().last(), ticks);
+             EXPECT_FALSE(b.window.rows.last().pass);
+         }
+     }},
+
+    {"AReplyPassedOverUnderTheStepsErrorBoxIsDroppedAndAskedAgainAsItCloses",
+     [](Bench& b) {
+         // Under the error logger's box the step's event for a reply taken
+         // in is passed over, and the port tells of those bytes no more: the
+         // reply would wait until the watchdog's restart.
+         ASSERT_EQ(b.start(0), request(0, 0));
+         b.seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+             b.log << "box";
+             b.pty.send(good(0, 2));
+             // As under a real box, events run meanwhile.
+             EXPECT_TRUE(orbtest::waitUntil([&] { return b.loop->port(0)->InBufferCount() == ReplyLength; }));
+         };
+         b.window.onRow = [&] {
+             b.window.onRow = nullptr;
+             General::SimpleErrorHandler(orbisk::AppError(61, "Disk full"), "Rules", "Rules");
+         };
+         ASSERT_TRUE(b.deliver(good(0, 1)));
+         b.seam.whileBoxOpen = nullptr;
+         ASSERT_EQ(b.boxes(), 1);
+         ASSERT_TRUE(orbtest::waitUntil([&] { return b.log.indexOf("send 0 0", b.log.lastIndexOf("box")) >= 0; }))
+             << b.log.join(", ").toStdString();
+         b.pty.receive(0);
+         EXPECT_EQ(b.exchange(good(0, 3)), request(0, 0));
+         EXPECT_EQ(b.rowTicks(), (QList<int>{1, 3})) << b.log.join(", ").toStdString();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(LoopRestores, LoopRules, ::testing::ValuesIn(Restorations),
                          [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
 
 } // namespace
