@@ -6,8 +6,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPair>
+#include <QRegularExpression>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -23,6 +25,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 
 namespace orbisk::help {
@@ -77,6 +80,57 @@ QStringList placeImages(QTextDocument& doc, const QString& folder, double maxWid
         c.setCharFormat(p.format);
     }
     return faults;
+}
+
+// Marks the block that carries a picture's caption.
+constexpr int kCaptionProperty = QTextFormat::UserProperty + 1;
+constexpr double kCaptionPoints = 9.5;
+
+bool hasPicture(const QTextBlock& b)
+{
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) return true;
+    return false;
+}
+
+bool isCaption(const QTextBlock& b)
+{
+    return b.blockFormat().boolProperty(kCaptionProperty);
+}
+
+// Qt's Markdown reader drops a picture's alt text: it is read here, by the
+// picture's path, and set as the caption under the picture.
+void captionPictures(QTextDocument& doc, const QString& markdown)
+{
+    QHash<QString, QStringList> captions;  // path: the alt texts, in order
+    static const QRegularExpression picture(QStringLiteral(R"(!\[([^\]]*)\]\(\s*<?([^)\s>]+))"));
+    for (auto it = picture.globalMatch(markdown); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        captions[m.captured(2)] << m.captured(1).simplified();
+    }
+    QVector<QPair<QTextBlock, QString>> captioned;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat()) continue;
+            QStringList& texts = captions[f.toImageFormat().name()];
+            if (texts.isEmpty()) continue;
+            const QString text = texts.takeFirst();
+            if (!text.isEmpty()) captioned.push_back({b, text});
+        }
+    // From the end, so that each insertion leaves the blocks before it.
+    for (auto it = captioned.crbegin(); it != captioned.crend(); ++it) {
+        QTextBlockFormat under = it->first.blockFormat();
+        under.setTopMargin(4);
+        under.setProperty(kCaptionProperty, true);
+        QTextCharFormat words;
+        words.setFontItalic(true);
+        words.setFontPointSize(kCaptionPoints);
+        QTextCursor c(it->first);
+        c.movePosition(QTextCursor::EndOfBlock);
+        c.insertBlock(under, words);
+        c.insertText(it->second);
+    }
 }
 
 bool isBlockLine(const QTextBlock& b)
@@ -219,17 +273,31 @@ QVector<QTextTable*> tables(const QTextDocument& doc)
     return found;
 }
 
-QVector<QTextBlock> cellBlocks(const QTextTable& table)
+// The cells that start in a row (a cell spanned from another is left out).
+QVector<QTextTableCell> rowCells(const QTextTable& table, int row)
+{
+    QVector<QTextTableCell> cells;
+    for (int column = 0; column < table.columns(); ++column) {
+        const QTextTableCell cell = table.cellAt(row, column);
+        if (cell.row() == row && cell.column() == column) cells.push_back(cell);
+    }
+    return cells;
+}
+
+// The blocks of rows first to last.
+QVector<QTextBlock> rowBlocks(const QTextTable& table, int first, int last)
 {
     QVector<QTextBlock> blocks;
-    for (int row = 0; row < table.rows(); ++row)
-        for (int column = 0; column < table.columns(); ++column) {
-            const QTextTableCell cell = table.cellAt(row, column);
-            if (cell.row() != row || cell.column() != column) continue;  // spanned
+    for (int row = first; row <= last; ++row)
+        for (const QTextTableCell& cell : rowCells(table, row))
             for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
                 if (it.currentBlock().isValid()) blocks.push_back(it.currentBlock());
-        }
     return blocks;
+}
+
+QVector<QTextBlock> cellBlocks(const QTextTable& table)
+{
+    return rowBlocks(table, 0, table.rows() - 1);
 }
 
 // A table cell wraps at spaces only: "AnglesAccRateVector" is never cut,
@@ -286,9 +354,9 @@ QStringList fitTables(QTextDocument& doc, double textWidth)
 }
 
 // What the page breaks are chosen by: one heading, one table, one example
-// block (its lines together), or one other block.
+// block (its lines together), a picture with its caption, or one other block.
 struct Piece {
-    enum Kind { Heading, Table, Example, Other } kind;
+    enum Kind { Heading, Table, Example, Figure, Other } kind;
     QTextBlock first;                // the block a break goes before (not for a table)
     QTextTable* table = nullptr;
     QVector<QTextBlock> blocks;      // every block of the piece, in order
@@ -304,8 +372,13 @@ QVector<Piece> pieces(const QTextDocument& doc)
         }
         const QTextBlock b = it.currentBlock();
         if (!b.isValid()) continue;
-        if (isBlockLine(b) && !found.isEmpty() && found.last().kind == Piece::Example &&
-            found.last().blocks.last().next() == b) {
+        const bool follows = !found.isEmpty() && found.last().blocks.last().next() == b;
+        if (follows && isBlockLine(b) && found.last().kind == Piece::Example) {
+            found.last().blocks.push_back(b);
+            continue;
+        }
+        if (follows && isCaption(b) && found.last().kind == Piece::Other && hasPicture(found.last().first)) {
+            found.last().kind = Piece::Figure;
             found.last().blocks.push_back(b);
             continue;
         }
@@ -317,12 +390,12 @@ QVector<Piece> pieces(const QTextDocument& doc)
     return found;
 }
 
-// The pages a piece's lines are set on, first and last.
-QPair<int, int> pagesOf(const QTextDocument& doc, const Piece& piece)
+// The pages the blocks' lines are set on, first and last.
+QPair<int, int> pagesOf(const QTextDocument& doc, const QVector<QTextBlock>& blocks)
 {
     const double height = doc.pageSize().height();
     int first = INT_MAX, last = -1;
-    for (const QTextBlock& b : piece.blocks) {
+    for (const QTextBlock& b : blocks) {
         const QTextLayout* layout = b.layout();
         // The block's rectangle starts at its layout's origin, even where the
         // page break has moved its first line down.
@@ -334,6 +407,18 @@ QPair<int, int> pagesOf(const QTextDocument& doc, const Piece& piece)
         }
     }
     return {first, last};
+}
+
+bool overTwoPages(const QTextDocument& doc, const QVector<QTextBlock>& blocks)
+{
+    const QPair<int, int> pages = pagesOf(doc, blocks);
+    return pages.first < pages.second;
+}
+
+// A table's header row and its first row, which a heading keeps with it.
+QVector<QTextBlock> tableHead(const QTextTable& table)
+{
+    return rowBlocks(table, 0, qMin(1, table.rows() - 1));
 }
 
 bool breaksBefore(const Piece& piece)
@@ -356,6 +441,44 @@ void setBreakBefore(const Piece& piece, bool on)
     QTextCursor(piece.first).mergeBlockFormat(f);
 }
 
+// Moves a row that a page break cuts whole to the next page. The row above
+// grows until none of the row's cells has its first line on this page; the
+// layout then sets the row at the top of the next page and ends the row above
+// at the page's foot, as for a row whose first line does not fit. A row that
+// still does not fit on the next page is left as it was. pageFoot: the
+// bottom of the text on the first page; scale: device units per layout unit.
+void moveRowDown(QTextDocument& doc, QTextTable& table, int row, double pageFoot, double scale)
+{
+    double top = DBL_MAX, line = DBL_MAX;  // of the cells' first lines
+    for (const QTextTableCell& cell : rowCells(table, row)) {
+        const QTextBlock b = cell.firstCursorPosition().block();
+        if (b.layout()->lineCount() == 0) continue;
+        const QTextLine first = b.layout()->lineAt(0);
+        top = qMin(top, doc.documentLayout()->blockBoundingRect(b).top() + first.y());
+        line = qMin(line, first.height());
+    }
+    if (top == DBL_MAX) return;
+    const int page = int(top / doc.pageSize().height());
+    // Half a line short of the foot: no first line fits below it, and the
+    // row above still ends on this page, where the layout ends it.
+    const double grow = page * doc.pageSize().height() + pageFoot - line / 2 - top;
+    if (grow <= 0) return;
+
+    QVector<QPair<QTextTableCell, QTextCharFormat>> before;
+    for (QTextTableCell cell : rowCells(table, row - 1)) {
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        before.push_back({cell, f});
+        const double padding = f.hasProperty(QTextFormat::TableCellBottomPadding) ? f.bottomPadding()
+                                                                                  : table.format().cellPadding();
+        f.setBottomPadding(padding + grow / scale);
+        cell.setFormat(f);
+    }
+    doc.documentLayout()->documentSize();
+    const QPair<int, int> pages = pagesOf(doc, rowBlocks(table, row, row));
+    if (pages.first > page && pages.first == pages.second) return;
+    for (auto& cell : before) cell.first.setFormat(cell.second);
+}
+
 } // namespace
 
 double a4TextWidth()
@@ -375,6 +498,7 @@ QStringList prepare(QTextDocument& doc, const QString& markdown, const QString& 
 
     // Leave a hair for the layout's rounding.
     QStringList faults = placeImages(doc, folder, textWidth - 8);
+    captionPictures(doc, markdown);
     const QString family = fixedFamily();
     if (family.isEmpty()) return faults << QStringLiteral("no fixed-width font for the example blocks: install fonts-dejavu-core");
     setInlineCode(doc, family);
@@ -396,32 +520,52 @@ int paginate(QTextDocument& doc, QPagedPaintDevice& device)
     doc.setPageSize(QSizeF(device.width(), device.height()));
 
     const QVector<Piece> all = pieces(doc);
-    // A piece moved, or found too long to move: looked at no more.
+    // A piece moved, or found too long to move: looked at no more, but for a
+    // table's rows.
     QVector<bool> settled(all.size(), false);
+    // A table's rows from its third on, each whole on a page where it fits:
+    // the next row to look at.
+    QVector<int> nextRow(all.size(), 2);
+    const double scale = device.logicalDpiY() / 96.0;
+    const double pageFoot = doc.pageSize().height() - kPageMargin * scale;
     for (;;) {
         doc.documentLayout()->documentSize();  // lays it out
         // The first piece out of place: a heading on another page than what
-        // follows it, a table or example block over two pages.
-        int wrong = -1;
+        // follows it, a table's header and first row apart, a table,
+        // example block or picture with its caption over two pages; or
+        // else a table row over two pages.
+        int wrong = -1, row = -1;
+        bool headApart = false;
         for (int i = 0; i < all.size() && wrong < 0; ++i) {
-            if (settled[i]) continue;
-            const QPair<int, int> pages = pagesOf(doc, all[i]);
-            const bool alone = all[i].kind == Piece::Heading && i + 1 < all.size() &&
-                               pages.second < pagesOf(doc, all[i + 1]).first;
-            const bool split = all[i].kind != Piece::Heading && all[i].kind != Piece::Other && pages.first < pages.second;
-            if (alone || split) wrong = i;
+            const Piece& piece = all[i];
+            if (settled[i]) {
+                for (int r = nextRow[i]; piece.table && r < piece.table->rows() && wrong < 0; ++r)
+                    if (overTwoPages(doc, rowBlocks(*piece.table, r, r))) wrong = i, row = r;
+                continue;
+            }
+            const QPair<int, int> pages = pagesOf(doc, piece.blocks);
+            const bool alone = piece.kind == Piece::Heading && i + 1 < all.size() &&
+                               pages.second < pagesOf(doc, all[i + 1].blocks).first;
+            headApart = piece.table && overTwoPages(doc, tableHead(*piece.table));
+            const bool split = piece.kind != Piece::Heading && piece.kind != Piece::Other && pages.first < pages.second;
+            if (alone || headApart || split) wrong = i;
         }
         if (wrong < 0) break;
+        if (row >= 0) {
+            nextRow[wrong] = row + 1;
+            moveRowDown(doc, *all[wrong].table, row, pageFoot, scale);
+            continue;
+        }
         // It goes to the next page with the headings just above it.
         int start = wrong;
         while (start > 0 && all[start - 1].kind == Piece::Heading) --start;
         settled[wrong] = true;
         if (breaksBefore(all[start])) continue;  // already at the top of a page: it is longer than one
         setBreakBefore(all[start], true);
-        if (all[wrong].kind == Piece::Heading) continue;
+        if (all[wrong].kind == Piece::Heading || headApart) continue;
         doc.documentLayout()->documentSize();
         // Longer than a page: it stays where it was, over two.
-        if (pagesOf(doc, all[wrong]).first < pagesOf(doc, all[wrong]).second) setBreakBefore(all[start], false);
+        if (overTwoPages(doc, all[wrong].blocks)) setBreakBefore(all[start], false);
     }
     return doc.pageCount();
 }

@@ -1,6 +1,6 @@
 // The help builder: helppdf puts the pictures a document names by relative
-// path into the PDF, and sets example blocks in a fixed-width font with every
-// line whole on the page, or fails.
+// path into the PDF with their captions, and sets example blocks in a
+// fixed-width font with every line whole on the page, or fails.
 #include "common/help/help_document.h"
 #include "tests/support/tempdir.h"
 
@@ -15,12 +15,15 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -123,6 +126,27 @@ TEST(HelpDocument, SetsEveryLetterApartSoCopiedTextIsWhatWasWritten)
         EXPECT_EQ(glyphsOf(b), b.text().size()) << b.text().toStdString();
 }
 
+TEST(HelpDocument, SetsEachPicturesCaptionUnderIt)
+{
+    orbtest::TempDir dir("helpcaption");
+    const QString folder = QString::fromStdString(dir.path());
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(folder + "/pic.png"));
+    QTextDocument doc;
+    ASSERT_TRUE(orbisk::help::prepare(doc,
+                                      "Text.\n\n![The first window, as it starts](pic.png)\n\nBetween.\n\n"
+                                      "![The second window](pic.png)\n\nAfter.\n",
+                                      folder, orbisk::help::a4TextWidth())
+                    .isEmpty());
+    // What follows each picture's block.
+    QStringList under;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (b.text() == QString(QChar::ObjectReplacementCharacter) && b.next().isValid())
+            under << b.next().text();
+    EXPECT_EQ(under.join(" / ").toStdString(), "The first window, as it starts / The second window");
+}
+
 TEST(HelpDocument, TheProgramsHelpKeepsEveryBlockLineWholeOnThePage)
 {
     for (const char* name : {"orbdesk-help.md", "orbnet-help.md"}) {
@@ -211,21 +235,84 @@ QVector<QVector<QTextBlock>> topLevel(const QTextDocument& doc)
     return found;
 }
 
+// The blocks of a table's rows first to last.
+QVector<QTextBlock> rowsOf(const QTextTable& table, int first, int last)
+{
+    QVector<QTextBlock> blocks;
+    for (int r = first; r <= last; ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) continue;
+            for (auto it = cell.begin(); !it.atEnd(); ++it)
+                if (it.currentBlock().isValid()) blocks.push_back(it.currentBlock());
+        }
+    return blocks;
+}
+
+// The pages of the blocks' lines, first and last; the height they take.
+struct Span {
+    int first = INT_MAX, last = -1;
+    double height = 0;
+};
+
+Span spanOf(const QTextDocument& doc, const QVector<QTextBlock>& blocks)
+{
+    Span span;
+    double top = 1e12, bottom = -1e12;
+    for (const QTextBlock& b : blocks) {
+        const QPair<int, int> pages = linePages(doc, b);
+        span.first = qMin(span.first, pages.first);
+        span.last = qMax(span.last, pages.second);
+        const double origin = doc.documentLayout()->blockBoundingRect(b).top();
+        const QTextLayout* layout = b.layout();
+        top = qMin(top, origin + layout->lineAt(0).rect().top());
+        bottom = qMax(bottom, origin + layout->lineAt(layout->lineCount() - 1).rect().bottom());
+    }
+    span.height = bottom - top;
+    return span;
+}
+
 // What a reader would find wrong with the pages: a heading at the foot of a
-// page, its text on the next; a table or an example block over two pages
-// though it fits on one, or moved to the next though it does not; a table
-// cell's word broken over two lines, or running out of its cell.
+// page, its text on the next (or its table's header and first row); a table,
+// an example block or a picture and its caption over two pages though they
+// fit on one, or moved to the next though they do not; a table row over two
+// pages though it fits on one; a table cell's word broken over two lines, or
+// running out of its cell.
 QStringList pageFaults(const QTextDocument& doc)
 {
     QStringList faults;
     const auto pieces = topLevel(doc);
     const auto first = [&](const QVector<QTextBlock>& piece) { return linePages(doc, piece.first()).first; };
     const auto last = [&](const QVector<QTextBlock>& piece) { return linePages(doc, piece.last()).second; };
-    for (int i = 0; i + 1 < pieces.size(); ++i)
-        if (pieces[i].size() == 1 && pieces[i][0].blockFormat().headingLevel() > 0 && last(pieces[i]) < first(pieces[i + 1]))
+    const auto tableAt = [&](const QVector<QTextBlock>& piece) { return qobject_cast<QTextTable*>(doc.frameAt(piece[0].position())); };
+    for (int i = 0; i + 1 < pieces.size(); ++i) {
+        if (pieces[i].size() != 1 || pieces[i][0].blockFormat().headingLevel() == 0) continue;
+        const QTextTable* table = tableAt(pieces[i + 1]);
+        // What the heading keeps with it: the next block, or its table's header and first row.
+        const int kept = table ? spanOf(doc, rowsOf(*table, 0, qMin(1, table->rows() - 1))).last : first(pieces[i + 1]);
+        if (last(pieces[i]) < kept)
             faults << "heading at the foot of page " + QString::number(last(pieces[i]) + 1) + ": " + pieces[i][0].text();
+    }
     const double margin = doc.rootFrame()->frameFormat().margin() * 300 / 96.0;
     const double pageHeight = doc.pageSize().height() - 2 * margin;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        const auto* table = qobject_cast<QTextTable*>(frame);
+        for (int r = 0; table && r < table->rows(); ++r) {
+            const Span row = spanOf(doc, rowsOf(*table, r, r));
+            if (row.first < row.last && row.height < pageHeight * 0.9)
+                faults << QString("table row over pages %1 and %2: %3")
+                              .arg(row.first + 1)
+                              .arg(row.last + 1)
+                              .arg(table->cellAt(r, 0).firstCursorPosition().block().text());
+        }
+    }
+    for (int i = 0; i + 1 < pieces.size(); ++i) {
+        const bool picture = pieces[i].size() == 1 && pieces[i][0].text() == QString(QChar::ObjectReplacementCharacter);
+        const auto next = pieces[i + 1][0].begin();
+        const bool caption = !next.atEnd() && next.fragment().charFormat().fontItalic();
+        if (picture && caption && first(pieces[i + 1]) > last(pieces[i]))
+            faults << "caption on the page after its picture: " + pieces[i + 1][0].text();
+    }
     for (int i = 0; i < pieces.size(); ++i) {
         const bool table = pieces[i].size() > 1 || doc.frameAt(pieces[i][0].position()) != doc.rootFrame();
         const bool example = pieces[i][0].blockFormat().hasProperty(QTextFormat::BlockCodeLanguage);
@@ -236,12 +323,15 @@ QStringList pageFaults(const QTextDocument& doc)
         const QRectF bottom = doc.documentLayout()->blockBoundingRect(pieces[j].last());
         const bool fits = bottom.bottom() - top.top() < pageHeight * 0.9;
         // Longer than a page, it runs on from the text before: a page left half empty would gain nothing.
+        // A table's header and first row, though, stay together.
         if (!fits && i > 0 && last(pieces[i - 1]) < first(pieces[i])) {
             const QTextBlock before = pieces[i - 1].last();
             const double end = doc.documentLayout()->blockBoundingRect(before).top() +
                                before.layout()->lineAt(before.layout()->lineCount() - 1).rect().bottom();
             const double room = (last(pieces[i - 1]) + 1) * doc.pageSize().height() - margin - end;
-            if (room > 3 * top.height()) faults << "moved though longer than a page: " + pieces[i][0].text();
+            const QTextTable* whole = tableAt(pieces[i]);
+            const double head = whole ? spanOf(doc, rowsOf(*whole, 0, qMin(1, whole->rows() - 1))).height : 0;
+            if (room > head + 3 * top.height()) faults << "moved though longer than a page: " + pieces[i][0].text();
         }
         if (fits && first(pieces[i]) < last(pieces[j]))
             faults << QString("%1 over pages %2 and %3: %4")
@@ -282,13 +372,26 @@ QString rows(const char* prefix, int count)
     return text;
 }
 
+// A table of two columns whose rows take two to five lines, longer than a page.
+QString longTable(int rowCount)
+{
+    QString text = "| Message | What to do |\n|---|---|\n";
+    for (int i = 1; i <= rowCount; ++i)
+        text += QString("| Message %1 %2 | %3 |\n")
+                    .arg(i)
+                    .arg(QString("says what went wrong ").repeated(i % 4 + 1))
+                    .arg(QString("and what to do about it ").repeated(2 * (i % 4) + 3));
+    return text;
+}
+
 struct KeepCase {
     const char* name;
     QString after;  // what follows the filler
 };
 
-TEST(HelpLayout, KeepsHeadingsWithWhatFollowsAndShortBlocksOnOnePage)
+TEST(HelpLayout, KeepsHeadingsWithWhatFollowsAndRowsPicturesAndShortBlocksWhole)
 {
+    const QString longWords = QString("word ").repeated(2500);
     const KeepCase cases[] = {
         {"heading and text", "## Heading\n\nText under the heading.\n"},
         {"heading and sub-heading", "## Heading\n\n### Sub-heading\n\nText under both.\n"},
@@ -296,11 +399,23 @@ TEST(HelpLayout, KeepsHeadingsWithWhatFollowsAndShortBlocksOnOnePage)
         {"text and example block", "Rows:\n\n" + rows("    ", 10) + "\nAfter.\n"},
         {"table", "| a | b |\n|---|---|\n" + QString("| cell | cell |\n").repeated(10)},
         {"example block longer than a page", "Rows:\n\n" + rows("    ", 150)},
+        // Its rows whole, each on one page.
+        {"table longer than a page", longTable(40)},
+        // The heading with the header and the first row whole.
+        {"heading and a table longer than a page", "## Messages and what to do\n\n" + longTable(40)},
+        {"table row longer than a page", "| a | b |\n|---|---|\n| first | row |\n| " + longWords + " | cell |\n| last | row |\n"},
+        {"picture and its caption", "![The caption under the picture](pic.png)\n\nAfter.\n"},
+        {"heading, picture and caption", "## Heading\n\n![The caption under the picture](pic.png)\n"},
     };
+    orbtest::TempDir dir("helplayout");
+    const QString folder = QString::fromStdString(dir.path());
+    QImage picture(600, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(folder + "/pic.png"));
     for (const KeepCase& c : cases) {
         // Each filler length puts what follows a line further down, over a page's foot.
         for (int lines = 20; lines <= 45; ++lines) {
-            Pages pages(filler(lines) + c.after);
+            Pages pages(filler(lines) + c.after, folder);
             ASSERT_TRUE(pages.faults.isEmpty()) << c.name;
             const QStringList faults = pageFaults(pages.doc);
             EXPECT_TRUE(faults.isEmpty()) << c.name << " after " << lines << " lines:\n" << faults.join('\n').toStdString();
@@ -379,6 +494,44 @@ TEST(HelpPdf, TakesPicturesByPathRelativeToTheDocumentAndRefusesABlockTooWide)
         if (!c.complaint) {
             EXPECT_EQ(pdf.contains("/Subtype /Image"), QString::fromStdString(c.markdown).contains("![")) << c.name;
         }
+    }
+}
+
+// The text of a PDF as pdftotext reads it, its white space made single.
+QString pdfText(const QString& pdf)
+{
+    const QString reader = QStandardPaths::findExecutable("pdftotext");
+    if (reader.isEmpty()) {
+        ADD_FAILURE() << "no pdftotext: install poppler-utils (scripts/deps.sh does)";
+        return QString();
+    }
+    QProcess run;
+    run.start(reader, {pdf, "-"});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << pdf.toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(run.readAllStandardOutput()).simplified();
+}
+
+TEST(HelpPdf, EveryCaptionOfTheProgramsHelpIsPrintedInItsPdf)
+{
+    static const QRegularExpression picture(R"(!\[([^\]]+)\]\()");
+    for (const char* name : {"orbdesk-help.md", "orbnet-help.md"}) {
+        const QString path = QStringLiteral(ORBISK_SOURCE_DIR "/docs/help/") + name;
+        orbtest::TempDir dir("helpcaptions");
+        const QString pdf = QString::fromStdString(dir.file("help.pdf"));
+        QProcess run;
+        run.start(QStringLiteral(HELPPDF), {path, pdf, "Title"});
+        ASSERT_TRUE(run.waitForFinished(120000)) << name;
+        ASSERT_EQ(run.exitCode(), 0) << name << ": " << run.readAllStandardError().toStdString();
+        const QString text = pdfText(pdf);
+        int captions = 0;
+        for (auto it = picture.globalMatch(readText(path)); it.hasNext(); ++captions) {
+            const QString caption = it.next().captured(1).simplified();
+            EXPECT_TRUE(text.contains(caption)) << name << ": " << caption.toStdString();
+        }
+        EXPECT_GT(captions, 0) << name;
     }
 }
 

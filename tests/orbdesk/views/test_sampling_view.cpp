@@ -423,7 +423,11 @@ TEST_F(Skeleton, PortThatVanishesIsRetriedAndSavingGoesOnInTheSameFile)
         EXPECT_FALSE(view->MSComm1->PortOpen());
         EXPECT_FALSE(view->lblWarning->isHidden());
     }
-    EXPECT_EQ(seam.boxes().size(), 1);
+    ASSERT_EQ(seam.boxes().size(), 1);
+    // As the help's messages table tells it.
+    EXPECT_EQ(seam.boxes()[0].buttons, orbisk::MsgBoxButtons::RetryCancel);
+    EXPECT_TRUE(seam.boxes()[0].prompt.contains("Number: 8002")) << seam.boxes()[0].prompt.toStdString();
+    EXPECT_TRUE(seam.boxes()[0].prompt.contains("Description: Invalid port number"));
 
     ASSERT_EQ(::symlink(pty.devicePath().c_str(), link.c_str()), 0);
     clock.wallTime = QDateTime(QDate(2024, 1, 1), QTime(12, 0, 8));
