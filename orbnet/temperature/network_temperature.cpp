@@ -100,6 +100,7 @@ NetworkGetTemperature::NetworkGetTemperature(QWidget* parent) : QWidget(parent)
     options.elapsedTime = false;
     options.passOverPortNotOpen = true;
     options.dataReceivedOnly = true;
+    options.wholePassEndsOutage = true;   // a silent node keeps its warning up
     ring_ = std::make_unique<orbnet::NodeRing>(QVector<int>{kTemperatureCode});
     loop_ = new orbisk::polling::Loop(this, *this, *ring_, {setup}, options);
     MSComm1 = loop_->port(0);

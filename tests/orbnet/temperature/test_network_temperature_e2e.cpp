@@ -141,6 +141,32 @@ TEST_F(NetworkTemperatureE2E, BadChecksumTurnsTheLightOffAndAsksTheSameNodeAgain
     EXPECT_TRUE(link.errorLog().isEmpty()) << link.errorLog().toStdString();
 }
 
+// A silent node holds up every pass: the warning comes with the first
+// restart and stays through the replies of the node before it, which come
+// a few milliseconds after each restart, until the user stops.
+TEST_F(NetworkTemperatureE2E, ASilentNodeKeepsTheWarningShownUntilStop)
+{
+    ASSERT_TRUE(link.start({"--network", "2,5,9", "--fault", "5:none"})) << link.sim.error();
+    open();
+    window->mnuSample->trigger();
+    ASSERT_TRUE(orbtest::waitUntil([&] { return !window->lblWarning->isHidden(); }, 20000));
+    int checks = 0, hiddenAt = 0;
+    const int node2 = asked().count('\x72');
+    // Two more restarts, each answered by node 2.
+    ASSERT_TRUE(orbtest::waitUntil(
+        [&] {
+            ++checks;
+            if (!hiddenAt && window->lblWarning->isHidden()) hiddenAt = checks;
+            return asked().count('\x72') >= node2 + 2;
+        },
+        30000))
+        << asked().toHex().toStdString();
+    EXPECT_EQ(hiddenAt, 0) << "hidden at check " << hiddenAt << " of " << checks;
+    EXPECT_FALSE(asked().contains('\x79')) << "a pass got past the silent node";
+    window->mnuSample->trigger();
+    EXPECT_TRUE(window->lblWarning->isHidden());
+}
+
 // Replies come faster than the eye (the display waits a minute unless the test
 // draws it): the node marks and the light move with the display, not with
 // every reply; a checksum failure puts the light out at once; a stop resets
