@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+namespace orbnet {
+
 namespace {
 
 QPointer<NetworkMain> currentMain;
@@ -136,3 +138,5 @@ void NetworkMain::Picture2_MouseDown(Qt::MouseButton button, Qt::KeyboardModifie
 {
     if (MainCommands::IsAdvancedGesture(button, shift)) orbisk::shared().AdvancedMode = true;
 }
+
+} // namespace orbnet

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <algorithm>
 
+namespace orbnet {
+
 void offerActiveNodes(const orbnet::ByAddressArray<QCheckBox*>& checks, const orbnet::ByAddressArray<QRadioButton*>& options)
 {
     reofferActiveNodes(checks, options, 0);
@@ -49,8 +51,6 @@ void setNodeColour(QCheckBox* box, const QColor& colour)
     }
     box->setPalette(p);
 }
-
-namespace orbnet {
 
 NodeTableSignals& NodeTableSignals::instance()
 {

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace orbnet {
+
 using FormParts::button;
 using FormParts::named;
 using orbisk::AppError;
@@ -289,3 +291,5 @@ void registerNetworkConnectWindow(NetworkMain& main)
         form.exec();
     });
 }
+
+} // namespace orbnet

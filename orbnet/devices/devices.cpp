@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace orbnet {
+
 namespace {
 
 QLineEdit* numberBox(QWidget* parent, const char* name, int address)
@@ -117,3 +119,5 @@ void registerDevicesWindow(NetworkMain& main, std::function<void()> openEEPROMMa
     main.registerModeless(QStringLiteral("mnuDevices"),
                           [openEEPROMMap] { return new Devices(openEEPROMMap); });
 }
+
+} // namespace orbnet

@@ -13,6 +13,8 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 
+namespace orbnet {
+
 // "Devices": the nodes of the network with their serial numbers and gain
 // scales (from the node tables; it sends nothing), and the choice of the node
 // (SelectedIndex) whose EEPROM map File > EEPROM Map opens. Every time it
@@ -51,3 +53,5 @@ private:
 class NetworkMain;
 // Makes Tools > Devices show the window; openEEPROMMap as for Devices.
 void registerDevicesWindow(NetworkMain& main, std::function<void()> openEEPROMMap = {});
+
+} // namespace orbnet

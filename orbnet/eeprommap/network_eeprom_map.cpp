@@ -16,6 +16,8 @@
 #include <QGroupBox>
 #include <QPointer>
 
+namespace orbnet {
+
 using orbisk::AppError;
 using orbisk::shared;
 
@@ -237,3 +239,5 @@ NetworkEEPROMmap* showNetworkEEPROMmap()
     }
     return map;
 }
+
+} // namespace orbnet

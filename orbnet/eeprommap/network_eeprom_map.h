@@ -7,6 +7,8 @@
 
 class ReplyDeadline;
 
+namespace orbnet {
+
 // The walk of orbnet's EEPROM map on one node: the short read (0x80 + node
 // with mark parity, the byte address with space parity, a two-byte reply)
 // and the short write (six bytes, mark parity, no reply read), one word per
@@ -86,3 +88,5 @@ int selectedNetworkNode();
 // writes stays: the user is told so and that map comes to the front instead.
 // Nullptr when no node is active.
 NetworkEEPROMmap* showNetworkEEPROMmap();
+
+} // namespace orbnet

@@ -31,6 +31,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace orbnet {
+
 using orbisk::AppError;
 
 namespace {
@@ -236,3 +238,5 @@ void registerNetworkTemperatureWindow(NetworkMain& main)
 {
     main.registerModeless(QStringLiteral("mnuTemperature"), [] { return new NetworkGetTemperature; });
 }
+
+} // namespace orbnet

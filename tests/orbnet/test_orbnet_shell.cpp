@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 using orbisk::shared;
+using namespace orbnet;
 
 namespace {
 

@@ -34,6 +34,7 @@
 
 using orbisk::shared;
 using orbnet::network;
+using namespace orbnet;
 
 namespace {
 

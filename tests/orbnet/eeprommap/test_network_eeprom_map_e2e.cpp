@@ -33,6 +33,7 @@
 
 using orbisk::shared;
 using orbtest::SensorLink;
+using namespace orbnet;
 
 namespace {
 

@@ -29,6 +29,7 @@ using orbisk::shared;
 using orbnet::network;
 using orbnet::NetworkAngles;
 using viewtest::dataRows;
+using namespace orbnet;
 
 namespace {
 

@@ -25,6 +25,7 @@
 using orbisk::shared;
 using orbnet::network;
 using viewtest::dataRows;
+using namespace orbnet;
 
 namespace {
 
