@@ -13,6 +13,10 @@
 #include <QMenuBar>
 #include <QPointer>
 
+using orbisk::About;
+using orbisk::formMenuBar;
+using orbisk::showFormWindow;
+
 namespace orbnet {
 
 namespace {

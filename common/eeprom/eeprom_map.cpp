@@ -33,6 +33,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+namespace orbisk {
+
 using orbisk::AppError;
 using orbisk::shared;
 
@@ -550,3 +552,5 @@ void EEPROMmap::SaveCommSettings()
     orbisk::SaveSetting(orbisk::profile().settingsName, QString::fromLatin1(orbisk::StartupSection),
                         QString::fromLatin1(orbisk::CurrentCommSettingsKey), QString::fromStdString(text));
 }
+
+} // namespace orbisk

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orbisk {
+
 using orbisk::AppError;
 using orbisk::shared;
 
@@ -400,3 +402,5 @@ void EEPROMWalk::judgeUnheard(bool lineLost)
         write_.done(address, false);
     }
 }
+
+} // namespace orbisk

@@ -13,7 +13,6 @@ class QWidget;
 namespace orbisk {
 class AppError;
 class Timer;
-}
 
 // A walk over EEPROM words, one word per timer tick, as the configuration
 // windows use it: the EEPROM map (read and write), the analog-output window
@@ -223,3 +222,5 @@ private:
     ReadSteps read_;
     WriteSteps write_;
 };
+
+} // namespace orbisk

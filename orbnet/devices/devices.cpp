@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using orbisk::FormActivation;
+using orbisk::formMenuBar;
+
 namespace orbnet {
 
 namespace {

@@ -5,13 +5,16 @@
 #include <QWidget>
 #include <functional>
 
-class FormActivation;
 class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
+
+namespace orbisk {
+class FormActivation;
+}
 
 namespace orbnet {
 
@@ -47,7 +50,7 @@ public:
 
 private:
     std::function<void()> openEEPROMMap_;
-    FormActivation* activation_;
+    orbisk::FormActivation* activation_;
 };
 
 class NetworkMain;

@@ -18,6 +18,11 @@
 
 namespace orbnet {
 
+using orbisk::EEPROMWalk;
+using orbisk::EEPROMmap;
+using orbisk::MDIForm1;
+using orbisk::ReplyDeadline;
+using orbisk::unloadForm;
 using orbisk::AppError;
 using orbisk::shared;
 

@@ -33,6 +33,7 @@
 
 namespace orbnet {
 
+using orbisk::formMenuBar;
 using orbisk::AppError;
 
 namespace {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using orbisk::MDIForm1;
 using orbisk::shared;
 using namespace orbnet;
 

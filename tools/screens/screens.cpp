@@ -40,6 +40,8 @@
 #include <memory>
 #include <vector>
 
+using orbisk::MDIForm1;
+using orbisk::unloadForm;
 using namespace orbdesk;
 
 namespace {

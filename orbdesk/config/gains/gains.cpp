@@ -25,6 +25,7 @@
 
 namespace orbdesk {
 
+using orbisk::formMenuBar;
 using orbisk::shared;
 
 namespace {

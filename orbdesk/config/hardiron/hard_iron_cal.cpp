@@ -33,6 +33,9 @@
 
 namespace orbdesk {
 
+using orbisk::FormActivation;
+using orbisk::ReplyDeadline;
+using orbisk::formMenuBar;
 using orbisk::shared;
 
 namespace {

@@ -7,7 +7,6 @@
 
 class CWButton;
 class CWNumEdit;
-class FormActivation;
 class MSComm;
 class QAction;
 class QComboBox;
@@ -15,9 +14,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class ReplyDeadline;
 
 namespace orbisk {
+class FormActivation;
+class ReplyDeadline;
 class Timer;
 }
 
@@ -141,8 +141,8 @@ private:
     std::unique_ptr<orbisk::polling::OneSensor> collectRequest_;
     orbisk::polling::Loop* collect_ = nullptr;
     orbisk::replies::Reply shownCollect_;   // the collect reply to draw
-    FormActivation* activation_;
-    ReplyDeadline* initDeadline_;
+    orbisk::FormActivation* activation_;
+    orbisk::ReplyDeadline* initDeadline_;
     bool gateFailed_ = false;
 };
 

@@ -32,6 +32,11 @@
 #include <limits>
 #include <utility>
 
+using orbisk::CaptionSpace;
+using orbisk::MDIForm1;
+using orbisk::captionSpace;
+using orbisk::formMenuBar;
+
 namespace orbtest {
 
 namespace {

@@ -130,7 +130,7 @@ protected:
     }
 
     SensorLink link;
-    MDIForm1 frame;
+    orbisk::MDIForm1 frame;
     QWidget* main = nullptr;
 };
 

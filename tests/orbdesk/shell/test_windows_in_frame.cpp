@@ -36,6 +36,8 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using orbisk::EEPROMmap;
+using orbisk::MDIForm1;
 using namespace orbdesk;
 
 namespace {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+using orbisk::MDIForm1;
 using namespace orbdesk;
 
 using orbisk::shared;
