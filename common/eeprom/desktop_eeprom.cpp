@@ -44,17 +44,17 @@ QByteArray ReadInput(MSComm& comm)
 
 orbisk::EEPROMReadCheck CheckReadReply(const QByteArray& reply)
 {
-    orbisk::EEPROMReplyEnvelope frame;
+    orbisk::EEPROMReplyEnvelope envelope;
     const orbisk::EEPROMReadCheck result =
-        orbisk::checkEEPROMReadReply(data(reply), std::size_t(reply.size()), &frame);
-    if (frame.header < 0) return result;
+        orbisk::checkEEPROMReadReply(data(reply), std::size_t(reply.size()), &envelope);
+    if (envelope.header < 0) return result;
     orbisk::SharedState& s = shared();
-    s.ReplyHeader = frame.header;
+    s.ReplyHeader = envelope.header;
     if (reply.size() == orb_reply_length(ORB_CMD_EEPROM_READ)) {
-        s.EEPROMValue = frame.value;
-        s.ReplyTicks = frame.ticks;
-        s.ReplyChecksum = frame.checksum;
-        s.ReplySum = frame.sum;
+        s.EEPROMValue = envelope.value;
+        s.ReplyTicks = envelope.ticks;
+        s.ReplyChecksum = envelope.checksum;
+        s.ReplySum = envelope.sum;
     }
     return result;
 }

@@ -28,7 +28,7 @@ enum class EEPROMReadCheck {
     NoReply // nothing arrived: no byte 0 to test; the caller logs an error
 };
 
-// The frame of the last read reply checked (ReplyHeader, EEPROMValue,
+// The envelope of the last read reply checked (ReplyHeader, EEPROMValue,
 // ReplyTicks, ReplyChecksum, ReplySum).
 struct EEPROMReplyEnvelope {
     int header = -1;       // byte 0, -1 when there was none
@@ -39,10 +39,10 @@ struct EEPROMReplyEnvelope {
 };
 
 // Checks header, then length (exactly 7), then checksum; the first failure
-// decides. frame may be null.
+// decides. envelope may be null.
 EEPROMReadCheck checkEEPROMReadReply(const unsigned char *reply, std::size_t length,
-                                     EEPROMReplyEnvelope *frame);
-EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyEnvelope *frame);
+                                     EEPROMReplyEnvelope *envelope);
+EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyEnvelope *envelope);
 
 enum class EEPROMWriteCheck { Good, HeaderOrLengthFailed, ChecksumFailed };
 

@@ -43,7 +43,7 @@ const QString kNoSerial = QStringLiteral("-----");
 
 } // namespace
 
-// The search's progress: the port under test in the frame's caption, the
+// The search's progress: the port under test in the group box's caption, the
 // address on the bar.
 class NetworkConnect::Progress : public orbnet::DetectionProgress {
 public:

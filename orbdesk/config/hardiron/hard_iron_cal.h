@@ -90,7 +90,7 @@ public:
     void mnuInit_Click();
     void MSComm1_OnComm();
     // Each reply's bytes (of the length its caller checked) into `out`:
-    // frame, and the values in gauss (field, minima, maxima; the offsets);
+    // envelope, and the values in gauss (field, minima, maxima; the offsets);
     // true when the checksum matches.
     static bool VerifyInitReply(const QByteArray& bytes, orbisk::replies::Reply& out);
     void mnuCollect_Click();

@@ -25,11 +25,11 @@ QStringList captionFaults(QMdiSubWindow* sub);
 // and the window has the size its content asks for where the client area
 // has the room.
 QStringList sizeFaults(orbisk::MDIForm1& frame, QMdiSubWindow* sub);
-// No two labels, fields, buttons, displays or frames of the window overlap,
+// No two labels, fields, buttons, displays or group boxes of the window overlap,
 // and none is squeezed below the size its contents need.
 QStringList overlapFaults(QWidget* window);
 
-// A label's text and the control it captions: the control of its own frame
+// A label's text and the control it captions: the control of its own group
 // nearest the text in its row or column, where the window opened.
 struct Caption {
     QLabel* label;
@@ -38,7 +38,7 @@ struct Caption {
 };
 QList<Caption> captionsOf(QWidget* window);
 // After the window grew, a caption that moved away from its control is
-// still nearer it than any other control of its frame, and no farther from
+// still nearer it than any other control of its group, and no farther from
 // it than that control is from its own next control (the spacing of the
 // rows or columns it captions).
 QStringList captionGapFaults(QWidget* window, const QList<Caption>& opened);
