@@ -15,7 +15,7 @@
 using orbisk::AppError;
 namespace EN = orbisk::ErrorNumber;
 
-namespace Communications {
+namespace orbnet::Communications {
 
 namespace {
 
@@ -210,4 +210,4 @@ bool IsDataReceived(const MSComm& control)
     return IsDataReceived(control.CommEvent());
 }
 
-} // namespace Communications
+} // namespace orbnet::Communications

@@ -18,7 +18,7 @@ class QObject;
 // its reply is two bytes, the value alone.
 //
 // Failures are thrown as orbisk::AppError; the calling handler logs them.
-namespace Communications {
+namespace orbnet::Communications {
 
 // Command codes in use (node addresses: orbnet::FirstNodeAddress..LastNodeAddress).
 constexpr int FirstCode = 1;
@@ -104,4 +104,4 @@ void SendShortWrite(MSComm& control, int node, int byteAddress, double value);
 bool IsDataReceived(int commEvent);
 bool IsDataReceived(const MSComm& control);
 
-} // namespace Communications
+} // namespace orbnet::Communications

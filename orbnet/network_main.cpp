@@ -13,6 +13,12 @@
 #include <QMenuBar>
 #include <QPointer>
 
+using orbisk::About;
+using orbisk::formMenuBar;
+using orbisk::showFormWindow;
+
+namespace orbnet {
+
 namespace {
 
 QPointer<NetworkMain> currentMain;
@@ -136,3 +142,5 @@ void NetworkMain::Picture2_MouseDown(Qt::MouseButton button, Qt::KeyboardModifie
 {
     if (MainCommands::IsAdvancedGesture(button, shift)) orbisk::shared().AdvancedMode = true;
 }
+
+} // namespace orbnet

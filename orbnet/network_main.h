@@ -13,6 +13,8 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 
+namespace orbnet {
+
 // The main window of orbnet ("Main"): the first child window of the frame,
 // with the sensor picture, the product title and the network application's
 // menus. Its menus live on its own hidden menu bar; the frame shows them
@@ -112,3 +114,5 @@ private:
     QHash<QString, QAction*> items_;
     orbisk::WindowRegistry registry_;
 };
+
+} // namespace orbnet

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <algorithm>
 
+namespace orbnet {
+
 void offerActiveNodes(const orbnet::ByAddressArray<QCheckBox*>& checks, const orbnet::ByAddressArray<QRadioButton*>& options)
 {
     reofferActiveNodes(checks, options, 0);
@@ -36,7 +38,7 @@ int reofferActiveNodes(const orbnet::ByAddressArray<QCheckBox*>& checks, const o
 void setNodeColour(QCheckBox* box, const QColor& colour)
 {
     // Marks are set every reply: one that stays must not repaint the box
-    // and the frame behind it.
+    // and the group box behind it.
     const QPalette& now = box->palette();
     bool same = true;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
@@ -49,8 +51,6 @@ void setNodeColour(QCheckBox* box, const QColor& colour)
     }
     box->setPalette(p);
 }
-
-namespace orbnet {
 
 NodeTableSignals& NodeTableSignals::instance()
 {

@@ -8,6 +8,8 @@
 class QCheckBox;
 class QRadioButton;
 
+namespace orbnet {
+
 // The address boxes of orbnet's windows (elements 1..15 by node address):
 // the boxes of the active nodes enabled and ticked, their option buttons
 // enabled, the first active node's option chosen; the other addresses
@@ -24,8 +26,6 @@ int reofferActiveNodes(const orbnet::ByAddressArray<QCheckBox*>& checks, const o
 // last). Only the enabled look takes it: an absent address, disabled, keeps
 // the style's greyed caption and never looks available.
 void setNodeColour(QCheckBox* box, const QColor& colour);
-
-namespace orbnet {
 
 // Said by the node tables when OK of Connect has built a new ActiveNodes:
 // every open window that offers the nodes takes them before its next pass.

@@ -13,8 +13,8 @@ int main(int argc, char** argv)
     orbisk::setProfile(orbisk::AppProfile::orbnet());
     // The network is always polled: no mode write precedes any window.
     return orbisk::runDesktop([] {
-        auto* main = new NetworkMain;
-        registerOrbnetWindows(*main);
+        auto* main = new orbnet::NetworkMain;
+        orbnet::registerOrbnetWindows(*main);
         return main;
     });
 }

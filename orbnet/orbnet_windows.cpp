@@ -7,6 +7,8 @@
 #include "orbnet/temperature/network_temperature.h"
 #include "orbnet/views/register_network_views.h"
 
+namespace orbnet {
+
 void registerOrbnetWindows(NetworkMain& main)
 {
     registerNetworkConnectWindow(main);
@@ -14,3 +16,5 @@ void registerOrbnetWindows(NetworkMain& main)
     registerDevicesWindow(main, [] { showNetworkEEPROMmap(); });
     registerNetworkTemperatureWindow(main);
 }
+
+} // namespace orbnet

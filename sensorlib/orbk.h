@@ -48,7 +48,7 @@ extern "C" {
 #define ORBK_PORTS 10   /* port numbers 0 to 9, port n is "COMn" */
 #define ORBK_DEVICES 17 /* device numbers 0 to 16 */
 
-/* ---- Reply frame ---- */
+/* ---- Reply words and checksum ---- */
 
 /* Unsigned big-endian word at p, 0 to 65535. */
 ORBK_API int orbk_be16(const unsigned char *p);

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         }
         orbisk::shared().CurrentCommPort = 1;
         orbisk::shared().CurrentCommSettings = "38400,n,8,1";
-        NetworkConnect form;
+        orbnet::NetworkConnect form;
         form.show();
         QElapsedTimer timer;
         {

@@ -30,11 +30,11 @@ Bytes buildEEPROMWriteRequest(int byteAddress, int value)
 }
 
 EEPROMReadCheck checkEEPROMReadReply(const unsigned char *reply, std::size_t length,
-                                     EEPROMReplyEnvelope *frame)
+                                     EEPROMReplyEnvelope *envelope)
 {
     EEPROMReplyEnvelope f;
     if (!reply || length == 0) {
-        if (frame) *frame = f;
+        if (envelope) *envelope = f;
         return EEPROMReadCheck::NoReply;
     }
     f.header = reply[0];
@@ -44,7 +44,7 @@ EEPROMReadCheck checkEEPROMReadReply(const unsigned char *reply, std::size_t len
         f.checksum = orb_word(reply + 5);
         f.sum = static_cast<unsigned>(orb_checksum(reply, length));
     }
-    if (frame) *frame = f;
+    if (envelope) *envelope = f;
 
     if (f.header != ORB_CMD_EEPROM_READ) return EEPROMReadCheck::HeaderFailed;
     if (length != kReplyLength) return EEPROMReadCheck::LengthFailed;
@@ -52,9 +52,9 @@ EEPROMReadCheck checkEEPROMReadReply(const unsigned char *reply, std::size_t len
     return EEPROMReadCheck::Good;
 }
 
-EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyEnvelope *frame)
+EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyEnvelope *envelope)
 {
-    return checkEEPROMReadReply(reply.data(), reply.size(), frame);
+    return checkEEPROMReadReply(reply.data(), reply.size(), envelope);
 }
 
 EEPROMWriteCheck checkEEPROMWriteReplies(const unsigned char *block, std::size_t length,

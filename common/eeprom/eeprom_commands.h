@@ -38,10 +38,10 @@ struct EEPROMReplyEnvelope {
 };
 
 // Checks header, then length (exactly 7), then checksum; the first failure
-// decides. frame may be null.
+// decides. envelope may be null.
 EEPROMReadCheck checkEEPROMReadReply(const unsigned char *reply, std::size_t length,
-                                     EEPROMReplyEnvelope *frame);
-EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyEnvelope *frame);
+                                     EEPROMReplyEnvelope *envelope);
+EEPROMReadCheck checkEEPROMReadReply(const Bytes &reply, EEPROMReplyEnvelope *envelope);
 
 enum class EEPROMWriteCheck { Good, HeaderOrLengthFailed, ChecksumFailed };
 

@@ -33,6 +33,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+namespace orbisk {
+
 using orbisk::AppError;
 using orbisk::shared;
 
@@ -114,14 +116,14 @@ void EEPROMmap::build()
     const int rows = 16;
     QGridLayout* grids[2] = {new QGridLayout(fraEEPROMAddresses1), new QGridLayout(fraEEPROMAddresses)};
     for (int i = 0; i < orbisk::kEEPROMFieldCount; ++i) {
-        QGroupBox* frame = i < half ? fraEEPROMAddresses1 : fraEEPROMAddresses;
-        auto* label = new QLabel(QString::number(2 * i), frame);
+        QGroupBox* group = i < half ? fraEEPROMAddresses1 : fraEEPROMAddresses;
+        auto* label = new QLabel(QString::number(2 * i), group);
         label->setObjectName(QStringLiteral("lblAddress%1").arg(i));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* edit = new CWNumEdit(frame);
+        auto* edit = new CWNumEdit(group);
         edit->setObjectName(QStringLiteral("NumEdit%1").arg(i));
         // Typed in or stepped with the arrow keys and the wheel: 128 pairs
-        // of step buttons would not leave the fields room in the frame.
+        // of step buttons would not leave the fields room in the group.
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
         const int k = i % half;
         QGridLayout* grid = grids[i < half ? 0 : 1];
@@ -562,3 +564,5 @@ void EEPROMmap::SaveCommSettings()
     orbisk::SaveSetting(orbisk::profile().settingsName, QString::fromLatin1(orbisk::StartupSection),
                         QString::fromLatin1(orbisk::CurrentCommSettingsKey), QString::fromStdString(text));
 }
+
+} // namespace orbisk

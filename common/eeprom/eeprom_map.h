@@ -20,6 +20,8 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 
+namespace orbisk {
+
 // The EEPROM map ("EEPROM Map"): the sensor's 128 EEPROM words as numeric
 // fields, read from the sensor, edited, written back (the changed fields
 // that the view lets the user edit), logged to "Logs/EEPROM_log_<MMddyyyyhhmmss>.csv", and shown as
@@ -180,3 +182,5 @@ private:
     QVector<int> written_;      // byte addresses of the running write known written
     QVector<int> unconfirmed_;  // and sent, their echo lost with the line
 };
+
+} // namespace orbisk

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace orbisk {
+
 using orbisk::AppError;
 
 namespace {
@@ -398,3 +400,5 @@ void EEPROMWalk::judgeUnheard(bool lineLost)
         write_.done(address, false);
     }
 }
+
+} // namespace orbisk

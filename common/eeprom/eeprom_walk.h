@@ -13,14 +13,13 @@ class QWidget;
 namespace orbisk {
 class AppError;
 class Timer;
-}
 
 // A walk over EEPROM words, one word per timer tick, as the configuration
 // windows use it: the EEPROM map (read and write), the analog-output window
 // (both), the calculation-cycle and vertical-gyro windows (read). orbnet's
 // map brings a walk of its own (EEPROMWalk with the network's requests).
 //
-// Running a walk: the caller disables its own exchange menus and frames,
+// Running a walk: the caller disables its own exchange menus and group boxes,
 // then calls startRead or startWrite. The walk sets the hourglass pointer,
 // opens the port, and from then on handles one word per tick. At the end it
 // stops its timer, closes the port, restores the pointer and calls `ended`,
@@ -223,3 +222,5 @@ private:
     ReadSteps read_;
     WriteSteps write_;
 };
+
+} // namespace orbisk

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace orbisk {
+
 namespace {
 
 struct Choice {
@@ -107,3 +109,5 @@ void ViewMatrix::mnuClose_Click()
 {
     close();
 }
+
+} // namespace orbisk

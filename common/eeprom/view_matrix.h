@@ -8,6 +8,8 @@ class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 
+namespace orbisk {
+
 // The matrix viewer ("View Matrix"): one of the six 3 x 3 calibration
 // matrices of the EEPROM as a grid, row i and column j showing Mij. It talks
 // to no sensor: it shows the field values it was given (the map's fields as
@@ -44,3 +46,5 @@ private:
 
     QVector<double> fields_;
 };
+
+} // namespace orbisk

@@ -46,7 +46,7 @@ std::vector<TextBoxGroup::Box> boxesOf(const RawBitsPanel::Params& p)
 }
 
 // With slides the boxes go in rows of four above them: side by side the two
-// frames are wider than the frame's client area.
+// groups are wider than the frame's client area.
 TextBoxGroup::Layout layoutOf(const RawBitsPanel::Params& p)
 {
     if (p.beside == RawBitsPanel::Beside::Slides) return {"fraBits", "Raw Sensor Bits", {}, 4, boxesOf(p)};
@@ -159,13 +159,13 @@ void RawBitsPanel::addChart()
     graph->addWidget(CWGraph1);
 }
 
-void RawBitsPanel::addBelowBoxes(QWidget* frame)
+void RawBitsPanel::addBelowBoxes(QWidget* group)
 {
     if (!leftStretch_) {
         left_->addStretch(1);
         leftStretch_ = true;
     }
-    left_->insertWidget(left_->count() - 1, frame);
+    left_->insertWidget(left_->count() - 1, group);
 }
 
 void RawBitsPanel::capture(const replies::Reply& reply, double ticks)

@@ -48,7 +48,7 @@ struct RawBitsControls {
     std::array<CWSlide*, 9> slides() const;
 };
 
-// The raw-bits panel: the "Raw Sensor Bits" frame (header, nine counts,
+// The raw-bits panel: the "Raw Sensor Bits" group box (header, nine counts,
 // ticks and checksum, with the window's indicator) and beside it either nine
 // slides of 0..65535 or a chart of nine plots (one colour per sensor group;
 // solid, dash, dot within it) over "Reads" and "Bits".
@@ -70,8 +70,8 @@ public:
 
     RawBitsPanel(const Params& params, CWButton* indicator, QWidget* parent);
 
-    // Puts a frame below the boxes (the self test's shift boxes).
-    void addBelowBoxes(QWidget* frame);
+    // Puts a group box below the boxes (the self test's shift boxes).
+    void addBelowBoxes(QWidget* group);
 
     // Keeps one reply's header, nine counts and checksum to show, with
     // `ticks` in the ticks box (cheap: no text yet). With a chart, every

@@ -58,7 +58,7 @@ QLineEdit* TextBoxGroup::newBox(const Box& box)
     edit->setObjectName(QLatin1String(box.name));
     edit->setReadOnly(true);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 12);
-    // Opaque: a changed value repaints the box alone, not the frame behind it.
+    // Opaque: a changed value repaints the box alone, not the group box behind it.
     // Its panel and background are copied in one, not drawn again, at every change.
     edit->setAttribute(Qt::WA_OpaquePaintEvent);
     edit->setStyle(PanelCacheStyle::instance());

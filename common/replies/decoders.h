@@ -7,7 +7,7 @@
 //
 // A reply of 2n + 5 bytes carries a header byte, n big-endian data words, a
 // ticks word and a checksum word; the checksum is the header plus the n words
-// plus the ticks, modulo 65536. Every decoder reads the frame, keeps the n
+// plus the ticks, modulo 65536. Every decoder reads the envelope, keeps the n
 // words unsigned in `values` and converts them (in reply order) only when the
 // checksum matches. The callers check the length and the echo first.
 namespace orbisk::replies {
@@ -23,7 +23,7 @@ struct Envelope {
 };
 
 struct Reply {
-    bool read = false;   // long enough for its words: frame and words were read
+    bool read = false;   // long enough for its words: envelope and words were read
     Envelope envelope;
     int count = 0;       // data words
     std::array<double, MaxWords> values{};   // raw words; converted when ok

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace orbisk {
+
 About::About(QWidget* parent) : About(Texts(), parent) {}
 
 About::About(const Texts& texts, QWidget* parent) : QDialog(parent), texts_(texts)
@@ -72,3 +74,5 @@ void About::cmdOK_Click()
 {
     accept();
 }
+
+} // namespace orbisk

@@ -7,6 +7,8 @@
 class QLabel;
 class QPushButton;
 
+namespace orbisk {
+
 // The About box: product title, link type and the program's version.
 // orbdesk and orbnet share it with their own texts (orbnet's NetworkAbout:
 // no link label, a contact label).
@@ -38,3 +40,5 @@ public:
 private:
     Texts texts_;
 };
+
+} // namespace orbisk

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QWidget>
 
+namespace orbisk {
+
 namespace {
 
 // Follows which form of the program is active, for every form (the main
@@ -123,3 +125,5 @@ bool FormActivation::eventFilter(QObject* watched, QEvent* event)
         Tracker::instance().hookArea(Tracker::areaOf(form_));
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace orbisk

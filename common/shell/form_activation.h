@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace orbisk {
+
 // The activation of a form as the user means it: the form becomes the
 // active window of the program coming from another window of the program
 // (its first showing included). Qt also activates a window again when a
@@ -31,3 +33,5 @@ private:
     QWidget* form_;
     std::function<void()> onActivate_;
 };
+
+} // namespace orbisk

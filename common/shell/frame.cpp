@@ -26,7 +26,7 @@
 #include <QStyleOptionTitleBar>
 #include <utility>
 
-using namespace orbisk;
+namespace orbisk {
 
 namespace {
 QPointer<MDIForm1> currentFrame;
@@ -336,8 +336,6 @@ QMenuBar* formMenuBar(QWidget* form)
     }
     return bar;
 }
-
-namespace orbisk {
 
 int runDesktop(const std::function<QWidget*()>& makeMainWindow)
 {

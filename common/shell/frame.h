@@ -13,7 +13,6 @@ class QMenuBar;
 
 namespace orbisk {
 class SingleInstance;
-}
 
 // The multiple-document frame window: holds the main window and every
 // modeless window as child windows. Its load step is the program's start-up.
@@ -106,8 +105,6 @@ CaptionSpace captionSpace(const QMdiSubWindow* sub);
 
 // The programs' own window icon (the frame sets it for every window).
 QIcon programIcon();
-
-namespace orbisk {
 
 // The program's run: creates the frame, runs its load step, shows the main
 // window that makeMainWindow returns as the first child window, shows the

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+namespace orbisk {
+
 namespace {
 
 // Fine enough beside the wait; a tick costs a clock reading.
@@ -64,3 +66,5 @@ void ReplyDeadline::check()
     Communication::CloseCommPort(port, window_);
     silent();
 }
+
+} // namespace orbisk

@@ -11,7 +11,6 @@ class QWidget;
 
 namespace orbisk {
 class Timer;
-}
 
 // How long a window's one-off exchange (a command, or a block of EEPROM
 // writes read back on the receive threshold) waits for its reply. A sensor
@@ -52,3 +51,5 @@ private:
     std::function<void()> silent_;
     qint64 armedAt_ = 0;
 };
+
+} // namespace orbisk

@@ -6,6 +6,8 @@
 #include "orbdesk/config/vertical/vertical.h"
 #include "orbdesk/shell/main/main_window.h"
 
+using orbisk::EEPROMmap;
+
 namespace orbdesk {
 
 void registerConfigWindows(Main& main)

@@ -23,14 +23,14 @@ SamplingViewParams acParams()
     return p;
 }
 
-QGroupBox* instrumentFrame(QWidget* parent, const char* name, const char* caption, Air* air)
+QGroupBox* instrumentGroup(QWidget* parent, const char* name, const char* caption, Air* air)
 {
-    auto* frame = new QGroupBox(QLatin1String(caption), parent);
-    frame->setObjectName(QLatin1String(name));
-    air->setParent(frame);
-    auto* layout = new QVBoxLayout(frame);
+    auto* group = new QGroupBox(QLatin1String(caption), parent);
+    group->setObjectName(QLatin1String(name));
+    air->setParent(group);
+    auto* layout = new QVBoxLayout(group);
     layout->addWidget(air);
-    return frame;
+    return group;
 }
 
 } // namespace
@@ -44,8 +44,8 @@ ACInstruments::ACInstruments(QWidget* parent)
     Air1->setObjectName(QStringLiteral("Air1"));
     Air2 = new Air(Air::HeadingInstrument);
     Air2->setObjectName(QStringLiteral("Air2"));
-    fraAttitude = instrumentFrame(this, "fraAttitude", "Attitude (Pitch and Roll)", Air1);
-    fraHeading = instrumentFrame(this, "fraHeading", "Heading (Yaw)", Air2);
+    fraAttitude = instrumentGroup(this, "fraAttitude", "Attitude (Pitch and Roll)", Air1);
+    fraHeading = instrumentGroup(this, "fraHeading", "Heading (Yaw)", Air2);
     fraAngles = angles_.groupBox();
 
     auto* instruments = new QHBoxLayout;

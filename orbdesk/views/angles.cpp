@@ -18,33 +18,33 @@ namespace orbdesk {
 
 namespace {
 
-// A frame with a knob dial over its text box.
-QGroupBox* dialFrame(QWidget* parent, const char* name, const char* caption, double min, double max,
+// A group box with a knob dial over its text box.
+QGroupBox* dialGroup(QWidget* parent, const char* name, const char* caption, double min, double max,
                      CWKnob*& dial, QLineEdit*& box, const char* dialName, const char* boxName)
 {
-    auto* frame = new QGroupBox(QLatin1String(caption), parent);
-    frame->setObjectName(QLatin1String(name));
-    dial = new CWKnob(frame);
+    auto* group = new QGroupBox(QLatin1String(caption), parent);
+    group->setObjectName(QLatin1String(name));
+    dial = new CWKnob(group);
     dial->setObjectName(QLatin1String(dialName));
     dial->setRange(min, max);
     dial->setMinimumSize(160, 160);
-    box = new QLineEdit(frame);
+    box = new QLineEdit(group);
     box->setObjectName(QLatin1String(boxName));
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignCenter);
-    auto* layout = new QVBoxLayout(frame);
+    auto* layout = new QVBoxLayout(group);
     layout->addWidget(dial, 1);
     layout->addWidget(box, 0, Qt::AlignHCenter);
-    return frame;
+    return group;
 }
 
 } // namespace
 
 Angles::Angles(QWidget* parent) : SamplingView(SamplingViewParams::fromTable(DataType::Angles), parent)
 {
-    fraPitch = dialFrame(this, "fraPitch", "Pitch", -90, 90, dialPitch, txtPitch, "dialPitch", "txtPitch");
-    fraRoll = dialFrame(this, "fraRoll", "Roll", -179.99, 179.99, dialRoll, txtRoll, "dialRoll", "txtRoll");
-    fraYaw = dialFrame(this, "fraYaw", "Yaw", -179.99, 179.99, dialYaw, txtYaw, "dialYaw", "txtYaw");
+    fraPitch = dialGroup(this, "fraPitch", "Pitch", -90, 90, dialPitch, txtPitch, "dialPitch", "txtPitch");
+    fraRoll = dialGroup(this, "fraRoll", "Roll", -179.99, 179.99, dialRoll, txtRoll, "dialRoll", "txtRoll");
+    fraYaw = dialGroup(this, "fraYaw", "Yaw", -179.99, 179.99, dialYaw, txtYaw, "dialYaw", "txtYaw");
     connect(dialPitch, &CWKnob::ValueChanged, this, &Angles::dialPitch_ValueChange);
     connect(dialRoll, &CWKnob::ValueChanged, this, &Angles::dialRoll_ValueChange);
     connect(dialYaw, &CWKnob::ValueChanged, this, &Angles::dialYaw_ValueChange);
@@ -58,7 +58,7 @@ Angles::Angles(QWidget* parent) : SamplingView(SamplingViewParams::fromTable(Dat
     leds->addWidget(new QLabel(QStringLiteral("Gyro-Stablized"), fraCapturing), 0, 1);
     leds->addWidget(LEDI, 1, 0);
     leds->addWidget(new QLabel(QStringLiteral("Instantaneous"), fraCapturing), 1, 1);
-    // No mode frames: a start leaves every frame enabled.
+    // No mode groups: a start leaves every group enabled.
 
     auto* dials = new QHBoxLayout;
     dials->addWidget(fraPitch);

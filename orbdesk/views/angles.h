@@ -12,7 +12,7 @@ namespace orbdesk {
 // sampled gyro-stabilized (0x0E) or instantaneous (0x0D); both modes show on
 // the same dials. Each text box follows its dial: it is written only by
 // the dial's value-change event. A start disables Save and the other mode's
-// item but no frame; a stop turns the three dials back to 0. Everything else
+// item but no group box; a stop turns the three dials back to 0. Everything else
 // is the sampling skeleton's; rows are of type "Angles" (Pitch, Yaw, Roll).
 class Angles : public orbdesk::SamplingView {
     Q_OBJECT

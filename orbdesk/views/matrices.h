@@ -12,7 +12,7 @@ namespace orbdesk {
 // matrix, then rounded half to even to 4 decimals; a determinant of 0 makes
 // the reply count as bad, silently. The window places the elements by row
 // and column; the reply and the data file ("Matrix") keep them column by
-// column. Stopping either mode empties both frames.
+// column. Stopping either mode empties both groups.
 class Matrices : public orbdesk::TextBoxView {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 
+using orbisk::MDIForm1;
 using namespace orbisk;
 using namespace orbisk::panels;
 

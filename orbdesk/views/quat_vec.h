@@ -18,7 +18,7 @@ namespace orbdesk {
 // 100 ms busy wait, back; a failure inside the step nudges the
 // same way first, then reports, and sends nothing. The nudge does nothing
 // while the frame window is maximised or minimised, or when there is none.
-// A stop empties both frames, the 0x12 frame first.
+// A stop empties both groups, the 0x12 group first.
 class QuatVec : public orbdesk::TextBoxView {
     Q_OBJECT
 public:

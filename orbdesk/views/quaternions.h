@@ -8,7 +8,7 @@ namespace orbdesk {
 
 // The Quaternions view: q0..q3, sampled gyro-stabilized (0x05) or
 // instantaneous (0x04), each the signed word / 8192 rounded half to even to
-// 4 decimals. Stopping either mode empties both frames. Everything else is
+// 4 decimals. Stopping either mode empties both groups. Everything else is
 // the sampling skeleton's; rows are of type "Quaternions".
 class Quaternions : public orbdesk::TextBoxView {
     Q_OBJECT

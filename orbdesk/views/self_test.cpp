@@ -29,9 +29,9 @@ SamplingViewParams selfTestParams()
     return p;
 }
 
-QCheckBox* shiftBox(QGroupBox* frame, const char* name, const char* caption)
+QCheckBox* shiftBox(QGroupBox* group, const char* name, const char* caption)
 {
-    auto* box = new QCheckBox(QLatin1String(caption), frame);
+    auto* box = new QCheckBox(QLatin1String(caption), group);
     box->setObjectName(QLatin1String(name));
     return box;
 }

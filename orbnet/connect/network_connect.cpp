@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace orbnet {
+
 using FormParts::button;
 using FormParts::named;
 using orbisk::AppError;
@@ -41,7 +43,7 @@ const QString kNoSerial = QStringLiteral("-----");
 
 } // namespace
 
-// The search's progress: the port under test in the frame's caption, the
+// The search's progress: the port under test in the group box's caption, the
 // address on the bar.
 class NetworkConnect::Progress : public orbnet::DetectionProgress {
 public:
@@ -288,3 +290,5 @@ void registerNetworkConnectWindow(NetworkMain& main)
         form.exec();
     });
 }
+
+} // namespace orbnet

@@ -9,13 +9,16 @@
 #include <memory>
 
 class MSComm;
-class NetworkMain;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+namespace orbnet {
+
+class NetworkMain;
 
 // orbnet's connection window ("Connect"), shown modally from File > Connect.
 //
@@ -75,3 +78,5 @@ private:
 
 // Makes File > Connect show the window modally.
 void registerNetworkConnectWindow(NetworkMain& main);
+
+} // namespace orbnet

@@ -8,7 +8,7 @@
 
 using orbisk::shared;
 
-namespace NetworkGeneral {
+namespace orbnet::NetworkGeneral {
 
 QString RowNumber(double x)
 {
@@ -71,4 +71,4 @@ bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::
     return position >= nodes;
 }
 
-} // namespace NetworkGeneral
+} // namespace orbnet::NetworkGeneral

@@ -28,7 +28,7 @@ struct RowLayout;
 //                                                          <- empty
 //   Time(Seconds),Pitch,Yaw,Roll,Ticks                     <- one node's group
 //   3.25,10.5,-3.2,170.1,4711,-.4,0,-92.3,18022            <- time, then each node
-namespace NetworkGeneral {
+namespace orbnet::NetworkGeneral {
 
 // A number as rows write it: at most 15 significant digits, a point in any
 // locale, no blank, no 0 before the point below 1 (".5", "-.4", "0").
@@ -66,4 +66,4 @@ QString NodeRowPart(const orbisk::replies::RowLayout& row, const orbisk::replies
 bool AddNodeToRow(const orbisk::replies::RowLayout& row, const orbisk::replies::Reply& reply,
                   const QString& elapsedText, int position, int nodes, std::string& line);
 
-} // namespace NetworkGeneral
+} // namespace orbnet::NetworkGeneral

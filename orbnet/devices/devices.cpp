@@ -17,6 +17,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using orbisk::FormActivation;
+using orbisk::formMenuBar;
+
+namespace orbnet {
+
 namespace {
 
 QLineEdit* numberBox(QWidget* parent, const char* name, int address)
@@ -117,3 +122,5 @@ void registerDevicesWindow(NetworkMain& main, std::function<void()> openEEPROMMa
     main.registerModeless(QStringLiteral("mnuDevices"),
                           [openEEPROMMap] { return new Devices(openEEPROMMap); });
 }
+
+} // namespace orbnet

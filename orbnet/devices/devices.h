@@ -5,13 +5,18 @@
 #include <QWidget>
 #include <functional>
 
-class FormActivation;
 class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
+
+namespace orbisk {
+class FormActivation;
+}
+
+namespace orbnet {
 
 // "Devices": the nodes of the network with their serial numbers and gain
 // scales (from the node tables; it sends nothing), and the choice of the node
@@ -45,9 +50,11 @@ public:
 
 private:
     std::function<void()> openEEPROMMap_;
-    FormActivation* activation_;
+    orbisk::FormActivation* activation_;
 };
 
 class NetworkMain;
 // Makes Tools > Devices show the window; openEEPROMMap as for Devices.
 void registerDevicesWindow(NetworkMain& main, std::function<void()> openEEPROMMap = {});
+
+} // namespace orbnet

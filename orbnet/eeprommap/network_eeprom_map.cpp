@@ -16,6 +16,13 @@
 #include <QGroupBox>
 #include <QPointer>
 
+namespace orbnet {
+
+using orbisk::EEPROMWalk;
+using orbisk::EEPROMmap;
+using orbisk::MDIForm1;
+using orbisk::ReplyDeadline;
+using orbisk::unloadForm;
 using orbisk::AppError;
 using orbisk::shared;
 
@@ -226,3 +233,5 @@ NetworkEEPROMmap* showNetworkEEPROMmap()
     }
     return map;
 }
+
+} // namespace orbnet

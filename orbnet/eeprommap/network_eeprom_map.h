@@ -5,7 +5,11 @@
 
 #include <QPointer>
 
+namespace orbisk {
 class ReplyDeadline;
+}
+
+namespace orbnet {
 
 // The walk of orbnet's EEPROM map on one node: the short read (0x80 + node
 // with mark parity, the byte address with space parity, a two-byte reply)
@@ -19,7 +23,7 @@ class ReplyDeadline;
 // gets Silent. Every request switches the line back to mark first. The line settings (CurrentCommSettings) carry
 // space parity only between a request's address byte and its reply: when
 // the walk ends or is stopped, the port closes and they are mark again.
-class NetworkEEPROMWalk : public EEPROMWalk {
+class NetworkEEPROMWalk : public orbisk::EEPROMWalk {
     Q_OBJECT
 public:
     NetworkEEPROMWalk(MSComm& port, QWidget* window, int node);
@@ -43,7 +47,7 @@ private:
     int node_;
     bool space_ = false;   // CurrentCommSettings carry space parity
     // Armed by a request while nothing has come since the last answer.
-    QPointer<ReplyDeadline> silence_;
+    QPointer<orbisk::ReplyDeadline> silence_;
 };
 
 // orbnet's EEPROM map ("EEPROM Map for Address: n") of node n, the node
@@ -57,7 +61,7 @@ private:
 // offered only after a read that completed. Fields take no modified mark;
 // Shift+F11 does nothing. After a write the node tables take the node's gain
 // scales; Return during a write says how many words went out.
-class NetworkEEPROMmap : public EEPROMmap {
+class NetworkEEPROMmap : public orbisk::EEPROMmap {
     Q_OBJECT
 public:
     explicit NetworkEEPROMmap(int node, QWidget* parent = nullptr);
@@ -85,3 +89,5 @@ int selectedNetworkNode();
 // writes stays: the user is told so and that map comes to the front instead.
 // Nullptr when no node is active.
 NetworkEEPROMmap* showNetworkEEPROMmap();
+
+} // namespace orbnet

@@ -31,6 +31,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace orbnet {
+
+using orbisk::formMenuBar;
 using orbisk::AppError;
 
 namespace {
@@ -237,3 +240,5 @@ void registerNetworkTemperatureWindow(NetworkMain& main)
 {
     main.registerModeless(QStringLiteral("mnuTemperature"), [] { return new NetworkGetTemperature; });
 }
+
+} // namespace orbnet

@@ -24,7 +24,6 @@ class Timer;
 namespace orbnet {
 class NodeMarks;
 class NodeRing;
-}
 
 // "Get Temperature" of orbnet, opened modeless from Tools. While Sample is
 // checked it asks every node of ActiveNodes in turn for its temperature
@@ -109,3 +108,5 @@ private:
 class NetworkMain;
 // Makes Tools > Get Temperature show the window.
 void registerNetworkTemperatureWindow(NetworkMain& main);
+
+} // namespace orbnet

@@ -13,18 +13,18 @@ namespace orbnet {
 
 namespace {
 
-QGroupBox* dialFrame(QWidget* parent, const char* name, const char* caption, double min, double max,
+QGroupBox* dialGroup(QWidget* parent, const char* name, const char* caption, double min, double max,
                      CWKnob*& dial, const char* dialName)
 {
-    auto* frame = new QGroupBox(QLatin1String(caption), parent);
-    frame->setObjectName(QLatin1String(name));
-    dial = new CWKnob(frame);
+    auto* group = new QGroupBox(QLatin1String(caption), parent);
+    group->setObjectName(QLatin1String(name));
+    dial = new CWKnob(group);
     dial->setObjectName(QLatin1String(dialName));
     dial->setRange(min, max);
     dial->setMinimumSize(140, 140);
-    auto* layout = new QVBoxLayout(frame);
+    auto* layout = new QVBoxLayout(group);
     layout->addWidget(dial);
-    return frame;
+    return group;
 }
 
 // A box drives its dial: the number at the start of its text, read with a
@@ -57,14 +57,14 @@ NetworkAngles::NetworkAngles(QWidget* parent)
                             {"txtInstantTicks", "Elapsed Ticks"}}},
                           parent)
 {
-    fraPitch = dialFrame(this, "fraPitch", "Pitch", -90, 90, dialPitch, "dialPitch");
-    fraYaw = dialFrame(this, "fraYaw", "Yaw", -179.99, 179.99, dialYaw, "dialYaw");
-    fraRoll = dialFrame(this, "fraRoll", "Roll", -179.99, 179.99, dialRoll, "dialRoll");
+    fraPitch = dialGroup(this, "fraPitch", "Pitch", -90, 90, dialPitch, "dialPitch");
+    fraYaw = dialGroup(this, "fraYaw", "Yaw", -179.99, 179.99, dialYaw, "dialYaw");
+    fraRoll = dialGroup(this, "fraRoll", "Roll", -179.99, 179.99, dialRoll, "dialRoll");
     for (QLineEdit* b : {txtGyroPitch, txtInstantPitch}) follow(b, dialPitch);
     for (QLineEdit* b : {txtGyroYaw, txtInstantYaw}) follow(b, dialYaw);
     for (QLineEdit* b : {txtGyroRoll, txtInstantRoll}) follow(b, dialRoll);
 
-    // The dials above the frames.
+    // The dials above the groups.
     auto* dials = new QHBoxLayout;
     dials->addWidget(fraPitch);
     dials->addWidget(fraRoll);

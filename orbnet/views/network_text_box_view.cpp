@@ -33,13 +33,13 @@ void NetworkTextBoxView::layOutGroups()
 {
     fraGyro = gyro_->groupBox();
     setModeGroups(fraGyro, fraInstant);
-    auto* frames = new QHBoxLayout;
-    frames->addWidget(fraGyro);
-    if (fraInstant) frames->addWidget(fraInstant);
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(fraGyro);
+    if (fraInstant) groups->addWidget(fraInstant);
     auto* widget = new QWidget(this);
     content_ = new QVBoxLayout(widget);
     content_->setContentsMargins(0, 0, 0, 0);
-    content_->addLayout(frames);
+    content_->addLayout(groups);
     layOut(widget);
 }
 

@@ -7,11 +7,11 @@
 
 namespace orbnet {
 
-// The nine vector boxes of the vectors view's frame of a mode (0
+// The nine vector boxes of the vectors view's group of a mode (0
 // gyro-stabilized, 1 instantaneous): magnetic field, acceleration and
 // angular rate, X, Y, Z each.
 std::vector<orbisk::panels::TextBoxGroup::Box> vectorBoxes(int mode);
-// Boxes of a frame, part after part.
+// Boxes of a group, part after part.
 std::vector<orbisk::panels::TextBoxGroup::Box> joinedBoxes(
     std::initializer_list<std::vector<orbisk::panels::TextBoxGroup::Box>> parts);
 

@@ -47,7 +47,7 @@ const QString BiasBoth = QStringLiteral("BiasBoth");
 QString biasModeName(int mode) { return mode == 0 ? QStringLiteral("BiasGyro") : QStringLiteral("BiasInstant"); }
 
 // The 5-byte bias reply: code 6, ticks word, checksum word (header + ticks),
-// a frame with no values.
+// an envelope with no values.
 bool CheckBiasReply(const QByteArray& bytes, orbisk::replies::Reply& out)
 {
     out = orbisk::replies::readReply(reinterpret_cast<const unsigned char*>(bytes.constData()),
@@ -205,8 +205,8 @@ void NetworkView::layOut(QWidget* content)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fraUnits);
     layout->addWidget(content, 1);
-    // The labels beside the bias frame rather than below it: with both
-    // frames of boxes the vectors window is otherwise taller than the frame.
+    // The labels beside the bias group rather than below it: with both
+    // groups of boxes the vectors window is otherwise taller than the frame.
     auto* bottom = new QHBoxLayout;
     if (fraBias) bottom->addWidget(fraBias);
     auto* labels = new QVBoxLayout;
@@ -290,7 +290,7 @@ bool NetworkView::modeChecked(int mode) const
 
 bool NetworkView::capturing(int mode) const { return mode == biasMode_ || loop().inPass(mode); }
 
-// Save, the sampling items and their frames, and the bias frame, while an
+// Save, the sampling items and their groups, and the bias group, while an
 // idle capture runs.
 void NetworkView::setSamplingEnabled(bool enabled)
 {

@@ -104,7 +104,7 @@ private:
 // A start whose port does not open keeps its mode checked and its watchdog
 // running, which retries the start; a failure is reported once per outage
 // (until a reply comes again). Stopping a mode during a capture on its port
-// ends the capture. Closing the window by its frame is Return.
+// ends the capture. Closing the window by its close button is Return.
 //
 // A good reply sends the next node's request before it is marked, shown and
 // written, so the node works on its reply meanwhile. The selected node's
@@ -167,7 +167,7 @@ protected:
     explicit NetworkView(const NetworkViewParams& params, QWidget* parent = nullptr);
 
     // The window's layout: the addresses, the view's content, the bias
-    // frame and the warning.
+    // group and the warning.
     void layOut(QWidget* content);
 
     // Shows the decoded values of the selected node in the mode's boxes, with

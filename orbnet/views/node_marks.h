@@ -13,7 +13,7 @@ namespace orbnet {
 // The node marks and lights of a window that polls the nodes in turn, drawn
 // at the display's pace: a reply only says which node is to be green and
 // whether a light is to be lit, and draw() puts that on screen. A mark moved
-// with every reply repainted two boxes and their frame, and woke the event
+// with every reply repainted two boxes and their group box, and woke the event
 // loop once more, per reply.
 class NodeMarks {
 public:

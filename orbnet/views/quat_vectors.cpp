@@ -33,7 +33,7 @@ std::vector<TextBoxGroup::Box> quatVectorsBoxes()
 } // namespace
 
 // Sixteen boxes in rows of four, each under its caption: stacked one a row
-// they push the Capture Bias frame out of the frame's client area.
+// they push the Capture Bias group out of the frame's client area.
 QuatVectors::QuatVectors(QWidget* parent)
     : NetworkTextBoxView(quatVectorsParams(), {"fraGyro", "Gyro-Stabilized Quaternion", {}, 4, quatVectorsBoxes()},
                           parent)

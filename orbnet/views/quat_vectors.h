@@ -9,7 +9,7 @@ namespace orbnet {
 NetworkViewParams quatVectorsParams();
 
 // QuatVectors ("Quaternion and Vectors"): the selected node's quaternion and
-// nine vectors in one frame, fraGyro "Gyro-Stabilized Quaternion".
+// nine vectors in one group, fraGyro "Gyro-Stabilized Quaternion".
 class QuatVectors : public NetworkTextBoxView {
     Q_OBJECT
 public:

@@ -8,6 +8,8 @@
 #include "orbnet/views/network_quaternions.h"
 #include "orbnet/views/network_sensor_bits.h"
 
+namespace orbnet {
+
 void registerNetworkViewWindows(NetworkMain& main)
 {
     main.registerModeless(QStringLiteral("mnuAngles"), [] { return new orbnet::NetworkAngles; });
@@ -17,3 +19,5 @@ void registerNetworkViewWindows(NetworkMain& main)
     main.registerModeless(QStringLiteral("mnuOrientationMatrix"), [] { return new orbnet::NetworkMatrices; });
     main.registerModeless(QStringLiteral("mnuSensorBits"), [] { return new orbnet::NetworkSensorBits; });
 }
+
+} // namespace orbnet

@@ -8,7 +8,7 @@ class QWidget;
 
 // What the widgets under a widget paint there, kept as a picture. A control
 // that redraws often marks itself opaque and puts this back first: the
-// frames behind it (a group box, say) are then not repainted at every
+// group boxes behind it, say, are then not repainted at every
 // change. The picture follows the widget's size and place in its window;
 // call invalidate() when the look of what is behind changes otherwise.
 class Backdrop {

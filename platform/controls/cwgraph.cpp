@@ -100,7 +100,7 @@ private:
     mutable qreal m_dpr = 0;
 };
 
-// Paints the x axis instead of the axis itself: the frame behind it and
+// Paints the x axis instead of the axis itself: the group box behind it and
 // its title from one picture, then the scale (labels from their pictures).
 class XAxisPainter : public QObject {
 public:
@@ -160,7 +160,7 @@ private:
 
     QwtScaleWidget* m_axis;
     Backdrop m_backdrop;
-    QPixmap m_still;   // the frame behind and the title
+    QPixmap m_still;   // the group box behind and the title
     QPoint m_place;
     QRect m_titleArea;
     QwtText m_title;   // with its font and colour
@@ -484,7 +484,7 @@ CWGraph::CWGraph(QWidget* parent, int plotCount) : QWidget(parent), m_plot(new Q
     m_plot->setCanvas(new StripCanvas(m_plot, m_strip));
     m_plot->setCanvasBackground(Qt::white);
     // The x axis moves with every point: its labels are kept as pictures,
-    // and the axis is opaque over a picture of the frame behind the chart.
+    // and the axis is opaque over a picture of the group box behind the chart.
     m_scaleDraw = new StripScaleDraw;
     m_plot->setAxisScaleDraw(QwtPlot::xBottom, m_scaleDraw);
     new XAxisPainter(m_plot->axisWidget(QwtPlot::xBottom));

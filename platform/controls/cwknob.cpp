@@ -14,7 +14,7 @@ namespace {
 
 // The dial keeps its scale as a picture and draws only the needle; opaque
 // over a picture of what is behind it, a turn of the needle does not
-// repaint the frames around the dial.
+// repaint the group boxes around the dial.
 class OpaqueDial : public QwtDial {
 public:
     explicit OpaqueDial(QWidget* parent) : QwtDial(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }

@@ -237,28 +237,29 @@ TEST_F(Chart, HorizontalGridLinesStayWhileScrolling)
     }
 }
 
-// The x axis is opaque over a picture of the frame behind the chart: on the
-// screen its empty corner must show the frame, also after the chart grew.
-TEST(ChartInAFrame, XAxisShowsTheFrameBehindIt)
+// The x axis is opaque over a picture of the group box behind the chart: on
+// the screen its empty corner must show the group box, also after the chart
+// grew.
+TEST(ChartInAGroupBox, XAxisShowsTheGroupBoxBehindIt)
 {
     QWidget window;
     window.resize(500, 400);
-    auto* frame = new QGroupBox(QStringLiteral("Graph"), &window);
-    auto* chart = new CWGraph(frame, 1);
-    (new QVBoxLayout(frame))->addWidget(chart);
+    auto* group = new QGroupBox(QStringLiteral("Graph"), &window);
+    auto* chart = new CWGraph(group, 1);
+    (new QVBoxLayout(group))->addWidget(chart);
     window.show();
     for (const QRect& geometry : {QRect(10, 10, 300, 250), QRect(40, 30, 440, 350)}) {
-        frame->setGeometry(geometry);
+        group->setGeometry(geometry);
         chart->ChartY(1, 5);
         chart->replotNow();
         QCoreApplication::processEvents();
         const QImage img = window.screen()->grabWindow(window.winId()).toImage();
         QWidget* axis = chart->plot()->axisWidget(QwtPlot::xBottom);
         const QPoint corner = axis->mapTo(&window, QPoint(axis->width() - 2, axis->height() - 2));
-        const QPoint beside = frame->mapTo(&window, QPoint(frame->width() - 4, frame->height() - 4));
+        const QPoint beside = group->mapTo(&window, QPoint(group->width() - 4, group->height() - 4));
         EXPECT_EQ(img.pixelColor(corner), img.pixelColor(beside))
             << img.pixelColor(corner).name().toStdString() << " under the axis, "
-            << img.pixelColor(beside).name().toStdString() << " in the frame";
+            << img.pixelColor(beside).name().toStdString() << " in the group box";
     }
 }
 

@@ -93,27 +93,27 @@ TEST(CWKnob, UserTurnIsReportedOnceAndBecomesTheValue)
 }
 
 // The dial is opaque over a picture of what is behind it: around the dial
-// the window must still show the frame it sits in, also after the frame
+// the window must still show the group box it sits in, also after it
 // moved or grew.
-TEST(CWKnob, ShowsTheFrameAroundTheDialWherever)
+TEST(CWKnob, ShowsTheGroupBoxAroundTheDialWherever)
 {
     QWidget window;
     window.resize(400, 400);
-    auto* frame = new QGroupBox(QStringLiteral("Pitch"), &window);
-    auto* knob = new CWKnob(frame);
-    (new QVBoxLayout(frame))->addWidget(knob);
+    auto* group = new QGroupBox(QStringLiteral("Pitch"), &window);
+    auto* knob = new CWKnob(group);
+    (new QVBoxLayout(group))->addWidget(knob);
     window.show();
     for (const QRect& geometry : {QRect(10, 10, 200, 200), QRect(120, 80, 200, 200), QRect(120, 80, 260, 300)}) {
-        frame->setGeometry(geometry);
+        group->setGeometry(geometry);
         knob->setValue(geometry.x());
         QCoreApplication::processEvents();
         const QImage img = window.screen()->grabWindow(window.winId()).toImage();
-        // A corner of the dial's square and a point of the frame beside the knob.
+        // A corner of the dial's square and a point of the group box beside the knob.
         const QPoint dial = knob->dial()->mapTo(&window, QPoint(1, knob->dial()->height() - 2));
-        const QPoint beside = frame->mapTo(&window, QPoint(frame->width() / 2, frame->height() - 4));
+        const QPoint beside = group->mapTo(&window, QPoint(group->width() / 2, group->height() - 4));
         EXPECT_EQ(img.pixelColor(dial), img.pixelColor(beside))
             << img.pixelColor(dial).name().toStdString() << " at the dial, " << img.pixelColor(beside).name().toStdString()
-            << " beside it, frame at " << geometry.x() << "," << geometry.y();
+            << " beside it, group box at " << geometry.x() << "," << geometry.y();
     }
 }
 

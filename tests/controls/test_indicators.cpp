@@ -176,20 +176,20 @@ QImage onScreen(QWidget& window)
 // parent's own painting.
 TEST(Air, PicturesFollowResizeAndMoveAndShowTheParentAround)
 {
-    QGroupBox frame(QStringLiteral("Heading"));
-    frame.resize(400, 400);
-    auto* air = new Air(Air::HeadingInstrument, &frame);
+    QGroupBox group(QStringLiteral("Heading"));
+    group.resize(400, 400);
+    auto* air = new Air(Air::HeadingInstrument, &group);
     air->setGeometry(20, 30, 200, 200);
     air->setHeading(0);
-    frame.show();
-    const QColor inside = onScreen(frame).pixelColor(390, 390);
+    group.show();
+    const QColor inside = onScreen(group).pixelColor(390, 390);
     const struct {
         QRect geometry;
-        int nx, ny;   // where the N stands, in the frame
+        int nx, ny;   // where the N stands, in the group box
     } cases[] = {{{20, 30, 200, 200}, 120, 64}, {{20, 30, 300, 300}, 170, 81}, {{60, 40, 300, 300}, 210, 91}};
     for (const auto& c : cases) {
         air->setGeometry(c.geometry);
-        const QImage img = onScreen(frame);
+        const QImage img = onScreen(group);
         EXPECT_GT(redAround(img, c.nx, c.ny), 5) << c.geometry.width() << " at " << c.geometry.x();
         // A corner of the dial's square, outside the case.
         const QColor corner = img.pixelColor(c.geometry.x() + 1, c.geometry.bottom() - 1);
@@ -205,23 +205,23 @@ struct DialValues {
     double pitch, roll, heading;
 };
 
-// A dial in a frame, shown with the first values, then given each of the
+// A dial in a window, shown with the first values, then given each of the
 // next ones and drawn after each; what the window shows at the end.
 QImage dialAfter(Air::Instrument kind, QSize size, const std::vector<DialValues>& values)
 {
-    QWidget frame;
-    frame.resize(size + QSize(40, 40));
-    auto* air = new Air(kind, &frame);
+    QWidget host;
+    host.resize(size + QSize(40, 40));
+    auto* air = new Air(kind, &host);
     air->setGeometry(QRect(QPoint(20, 20), size));
     for (std::size_t i = 0; i < values.size(); ++i) {
         air->setPitch(values[i].pitch);
         air->setRoll(values[i].roll);
         air->setHeading(values[i].heading);
         if (i == 0)
-            frame.show();
-        onScreen(frame);
+            host.show();
+        onScreen(host);
     }
-    return onScreen(frame);
+    return onScreen(host);
 }
 
 TEST(Air, ARepaintOfTheDialLeavesNothingOfTheLastValues)

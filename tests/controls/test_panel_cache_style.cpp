@@ -83,7 +83,7 @@ TEST(PanelCacheStyle, BoxLooksAsDrawnByTheStyleThroughChangesOfState)
     }
 }
 
-// A titled frame from the picture looks as one drawn by the style, with a
+// A titled group box from the picture looks as one drawn by the style, with a
 // child box repainted over it in a new colour, and after its title, state or
 // size changed.
 TEST(PanelCacheStyle, GroupBoxLooksAsDrawnByTheStyleThroughChanges)

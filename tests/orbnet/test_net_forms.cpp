@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using orbisk::shared;
+using namespace orbnet;
 
 namespace {
 

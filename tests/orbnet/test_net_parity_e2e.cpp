@@ -32,8 +32,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using orbisk::MDIForm1;
 using orbisk::shared;
 using orbnet::network;
+using namespace orbnet;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace orbnet;
+
 namespace {
 
 TEST(NetworkShortReadE2E, StrayOrLateBytesNeverPassAsAWord)

@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using orbisk::MDIForm1;
 using orbisk::shared;
+using namespace orbnet;
 
 namespace {
 

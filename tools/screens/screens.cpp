@@ -40,6 +40,8 @@
 #include <memory>
 #include <vector>
 
+using orbisk::MDIForm1;
+using orbisk::unloadForm;
 using namespace orbdesk;
 
 namespace {
@@ -326,11 +328,11 @@ void orbdeskRun(Run& run, MDIForm1& frame)
 
 void orbnetRun(Run& run, MDIForm1& frame)
 {
-    auto* main = new NetworkMain;
-    registerNetworkConnectWindow(*main);
-    registerNetworkViewWindows(*main);
-    registerDevicesWindow(*main, [] { showNetworkEEPROMmap(); });
-    registerNetworkTemperatureWindow(*main);
+    auto* main = new orbnet::NetworkMain;
+    orbnet::registerNetworkConnectWindow(*main);
+    orbnet::registerNetworkViewWindows(*main);
+    orbnet::registerDevicesWindow(*main, [] { orbnet::showNetworkEEPROMmap(); });
+    orbnet::registerNetworkTemperatureWindow(*main);
     frame.showForm(main);
 
     openConnect(run, frame, main->mnuConnect, "orbnet");

@@ -27,6 +27,11 @@
 
 namespace orbdesk {
 
+using orbisk::EEPROMWalk;
+using orbisk::EEPROMWordWalk;
+using orbisk::FormActivation;
+using orbisk::formMenuBar;
+using orbisk::unloadForm;
 using FormParts::named;
 
 namespace {

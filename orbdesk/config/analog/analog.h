@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class CWNumEdit;
-class FormActivation;
 class MSComm;
 class QAction;
 class QComboBox;
@@ -17,6 +16,10 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+
+namespace orbisk {
+class FormActivation;
+}
 
 namespace orbdesk {
 
@@ -55,7 +58,7 @@ public:
     QAction* mnuWrite;
     QAction* mnuReturn;
 
-    EEPROMWordWalk* walk() const { return walk_; }
+    orbisk::EEPROMWordWalk* walk() const { return walk_; }
     // Whether the last read stored all eleven words.
     bool wordsRead() const { return wordsRead_; }
 
@@ -79,19 +82,19 @@ private:
     void Form_Load();
     void setExchangeEnabled(bool on);
     void idleProgress();
-    void readEnded(int stored, EEPROMWordWalk::Outcome outcome);
+    void readEnded(int stored, orbisk::EEPROMWordWalk::Outcome outcome);
     // How far a write came: the words the sensor echoed, and those sent whose
     // echo was lost with the line.
     struct WriteCount {
         int written = 0;
         int unconfirmed = 0;
     };
-    void writeEnded(EEPROMWordWalk::Outcome outcome, WriteCount count);
+    void writeEnded(orbisk::EEPROMWordWalk::Outcome outcome, WriteCount count);
     // The list's entry for a stored command byte, with its selection step.
     void showCommandByte(unsigned word);
 
-    EEPROMWordWalk* walk_ = nullptr;
-    FormActivation* activation_ = nullptr;
+    orbisk::EEPROMWordWalk* walk_ = nullptr;
+    orbisk::FormActivation* activation_ = nullptr;
     bool wordsRead_ = false;
 };
 

@@ -35,6 +35,12 @@
 
 namespace orbdesk {
 
+using orbisk::EEPROMWalk;
+using orbisk::EEPROMWordWalk;
+using orbisk::FormActivation;
+using orbisk::ReplyDeadline;
+using orbisk::formMenuBar;
+using orbisk::unloadForm;
 using FormParts::named;
 
 const char CalcCycle::kNoPrescalerMessage[] = "Select a prescaler of 1, 4 or 16 first!";

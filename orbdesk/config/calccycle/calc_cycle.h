@@ -7,8 +7,6 @@
 
 class CWNumEdit;
 class CWSlide;
-class EEPROMWordWalk;
-class FormActivation;
 class MSComm;
 class QAction;
 class QGroupBox;
@@ -16,7 +14,12 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
+
+namespace orbisk {
+class EEPROMWordWalk;
+class FormActivation;
 class ReplyDeadline;
+}
 
 namespace orbdesk {
 
@@ -61,7 +64,7 @@ public:
     QAction* mnuCalcCycleDefault;
     QAction* mnuReturn;
 
-    EEPROMWordWalk* walk() const { return walk_; }
+    orbisk::EEPROMWordWalk* walk() const { return walk_; }
     const orbdesk::TimeTickTable& TimeTickTable() const { return table_; }
 
     // The number's text (15 significant digits, a point, no 0 before it)
@@ -102,9 +105,9 @@ private:
     void settingUnanswered();
 
     orbdesk::TimeTickTable table_;
-    EEPROMWordWalk* walk_ = nullptr;
-    FormActivation* activation_ = nullptr;
-    ReplyDeadline* deadline_ = nullptr;
+    orbisk::EEPROMWordWalk* walk_ = nullptr;
+    orbisk::FormActivation* activation_ = nullptr;
+    orbisk::ReplyDeadline* deadline_ = nullptr;
     bool autoSetOff_ = false;
     bool loadPending_ = false;
 };

@@ -24,6 +24,7 @@
 
 namespace orbdesk {
 
+using orbisk::formMenuBar;
 
 namespace {
 

@@ -33,6 +33,9 @@
 
 namespace orbdesk {
 
+using orbisk::FormActivation;
+using orbisk::ReplyDeadline;
+using orbisk::formMenuBar;
 using orbisk::shared;
 
 namespace {
@@ -96,14 +99,14 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     settings->addWidget(new QLabel(QStringLiteral("gauss")), 1, 2);
     FormParts::keepCellsTogether(settings, Qt::Horizontal);
 
-    // A frame of labelled text boxes, one a row.
+    // A group box of labelled text boxes, one a row.
     struct BoxRow {
         QLineEdit** box;
         const char* name;
         const char* caption;
     };
-    auto boxFrame = [&](QGroupBox* frame, std::initializer_list<BoxRow> rows) {
-        auto* grid = new QGridLayout(frame);
+    auto boxGroup = [&](QGroupBox* group, std::initializer_list<BoxRow> rows) {
+        auto* grid = new QGridLayout(group);
         int r = 0;
         for (const BoxRow& b : rows) {
             *b.box = box(b.name);
@@ -113,7 +116,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     };
 
     fraCollect = named(new QGroupBox(QStringLiteral("Collect"), this), "fraCollect");
-    QGridLayout* collect = boxFrame(fraCollect, {{&txtHeader, "txtHeader", "Header"},
+    QGridLayout* collect = boxGroup(fraCollect, {{&txtHeader, "txtHeader", "Header"},
                                                  {&txtMagFieldX, "txtMagFieldX", "Mag Field X"},
                                                  {&txtMagFieldY, "txtMagFieldY", "Mag Field Y"},
                                                  {&txtMagFieldZ, "txtMagFieldZ", "Mag Field Z"},
@@ -129,7 +132,7 @@ HardIronCal::HardIronCal(QWidget* parent) : QWidget(parent)
     collect->addWidget(LED, 0, 2);
 
     fraParameters = named(new QGroupBox(QStringLiteral("Parameters"), this), "fraParameters");
-    boxFrame(fraParameters, {{&txtHeader1, "txtHeader1", "Header"},
+    boxGroup(fraParameters, {{&txtHeader1, "txtHeader1", "Header"},
                              {&txtHardIronOffsetX, "txtHardIronOffsetX", "Hard Iron Offset X"},
                              {&txtHardIronOffsetY, "txtHardIronOffsetY", "Hard Iron Offset Y"},
                              {&txtHardIronOffsetZ, "txtHardIronOffsetZ", "Hard Iron Offset Z"},

@@ -7,7 +7,6 @@
 
 class CWButton;
 class CWNumEdit;
-class FormActivation;
 class MSComm;
 class QAction;
 class QComboBox;
@@ -15,9 +14,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class ReplyDeadline;
 
 namespace orbisk {
+class FormActivation;
+class ReplyDeadline;
 class Timer;
 }
 
@@ -90,7 +90,7 @@ public:
     void mnuInit_Click();
     void MSComm1_OnComm();
     // Each reply's bytes (of the length its caller checked) into `out`:
-    // frame, and the values in gauss (field, minima, maxima; the offsets);
+    // envelope, and the values in gauss (field, minima, maxima; the offsets);
     // true when the checksum matches.
     static bool VerifyInitReply(const QByteArray& bytes, orbisk::replies::Reply& out);
     void mnuCollect_Click();
@@ -141,8 +141,8 @@ private:
     std::unique_ptr<orbisk::polling::OneSensor> collectRequest_;
     orbisk::polling::Loop* collect_ = nullptr;
     orbisk::replies::Reply shownCollect_;   // the collect reply to draw
-    FormActivation* activation_;
-    ReplyDeadline* initDeadline_;
+    orbisk::FormActivation* activation_;
+    orbisk::ReplyDeadline* initDeadline_;
     bool gateFailed_ = false;
 };
 

@@ -23,6 +23,12 @@
 
 namespace orbdesk {
 
+using orbisk::EEPROMWalk;
+using orbisk::EEPROMWordWalk;
+using orbisk::FormActivation;
+using orbisk::ReplyDeadline;
+using orbisk::formMenuBar;
+using orbisk::unloadForm;
 using FormParts::named;
 
 // One of the two modes the window sets: its words, its port, its item and

@@ -2,14 +2,17 @@
 
 #include <QWidget>
 
-class EEPROMWordWalk;
-class FormActivation;
 class MSComm;
 class QAction;
 class QGroupBox;
 class QMenu;
 class QRadioButton;
+
+namespace orbisk {
+class EEPROMWordWalk;
+class FormActivation;
 class ReplyDeadline;
+}
 
 namespace orbdesk {
 
@@ -46,7 +49,7 @@ public:
     QAction* mnuRemove;
     QAction* mnuReturn;
 
-    EEPROMWordWalk* walk() const { return walk_; }
+    orbisk::EEPROMWordWalk* walk() const { return walk_; }
 
     void Form_Activate();
     void mnuRead_Click();
@@ -72,9 +75,9 @@ private:
     // A mode's writes got no answer: the items back, and the user told.
     void settingUnanswered(const Mode& mode);
 
-    EEPROMWordWalk* walk_ = nullptr;
-    FormActivation* activation_ = nullptr;
-    ReplyDeadline* deadline_ = nullptr;
+    orbisk::EEPROMWordWalk* walk_ = nullptr;
+    orbisk::FormActivation* activation_ = nullptr;
+    orbisk::ReplyDeadline* deadline_ = nullptr;
     // The words of the walk under way; -1 until read in it.
     int word120_ = -1;
     int word126_ = -1;

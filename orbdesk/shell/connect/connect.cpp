@@ -70,16 +70,16 @@ void sendByte(MSComm& comm, unsigned char command)
     comm.Output(QByteArray(1, char(command)));
 }
 
-// A frame captioned "Progress" holding a bar 0..16.
-QGroupBox* progressFrame(QWidget* tab, const char* name, const char* barName, QProgressBar** bar)
+// A group box captioned "Progress" holding a bar 0..16.
+QGroupBox* progressGroup(QWidget* tab, const char* name, const char* barName, QProgressBar** bar)
 {
-    auto* frame = named(new QGroupBox(QStringLiteral("Progress"), tab), name);
-    *bar = named(new QProgressBar(frame), barName);
+    auto* group = named(new QGroupBox(QStringLiteral("Progress"), tab), name);
+    *bar = named(new QProgressBar(group), barName);
     (*bar)->setRange(0, kLastPort);
     (*bar)->setValue(0);
     (*bar)->setTextVisible(false);
-    (new QVBoxLayout(frame))->addWidget(*bar);
-    return frame;
+    (new QVBoxLayout(group))->addWidget(*bar);
+    return group;
 }
 
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
@@ -171,9 +171,9 @@ Connect::~Connect()
     setHourglass(false);
 }
 
-void Connect::addResultBoxes(QGroupBox* frame, const ResultBoxes& boxes, const QString& nameSuffix)
+void Connect::addResultBoxes(QGroupBox* group, const ResultBoxes& boxes, const QString& nameSuffix)
 {
-    auto* form = new QFormLayout(frame);
+    auto* form = new QFormLayout(group);
     for (int i = 0; i < 7; ++i) {
         auto* box = new QLineEdit;
         box->setReadOnly(true);
@@ -185,7 +185,7 @@ void Connect::addResultBoxes(QGroupBox* frame, const ResultBoxes& boxes, const Q
 
 void Connect::buildAutoTab(QWidget* tab)
 {
-    fraProgress = progressFrame(tab, "fraProgress", "PBar", &PBar);
+    fraProgress = progressGroup(tab, "fraProgress", "PBar", &PBar);
     fraParameters = named(new QGroupBox(tab), "fraParameters");
     addResultBoxes(fraParameters, kAutoResults, QString());
     cmdConnectAuto = button(tab, "cmdConnectAuto", "Connect");
@@ -230,7 +230,7 @@ void Connect::buildResetTab(QWidget* tab)
     lblReset = named(new QLabel(fraReset), "lblReset");
     lblReset->setWordWrap(true);
     (new QVBoxLayout(fraReset))->addWidget(lblReset);
-    fraProgress1 = progressFrame(tab, "fraProgress1", "PBar1", &PBar1);
+    fraProgress1 = progressGroup(tab, "fraProgress1", "PBar1", &PBar1);
     cmdReset = button(tab, "cmdReset", "Reset");
     cmdQuitReset = button(tab, "cmdQuitReset", "Quit");
 

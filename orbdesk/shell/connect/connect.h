@@ -128,7 +128,7 @@ private:
     void buildAutoTab(QWidget* tab);
     void buildManualTab(QWidget* tab);
     void buildResetTab(QWidget* tab);
-    void addResultBoxes(QGroupBox* frame, const ResultBoxes& boxes, const QString& nameSuffix);
+    void addResultBoxes(QGroupBox* group, const ResultBoxes& boxes, const QString& nameSuffix);
     void setHourglass(bool on);
     void unload();
     void enableMainMenus();

@@ -39,7 +39,7 @@ public:
 
     // The Celsius value of the last good reply; the scale conversions read it.
     double TemperatureValue = 0;
-    // The last reply read whole: its frame and the temperature (in Celsius
+    // The last reply read whole: its envelope and the temperature (in Celsius
     // when its checksum matched, else the raw word).
     orbisk::replies::Reply reply;
 

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QLabel>
 
+using orbisk::About;
+
 namespace orbdesk {
 
 void registerDialogs(Main& main)

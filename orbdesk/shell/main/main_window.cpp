@@ -24,6 +24,8 @@
 
 namespace orbdesk {
 
+using orbisk::formMenuBar;
+using orbisk::showFormWindow;
 using orbisk::shared;
 
 namespace {

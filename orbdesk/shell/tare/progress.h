@@ -7,7 +7,7 @@ class QProgressBar;
 
 namespace orbdesk {
 
-// The small window a tare run keeps on screen ("Progress"): a frame around a
+// The small window a tare run keeps on screen ("Progress"): a group box around a
 // bar that the run steps once a second. A separate top-level window, not a
 // child of the frame; it has no behaviour of its own.
 class Progress : public QWidget {

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QTest>
 
+using orbisk::MDIForm1;
+
 namespace orbtest {
 
 namespace {

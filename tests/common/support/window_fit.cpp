@@ -32,6 +32,11 @@
 #include <limits>
 #include <utility>
 
+using orbisk::CaptionSpace;
+using orbisk::MDIForm1;
+using orbisk::captionSpace;
+using orbisk::formMenuBar;
+
 namespace orbtest {
 
 namespace {
@@ -85,7 +90,7 @@ QSize neededSize(const QWidget* w)
     return need.expandedTo(QSize(0, 0)).boundedTo(w->maximumSize());
 }
 
-// The labels, controls and frames the window's layout places.
+// The labels, controls and group boxes the window's layout places.
 QList<QWidget*> laidOut(QWidget* window)
 {
     QList<QWidget*> items;
@@ -125,21 +130,21 @@ int gapBetween(const QRect& a, const QRect& b)
     return int(std::lround(std::hypot(dx, dy)));
 }
 
-// The frame a widget sits in: its nearest group box, or the window.
-QWidget* frameOf(const QWidget* w, QWidget* window)
+// The group a widget sits in: its nearest group box, or the window.
+QWidget* groupOf(const QWidget* w, QWidget* window)
 {
     for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (qobject_cast<QGroupBox*>(p)) return p;
     return window;
 }
 
-// What a caption can caption: the controls of its own frame, not labels.
+// What a caption can caption: the controls of its own group, not labels.
 QList<QWidget*> controlsBeside(const QLabel* label, QWidget* window)
 {
     QList<QWidget*> out;
-    QWidget* frame = frameOf(label, window);
+    QWidget* group = groupOf(label, window);
     for (QWidget* w : laidOut(window))
-        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) && frameOf(w, window) == frame) out << w;
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QGroupBox*>(w) && groupOf(w, window) == group) out << w;
     return out;
 }
 

@@ -6,27 +6,30 @@
 #include <QList>
 #include <QStringList>
 
-class MDIForm1;
 class QLabel;
 class QMdiSubWindow;
 class QWidget;
+
+namespace orbisk {
+class MDIForm1;
+}
 
 namespace orbtest {
 
 // The form's child window lies whole inside the frame's client area, the
 // area is not scrolled, and the form's first control is in view.
-QStringList fitFaults(MDIForm1& frame, QWidget* form);
+QStringList fitFaults(orbisk::MDIForm1& frame, QWidget* form);
 // The child window is wide enough to show its caption unshortened.
 QStringList captionFaults(QMdiSubWindow* sub);
 // The child window and its form are no smaller than their layouts' minimum,
 // and the window has the size its content asks for where the client area
 // has the room.
-QStringList sizeFaults(MDIForm1& frame, QMdiSubWindow* sub);
-// No two labels, fields, buttons, displays or frames of the window overlap,
+QStringList sizeFaults(orbisk::MDIForm1& frame, QMdiSubWindow* sub);
+// No two labels, fields, buttons, displays or group boxes of the window overlap,
 // and none is squeezed below the size its contents need.
 QStringList overlapFaults(QWidget* window);
 
-// A label's text and the control it captions: the control of its own frame
+// A label's text and the control it captions: the control of its own group
 // nearest the text in its row or column, where the window opened.
 struct Caption {
     QLabel* label;
@@ -35,7 +38,7 @@ struct Caption {
 };
 QList<Caption> captionsOf(QWidget* window);
 // After the window grew, a caption that moved away from its control is
-// still nearer it than any other control of its frame, and no farther from
+// still nearer it than any other control of its group, and no farther from
 // it than that control is from its own next control (the spacing of the
 // rows or columns it captions).
 QStringList captionGapFaults(QWidget* window, const QList<Caption>& opened);
@@ -61,7 +64,7 @@ public:
     // open chooses an item and returns the child window it opened, or null;
     // a modal dialog it runs goes to the handler given.
     using Open = std::function<QWidget*(const QString& item, const std::function<void(QDialog*)>& onDialog)>;
-    WindowsInFrame(MDIForm1& frame, QWidget* main, QStringList items, Open open);
+    WindowsInFrame(orbisk::MDIForm1& frame, QWidget* main, QStringList items, Open open);
 
     // The main window and every item's window: each as checkWindow does.
     // Modal dialogs: no larger than the client area, no overlap.
@@ -84,7 +87,7 @@ public:
 private:
     void close(QWidget* form);
 
-    MDIForm1& frame_;
+    orbisk::MDIForm1& frame_;
     QWidget* main_;
     QStringList items_;
     Open open_;

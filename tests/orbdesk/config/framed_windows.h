@@ -27,7 +27,7 @@ public:
     // A box opens over the active window and closes again.
     void boxOpensAndCloses();
 
-    MDIForm1 frame;
+    orbisk::MDIForm1 frame;
     orbdesk::Main* main;
 };
 

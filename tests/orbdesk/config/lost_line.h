@@ -19,7 +19,7 @@ namespace orbtest {
 inline QStringList boxesBeyondAWaitingWord(const ScriptedSeam& seam)
 {
     QStringList shown = seam.prompts();
-    shown.removeOne(QString::fromLatin1(EEPROMWalk::kNoAnswerMessage));
+    shown.removeOne(QString::fromLatin1(orbisk::EEPROMWalk::kNoAnswerMessage));
     return shown;
 }
 

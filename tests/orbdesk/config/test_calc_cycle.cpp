@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using orbisk::ReplyDeadline;
 using namespace orbdesk;
 
 using orbtest::SensorLink;

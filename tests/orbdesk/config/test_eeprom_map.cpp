@@ -23,6 +23,9 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using orbisk::EEPROMWordWalk;
+using orbisk::EEPROMmap;
+using orbisk::ViewMatrix;
 using Outcome = EEPROMWordWalk::Outcome;
 
 namespace {

@@ -25,6 +25,10 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using orbisk::EEPROMWalk;
+using orbisk::EEPROMWordWalk;
+using orbisk::EEPROMmap;
+using orbisk::ViewMatrix;
 using namespace orbdesk;
 
 using orbisk::MsgBoxResult;

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using orbisk::EEPROMWalk;
+using orbisk::EEPROMWordWalk;
 using orbisk::MsgBoxResult;
 using Outcome = EEPROMWordWalk::Outcome;
 

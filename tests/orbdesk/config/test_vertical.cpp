@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using orbisk::ReplyDeadline;
 using namespace orbdesk;
 
 using orbisk::MsgBoxResult;

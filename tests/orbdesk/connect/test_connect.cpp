@@ -176,7 +176,7 @@ TEST_F(ConnectWindow, ControlsCarryTheirCaptions)
     for (const auto& c : captions) EXPECT_EQ(c.first, c.second);
     EXPECT_EQ(form.PBar1->maximum(), 16);
 
-    // Both result frames: the same seven labels, each beside its box.
+    // Both result groups: the same seven labels, each beside its box.
     const QStringList labels{"Serial Port",    "Baud Rate",      "Serial Number",  "Firmware Version",
                              "Acc Gain Scale", "Mag Gain Scale", "Gyro Gain Scale"};
     const QList<QList<QLineEdit*>> tabs = {

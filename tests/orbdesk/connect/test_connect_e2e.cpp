@@ -33,6 +33,7 @@
 #include <sstream>
 #include <unistd.h>
 
+using orbisk::MDIForm1;
 using namespace orbdesk;
 
 using orbisk::MsgBoxResult;

@@ -20,6 +20,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+using orbisk::MDIForm1;
+using orbisk::formMenuBar;
 using namespace orbdesk;
 
 using orbisk::shared;

@@ -30,6 +30,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using orbisk::About;
 using namespace orbdesk;
 
 using orbtest::SensorLink;

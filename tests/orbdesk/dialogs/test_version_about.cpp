@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+using orbisk::About;
 using namespace orbdesk;
 
 TEST(VersionSerialWindow, ShowsTheValuesOfTheLastConnectionAndSendsNothing)

@@ -74,8 +74,8 @@ struct OrbnetInFrame {
     }
     static QWidget* makeMain()
     {
-        auto* main = new NetworkMain;
-        registerOrbnetWindows(*main);
+        auto* main = new orbnet::NetworkMain;
+        orbnet::registerOrbnetWindows(*main);
         main->mnuTools->setEnabled(true);
         main->mnuDisplay->setEnabled(true);
         return main;
@@ -89,7 +89,7 @@ struct OrbnetInFrame {
                 if (!a->isSeparator() && !a->menu() && !noWindow.contains(a->objectName())) out << a->objectName();
         return out;
     }
-    static QAction* item(QWidget* main, const QString& name) { return static_cast<NetworkMain*>(main)->item(name); }
+    static QAction* item(QWidget* main, const QString& name) { return static_cast<orbnet::NetworkMain*>(main)->item(name); }
 };
 
 // The program's frame at its opening size with the main window in it,
@@ -130,7 +130,7 @@ protected:
     }
 
     SensorLink link;
-    MDIForm1 frame;
+    orbisk::MDIForm1 frame;
     QWidget* main = nullptr;
 };
 

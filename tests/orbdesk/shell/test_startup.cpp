@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
+using orbisk::MDIForm1;
+using orbisk::formMenuBar;
 using namespace orbdesk;
 
 using orbisk::shared;

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using orbisk::MDIForm1;
+using orbisk::programIcon;
 using namespace orbdesk;
 
 using orbisk::MenuEntry;

@@ -36,6 +36,8 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+using orbisk::EEPROMmap;
+using orbisk::MDIForm1;
 using namespace orbdesk;
 
 namespace {
@@ -95,12 +97,12 @@ template <>
 struct MapOf<Orbnet> {
     static EEPROMmap* open(MDIForm1& frame, QWidget* main)
     {
-        static_cast<NetworkMain*>(main)->mnuDevices->trigger();
-        auto* devices = frame.findForm<Devices>();
+        static_cast<orbnet::NetworkMain*>(main)->mnuDevices->trigger();
+        auto* devices = frame.findForm<orbnet::Devices>();
         if (!devices) return nullptr;
         devices->Option1[4]->click();
         devices->mnuEEPROMMap->trigger();
-        return frame.findForm<NetworkEEPROMmap>();
+        return frame.findForm<orbnet::NetworkEEPROMmap>();
     }
     // Every word read goes back.
     static void markWords(EEPROMmap&) {}
@@ -263,13 +265,13 @@ using OrbnetMap = WindowsInFrame<Orbnet>;
 
 TEST_F(OrbnetMap, TheMapFromDevicesFitsTheFrame)
 {
-    auto* m = static_cast<NetworkMain*>(main);
+    auto* m = static_cast<orbnet::NetworkMain*>(main);
     m->mnuDevices->trigger();
-    auto* devices = frame.findForm<Devices>();
+    auto* devices = frame.findForm<orbnet::Devices>();
     ASSERT_TRUE(devices);
     devices->Option1[4]->click();   // the map of node 4
     devices->mnuEEPROMMap->trigger();
-    auto* map = frame.findForm<NetworkEEPROMmap>();
+    auto* map = frame.findForm<orbnet::NetworkEEPROMmap>();
     ASSERT_TRUE(map);
     orbtest::runEventLoop(20);
     windows().checkWindow(map);

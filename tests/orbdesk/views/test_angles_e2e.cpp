@@ -74,7 +74,7 @@ TEST_F(AnglesE2E, RowsArePitchYawRollWithTheTicksOfTheReplyingMode)
     Angles* v = view;
     const QString path = startSaving(v, "angles.csv");
 
-    // Each mode's rows carry its own ticks: the other frame's differ.
+    // Each mode's rows carry its own ticks: the other group's differ.
     const struct {
         int mode;
         const char* ticks;

@@ -272,7 +272,7 @@ TEST_F(LoopSilenceNet, AStopByTheUserOrANewDetectionTakesTheWarningAway)
     control("fault none\n");
     const auto detection = [] { orbnet::NodeTableSignals::instance().announceNewNodes(); };
     auto* angles = open<orbnet::NetworkAngles>();
-    auto temperature = std::make_unique<NetworkGetTemperature>();
+    auto temperature = std::make_unique<orbnet::NetworkGetTemperature>();
     auto* t = temperature.get();
     const WindowRun runs[] = {
         {"Euler Angles sampling", [&] { angles->mnuSampleInstant_Click(); },

@@ -34,7 +34,7 @@ protected:
         return {view->txt11, view->txt12, view->txt13, view->txt21, view->txt22,
                 view->txt23, view->txt31, view->txt32, view->txt33};
     }
-    QList<QLineEdit*> frame(int mode) const
+    QList<QLineEdit*> group(int mode) const
     {
         QList<QLineEdit*> all = grid(mode);
         if (mode == 0) return all << view->txtHeader << view->txtTimerTicks << view->txtCS;
@@ -89,16 +89,16 @@ TEST_F(MatricesE2E, ElementsDividedByTheDeterminantAndPlacedByRow)
             control(words(command, c.wire));
             EXPECT_TRUE(orbtest::waitUntil([&] { return texts(grid(mode)) == c.byRow; }))
                 << texts(grid(mode)).join(' ').toStdString();
-            const QList<QLineEdit*> f = frame(mode);
+            const QList<QLineEdit*> f = group(mode);
             EXPECT_EQ(f[9]->text(), QString::number(command));
             EXPECT_EQ(f[10]->text(), "0");
             EXPECT_EQ(f[11]->text(), checksum(command, c.wire, 0));
         }
         EXPECT_TRUE(view->modeIndicator(mode)->Value());
-        EXPECT_TRUE(allEmpty(frame(1 - mode)));
+        EXPECT_TRUE(allEmpty(group(1 - mode)));
         view->sampleClick(mode);
-        EXPECT_TRUE(allEmpty(frame(0)));
-        EXPECT_TRUE(allEmpty(frame(1)));
+        EXPECT_TRUE(allEmpty(group(0)));
+        EXPECT_TRUE(allEmpty(group(1)));
     }
     // The sum of the 0x6000 diagonal wraps: 0x1200B.
     EXPECT_EQ(checksum(Gyro, cases[2].wire, 0), QString::number(0x200B));

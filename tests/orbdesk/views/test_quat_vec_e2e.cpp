@@ -1,5 +1,5 @@
 // The quaternion and vectors view against the emulator: the worked example in
-// both frames, the stop, rejected reads drained and asked again, the nudge of
+// both groups, the stop, rejected reads drained and asked again, the nudge of
 // the frame window, a failing receive step, and the rows of each mode.
 #include "common/shell/frame.h"
 #include "common/shell/shared_state.h"
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+using orbisk::MDIForm1;
 using namespace orbdesk;
 
 using orbisk::shared;
@@ -103,7 +104,7 @@ TEST_F(QuatVecE2E, WorkedExampleInEachFrameAndAStopEmptiesBoth)
         << texts(gyroBoxes(v)).join(' ').toStdString();
     EXPECT_FALSE(v->fraInstant->isEnabled());
 
-    // A stop empties the 0x12 frame first, then the 0x0C frame.
+    // A stop empties the 0x12 group first, then the 0x0C group.
     for (QLineEdit* b : instantBoxes(v)) b->setText("x");
     QStringList order;
     for (QLineEdit* b : gyroBoxes(v) + instantBoxes(v))

@@ -1,7 +1,7 @@
 // The Quaternions view against the emulator: the unit quaternion with its
-// frame, the word conversions with halves rounded to even in both modes,
-// each mode disabling the other's frame, and a stop of either mode emptying
-// both frames.
+// envelope, the word conversions with halves rounded to even in both modes,
+// each mode disabling the other's group, and a stop of either mode emptying
+// both groups.
 #include "orbdesk/views/quaternions.h"
 #include "platform/controls/cwbutton.h"
 #include "tests/orbdesk/views/sim_view_test.h"
@@ -59,7 +59,7 @@ TEST_F(QuaternionsE2E, FramesOfBothModesAndTheirConversions)
         << texts(gyro()).join(' ').toStdString();
     EXPECT_TRUE(allEmpty(instant()));
 
-    // Stopping one mode empties the other's frame too.
+    // Stopping one mode empties the other's group too.
     view->txtQuat0->setText("x");
     view->mnuSampleGyro_Click();
     EXPECT_TRUE(allEmpty(gyro()));

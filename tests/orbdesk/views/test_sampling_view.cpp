@@ -32,6 +32,7 @@
 #include <string>
 #include <unistd.h>
 
+using orbisk::MDIForm1;
 using namespace orbdesk;
 
 using orbisk::shared;
@@ -86,7 +87,7 @@ protected:
         seam.saveAs(path);
         view->mnuSave_Click();
     }
-    // The menus, frames, timers and ports of a state: idle (-1) or the mode
+    // The menus, groups, timers and ports of a state: idle (-1) or the mode
     // that samples (0 gyro-stabilized, 1 instantaneous).
     void expectState(int sampling)
     {
@@ -131,7 +132,7 @@ TEST_F(Skeleton, MenusFollowTheState)
     EXPECT_EQ(view->txtStabMagFieldX->text(), "1");
     EXPECT_EQ(view->txtTimerTicks->text(), "100");
 
-    // Stop: port closed, menus back, both frames empty, indicator unlit.
+    // Stop: port closed, menus back, both groups empty, indicator unlit.
     view->txtMagX->setText("left over");
     view->mnuSampleGyro_Click();
     expectState(-1);

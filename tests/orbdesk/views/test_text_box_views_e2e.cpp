@@ -37,7 +37,7 @@ using orbisk::panels::PollingWindow;
 struct ViewCase {
     const char* name;
     std::function<PollingWindow*()> open;
-    std::vector<const char*> frames;   // the frame of each mode's boxes, by mode
+    std::vector<const char*> groups;   // the group of each mode's boxes, by mode
 };
 
 template <class View>
@@ -46,7 +46,7 @@ PollingWindow* make()
     return new View;
 }
 
-// Starts each mode of the view in turn and waits until its frame has no
+// Starts each mode of the view in turn and waits until its group has no
 // empty box; the boxes still empty when the wait ends are named.
 void everyBoxShowsAValue(const ViewCase& c)
 {
@@ -57,12 +57,12 @@ void everyBoxShowsAValue(const ViewCase& c)
         view->close();
         delete view.data();
     });
-    ASSERT_EQ(view->modeCount(), int(c.frames.size()));
+    ASSERT_EQ(view->modeCount(), int(c.groups.size()));
     for (int mode = 0; mode < view->modeCount(); ++mode) {
         SCOPED_TRACE(mode);
-        auto* frame = view->findChild<QGroupBox*>(QLatin1String(c.frames[size_t(mode)]));
-        ASSERT_NE(frame, nullptr) << c.frames[size_t(mode)];
-        const QList<QLineEdit*> boxes = frame->findChildren<QLineEdit*>();
+        auto* group = view->findChild<QGroupBox*>(QLatin1String(c.groups[size_t(mode)]));
+        ASSERT_NE(group, nullptr) << c.groups[size_t(mode)];
+        const QList<QLineEdit*> boxes = group->findChildren<QLineEdit*>();
         ASSERT_FALSE(boxes.isEmpty());
         const auto empty = [&] {
             QStringList names;

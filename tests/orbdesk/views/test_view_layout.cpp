@@ -1,4 +1,4 @@
-// The text-box views keep their size and their frames in place while the warning and the
+// The text-box views keep their size and their groups in place while the warning and the
 // lost-rows labels come and go.
 #include "orbdesk/views/quaternions.h"
 #include "orbdesk/views/vectors.h"

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using orbisk::MDIForm1;
 using namespace orbdesk;
 
 using orbisk::shared;

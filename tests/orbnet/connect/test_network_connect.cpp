@@ -22,6 +22,7 @@
 using orbisk::shared;
 using orbnet::network;
 using orbtest::node;
+using namespace orbnet;
 
 namespace {
 

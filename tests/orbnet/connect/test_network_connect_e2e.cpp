@@ -35,6 +35,7 @@
 
 using orbisk::shared;
 using orbnet::network;
+using namespace orbnet;
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 using orbisk::shared;
+using namespace orbnet;
 
 namespace {
 

@@ -24,6 +24,7 @@
 using orbisk::shared;
 using orbnet::network;
 using orbisk::replies::Reply;
+using namespace orbnet;
 
 namespace {
 

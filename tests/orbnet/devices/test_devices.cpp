@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using orbnet::network;
+using namespace orbnet;
 
 namespace {
 

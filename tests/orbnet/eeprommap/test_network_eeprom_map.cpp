@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <gtest/gtest.h>
 
+using namespace orbnet;
+
 namespace {
 
 struct NetFixture {

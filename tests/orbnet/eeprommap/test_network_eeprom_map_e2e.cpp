@@ -33,8 +33,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using orbisk::EEPROMWalk;
+using orbisk::MDIForm1;
 using orbisk::shared;
 using orbtest::SensorLink;
+using namespace orbnet;
 
 namespace {
 

@@ -21,6 +21,7 @@
 
 using orbisk::shared;
 using orbnet::network;
+using namespace orbnet;
 
 namespace {
 

@@ -29,6 +29,7 @@ using orbisk::shared;
 using orbnet::network;
 using orbnet::NetworkAngles;
 using viewtest::dataRows;
+using namespace orbnet;
 
 namespace {
 
@@ -386,7 +387,7 @@ TEST_F(NetworkAnglesTest, EachWindowKeepsItsOwnSelectionAndSaving)
     EXPECT_TRUE(first->saving());
     EXPECT_EQ(first->dataFile(), path);
 
-    // Closing by the frame is Return: saving ends.
+    // Closing by the close button is Return: saving ends.
     first->close();
     EXPECT_FALSE(first->saving());
 }

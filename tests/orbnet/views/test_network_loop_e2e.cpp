@@ -27,6 +27,7 @@
 using orbnet::NetworkAngles;
 using viewtest::dataRows;
 using viewtest::rowTimes;
+using namespace orbnet;
 
 namespace {
 

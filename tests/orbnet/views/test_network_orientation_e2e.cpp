@@ -25,6 +25,7 @@
 using orbisk::shared;
 using orbnet::network;
 using viewtest::dataRows;
+using namespace orbnet;
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(NetworkOrientationTest, QuaternionsShowTheSelectedNodeAndSaveBothNodesPar
     EXPECT_EQ(sent.mid(0, 2), (QStringList{"51", "54"}));
     for (QLineEdit* b : v->modeBoxes(0)) EXPECT_TRUE(b->text().isEmpty());
 
-    // Instantaneous: asked with 0x40 + address, shown in its own frame only.
+    // Instantaneous: asked with 0x40 + address, shown in its own group only.
     const int from2 = requestOrder().size();
     v->mnuSampleInstant_Click();
     ASSERT_TRUE(orbtest::waitUntil([&] { return v->txtInstantQuat0->text() == "0.7072"; }));

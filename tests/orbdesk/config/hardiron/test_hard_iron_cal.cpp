@@ -28,6 +28,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+using orbisk::MDIForm1;
+using orbisk::ReplyDeadline;
 using namespace orbdesk;
 
 using orbisk::shared;
