@@ -75,6 +75,9 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(th
     setCentralWidget(area_);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A child window that closes hands the activation to the one active
+    // before it, not to the first one opened.
+    area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     menuBar();   // the frame's own bar, filled by the active child's menus
     connect(area_, &QMdiArea::subWindowActivated, this, &MDIForm1::showMenusOf);
     // Ctrl+F4 closes the active child window as its close button does: the
@@ -93,6 +96,12 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(th
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // The main window holds the program's menus: nothing closes it while the
+    // program runs (Exit ends the program without closing windows).
+    if (event->type() == QEvent::Close && watched == mainForm_) {
+        event->ignore();
+        return true;
+    }
     // The client area has its size once it is shown: the windows opened
     // before are placed in it now.
     if (watched == area_ && event->type() == QEvent::Show) {
@@ -201,7 +210,7 @@ QMdiSubWindow* MDIForm1::subWindowOf(const QWidget* form) const
     return nullptr;
 }
 
-CaptionSpace captionSpace(const QMdiSubWindow* sub)
+QStyleOptionTitleBar titleBarOption(const QMdiSubWindow* sub)
 {
     QStyleOptionTitleBar opt;
     opt.initFrom(sub);
@@ -211,6 +220,12 @@ CaptionSpace captionSpace(const QMdiSubWindow* sub)
     opt.text = sub->windowTitle();
     opt.icon = sub->windowIcon();
     opt.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    return opt;
+}
+
+CaptionSpace captionSpace(const QMdiSubWindow* sub)
+{
+    const QStyleOptionTitleBar opt = titleBarOption(sub);
     const QRect label = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, sub);
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);   // as the title bar draws it
@@ -271,6 +286,15 @@ QMdiSubWindow* MDIForm1::showForm(QWidget* form)
         if (QWidget* first = firstTabControl(form)) first->setFocus(Qt::OtherFocusReason);
         else sub->setFocus(Qt::OtherFocusReason);
     }
+    return sub;
+}
+
+QMdiSubWindow* MDIForm1::showMainForm(QWidget* form)
+{
+    QMdiSubWindow* sub = showForm(form);
+    mainForm_ = form;
+    // No close button (it goes with the system menu, and its Close item).
+    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowSystemMenuHint);
     return sub;
 }
 
@@ -342,7 +366,7 @@ int runDesktop(const std::function<QWidget*()>& makeMainWindow)
     cacheLocalZone();
     MDIForm1 frame;
     if (!frame.MDIForm_Load()) return 0;
-    frame.showForm(makeMainWindow());
+    frame.showMainForm(makeMainWindow());
     frame.show();
     return QApplication::exec();
 }

@@ -10,6 +10,7 @@
 class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
+class QStyleOptionTitleBar;
 
 namespace orbisk {
 class SingleInstance;
@@ -22,8 +23,9 @@ class SingleInstance;
 // Menus: a child window carries its menus on its own hidden menu bar
 // (formMenuBar()); while it is the active child window the frame's menu bar
 // shows those menus, and the main window's come back when it is active again.
-// Ctrl+F4 closes the active child window, the main window too, as its close
-// button does.
+// A child window that closes hands the activation to the one that was active
+// before it. Ctrl+F4 closes the active child window as its close button does;
+// the main window, which holds the program's menus, cannot be closed.
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -56,6 +58,11 @@ public:
     // front and activated (one instance per window). The child window is
     // deleted when it closes, and the form with it.
     QMdiSubWindow* showForm(QWidget* form);
+    // Shows the program's main window as showForm does. It holds the
+    // program's menus, so it stays while the program runs: its child window
+    // has no close button, and every closing of it (Ctrl+F4 included) is
+    // refused. File > Exit ends the program.
+    QMdiSubWindow* showMainForm(QWidget* form);
     // Closes a form's child window (and so deletes the form).
     void unloadForm(QWidget* form);
     // The form of the active child window, or nullptr.
@@ -81,6 +88,7 @@ private:
     QMdiArea* area_;
     // Child windows shown before the client area was: placed when it shows.
     QList<QPointer<QMdiSubWindow>> awaitingPlace_;
+    QPointer<QWidget> mainForm_;
     std::unique_ptr<orbisk::SingleInstance> instanceLock_;
 };
 
@@ -94,6 +102,10 @@ QMenuBar* formMenuBar(QWidget* form);
 // Shows a modeless window: the frame's child window when the frame exists,
 // else a window of its own, raised and activated.
 void showFormWindow(QWidget* form);
+
+// A child window's title bar as its style lays it out: its flags, state,
+// caption and icon, over the window's whole width.
+QStyleOptionTitleBar titleBarOption(const QMdiSubWindow* sub);
 
 // A child window's caption: the width its text takes in the title bar, and
 // the width the title bar leaves it at the window's width.

@@ -299,7 +299,7 @@ void orbdeskRun(Run& run, MDIForm1& frame)
 {
     auto* main = new Main;
     registerOrbdeskWindows(*main);
-    frame.showForm(main);
+    frame.showMainForm(main);
 
     openConnect(run, frame, main->mnuConnect, "orbdesk");
     run.add({QStringLiteral("search"), [] { return shownDialog<QDialog>() != nullptr; }, [&run] {
@@ -333,7 +333,7 @@ void orbnetRun(Run& run, MDIForm1& frame)
     orbnet::registerNetworkViewWindows(*main);
     orbnet::registerDevicesWindow(*main, [] { orbnet::showNetworkEEPROMmap(); });
     orbnet::registerNetworkTemperatureWindow(*main);
-    frame.showForm(main);
+    frame.showMainForm(main);
 
     openConnect(run, frame, main->mnuConnect, "orbnet");
     auto detected = std::make_shared<std::shared_ptr<bool>>();

@@ -10,9 +10,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 
 using orbisk::MDIForm1;
+using orbisk::titleBarOption;
 
 namespace orbtest {
 
@@ -35,6 +39,16 @@ void returnFromMain(MDIForm1& frame, QWidget* main, QWidget* form, int settleMs)
     frame.mdiArea()->setActiveSubWindow(mainSub);
     frame.mdiArea()->setActiveSubWindow(own);
     runEventLoop(settleMs);
+}
+
+bool activateByClick(MDIForm1& frame, QWidget* form)
+{
+    QMdiSubWindow* sub = subWindowOf(frame, form);
+    if (!sub) return false;
+    // Beside the caption, clear of the buttons at either end.
+    const QPoint onTitle(sub->width() / 3, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2);
+    QTest::mouseClick(sub, Qt::LeftButton, {}, onTitle);
+    return waitUntil([&] { return frame.activeForm() == form; });
 }
 
 void boxOpensAndCloses(MDIForm1& frame, int settleMs)
@@ -70,6 +84,28 @@ bool chooseWithMouse(MDIForm1& frame, QAction* item)
     runEventLoop(20);
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(&frame);
+    return true;
+}
+
+bool clickCloseButton(QMdiSubWindow* sub)
+{
+    // The title bar as the child window lays it out: inside its border,
+    // the close button there only with the system menu.
+    if (!(sub->windowFlags() & Qt::WindowSystemMenuHint)) return false;
+    QStyleOptionTitleBar opt = titleBarOption(sub);
+    QStyle* style = sub->style();
+    const int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &opt, sub) ? 0 : 4;
+    opt.rect.adjust(border, border, -border, 0);
+    const QRect button = style->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
+    if (button.isEmpty()) return false;
+    // The pointer comes from inside the window over the button: the title
+    // bar's buttons take a press only when hovered, and none while the
+    // pointer still means to move the window.
+    for (const QPoint at : {sub->rect().center(), button.center()}) {
+        QMouseEvent move(QEvent::MouseMove, at, sub->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sub, &move);
+    }
+    QTest::mouseClick(sub, Qt::LeftButton, {}, button.center());
     return true;
 }
 

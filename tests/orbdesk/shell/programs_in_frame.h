@@ -103,7 +103,7 @@ protected:
         ASSERT_TRUE(link.start(Program::simArgs())) << link.sim.error();
         main = Program::makeMain();
         // As the program starts: the main window goes in before the frame shows.
-        frame.showForm(main);
+        frame.showMainForm(main);
         frame.show();
         frame.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));

@@ -4,7 +4,8 @@
 // its layout's minimum, clean when maximised with captions kept beside what
 // they caption, focused on its first control with Tab kept inside, still
 // the active window with its menus after a box and after its own walk and
-// boxes chosen with the mouse, and closed by Ctrl+F4.
+// boxes chosen with the mouse, and closed by Ctrl+F4, handing the
+// activation back to the window active before; Main never closed.
 #include "common/eeprom/eeprom_map.h"
 #include "common/shell/frame.h"
 #include "orbdesk/shell/main/main_window.h"
@@ -35,6 +36,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <functional>
+#include <utility>
 
 using orbisk::EEPROMmap;
 using orbisk::MDIForm1;
@@ -181,28 +184,32 @@ void takeCtrlF4OffTheChildWindow(QMdiSubWindow* sub)
             a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W)});
 }
 
+// The user presses Ctrl+F4 where the focus is.
+void pressCtrlF4(MDIForm1& frame)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &frame, Qt::Key_F4, Qt::ControlModifier);
+}
+
 // Ctrl+F4 closes the active child window as its close button does, under
-// either key scheme: a view that samples stops and lets its port go; the
-// main window, which has no closing of its own, closes too, and the frame and
-// the program stay.
+// either key scheme: a view that samples stops and lets its port go, and the
+// frame and the program stay. (Main stays: see below.)
 TYPED_TEST(WindowsInFrame, CtrlF4ClosesTheActiveChildWindow)
 {
     using Items = CloseKeyItems<TypeParam>;
     const struct {
         const char* name;
-        const char* item;   // nullptr: the main window
+        const char* item;
         bool samples;
         bool linuxKeys;
     } cases[] = {
         {"a view that samples", Items::polling, true, true},
         {"a window with no port", Items::plain, false, true},
         {"a window with no port, offscreen's keys", Items::plain, false, false},
-        {"the main window", nullptr, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QPointer<QWidget> form = this->main;
-        if (c.item) form = this->open(TypeParam::item(this->main, QLatin1String(c.item)), [](QDialog*) {});
+        const QPointer<QWidget> form = this->open(TypeParam::item(this->main, QLatin1String(c.item)), [](QDialog*) {});
         ASSERT_TRUE(form);
         if (c.samples) {
             auto* view = qobject_cast<orbisk::panels::PollingWindow*>(form.data());
@@ -215,13 +222,135 @@ TYPED_TEST(WindowsInFrame, CtrlF4ClosesTheActiveChildWindow)
         QMdiSubWindow* sub = this->frame.showForm(form);
         ASSERT_EQ(this->frame.activeForm(), form.data());
         if (c.linuxKeys) takeCtrlF4OffTheChildWindow(sub);
-        QWidget* focused = QApplication::focusWidget();
-        QTest::keyClick(focused ? focused : &this->frame, Qt::Key_F4, Qt::ControlModifier);
+        pressCtrlF4(this->frame);
         EXPECT_TRUE(orbtest::waitUntil([&] { return form.isNull(); }));
         EXPECT_TRUE(portFree());
     }
     EXPECT_TRUE(this->frame.isVisible());
     EXPECT_FALSE(orbisk::programEnded());
+}
+
+// A window the user opens from the window they work in, as each program has
+// one: orbnet's map of a node, from Devices (its Return unloads it); in
+// orbdesk, whose windows all open from Main, a view opened while the map is
+// open, the user going from the map to the view (a view's Return closes the
+// view itself). Returns the window the user came from and the window opened.
+template <class Program>
+struct OpenedFromAWindow;
+
+template <>
+struct OpenedFromAWindow<Orbdesk> {
+    static std::pair<QWidget*, QWidget*> open(MDIForm1& frame, QWidget* main)
+    {
+        auto* m = static_cast<Main*>(main);
+        m->mnuEEPROMmap->trigger();
+        QWidget* map = m->openWindow(QStringLiteral("mnuEEPROMmap"));
+        frame.showForm(m);
+        if (!orbtest::chooseWithMouse(frame, m->mnuAngles)) return {};
+        QWidget* view = m->openWindow(QStringLiteral("mnuAngles"));
+        if (!view || !map) return {};
+        if (!orbtest::activateByClick(frame, map) || !orbtest::activateByClick(frame, view)) return {};
+        return {map, view};
+    }
+};
+
+template <>
+struct OpenedFromAWindow<Orbnet> {
+    static std::pair<QWidget*, QWidget*> open(MDIForm1& frame, QWidget* main)
+    {
+        static_cast<orbnet::NetworkMain*>(main)->mnuDevices->trigger();
+        auto* devices = frame.findForm<orbnet::Devices>();
+        if (!devices) return {};
+        devices->Option1[4]->click();
+        if (!orbtest::chooseWithMouse(frame, devices->mnuEEPROMMap)) return {};
+        return {devices, frame.findForm<orbnet::NetworkEEPROMmap>()};
+    }
+};
+
+// Closing a child window, whichever way the user closes it, activates the
+// window that was active before it, with its menus (not Main's, whose File
+// ends the program). orbnet's map reads its node as it opens: closed
+// during its walk.
+TYPED_TEST(WindowsInFrame, ClosingAWindowActivatesTheWindowActiveBeforeIt)
+{
+    enum class Way { Return, CtrlF4, CloseButton };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {
+        {"Return chosen with the mouse", Way::Return},
+        {"Ctrl+F4", Way::CtrlF4},
+        {"the close button of its title bar", Way::CloseButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [cameFrom, opened] = OpenedFromAWindow<TypeParam>::open(this->frame, this->main);
+        ASSERT_TRUE(cameFrom && opened);
+        const QPointer<QWidget> from = cameFrom;
+        ASSERT_EQ(this->frame.activeForm(), opened);
+        const QPointer<QWidget> gone = opened;
+        QMdiSubWindow* sub = this->frame.showForm(opened);
+        switch (c.way) {
+        case Way::Return: {
+            auto* item = opened->template findChild<QAction*>(QStringLiteral("mnuReturn"));
+            ASSERT_TRUE(item);
+            ASSERT_TRUE(orbtest::chooseWithMouse(this->frame, item));
+            break;
+        }
+        case Way::CtrlF4: {
+            takeCtrlF4OffTheChildWindow(sub);
+            pressCtrlF4(this->frame);
+            break;
+        }
+        case Way::CloseButton:
+            ASSERT_TRUE(orbtest::clickCloseButton(sub));
+            break;
+        }
+        ASSERT_TRUE(orbtest::waitUntil([&] { return gone.isNull(); }));
+        ASSERT_TRUE(from);
+        this->windows().expectActiveWithItsMenus(from);
+        this->frame.unloadForm(from);
+        ASSERT_TRUE(orbtest::waitUntil([&] { return from.isNull(); }));
+    }
+}
+
+// Main holds the program's menus: it has no close button and no way of
+// closing a window closes it. File > Exit still ends the program without a
+// question, and the frame still closes.
+TYPED_TEST(WindowsInFrame, TheMainWindowStaysOpenAndExitEndsTheProgram)
+{
+    const QPointer<QWidget> main = this->main;
+    QMdiSubWindow* sub = this->frame.showForm(main);
+    EXPECT_FALSE(orbtest::clickCloseButton(sub)) << "Main shows a close button";
+    const struct {
+        const char* name;
+        std::function<void()> close;
+    } cases[] = {
+        {"Ctrl+F4", [&] { pressCtrlF4(this->frame); }},
+        {"its child window closed", [&] { sub->close(); }},
+        {"the form closed", [&] { main->close(); }},
+        {"unloaded", [&] { orbisk::unloadForm(main); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->frame.showForm(main);
+        c.close();
+        orbtest::runEventLoop(50);
+        ASSERT_TRUE(main && main->isVisible());
+        // Main has no control to hold the focus: its child window holds it.
+        EXPECT_EQ(this->frame.activeForm(), main.data());
+        EXPECT_EQ(this->frame.menuBar()->actions(), orbisk::formMenuBar(main)->actions());
+    }
+    EXPECT_TRUE(this->link.seam.prompts().isEmpty()) << this->link.seam.prompts().join(" | ").toStdString();
+    EXPECT_FALSE(this->link.seam.endRequested());
+
+    auto* exit = this->main->template findChild<QAction*>(QStringLiteral("mnuExit"));
+    ASSERT_TRUE(exit);
+    ASSERT_TRUE(orbtest::chooseWithMouse(this->frame, exit));
+    EXPECT_TRUE(this->link.seam.endRequested());
+    EXPECT_TRUE(this->link.seam.prompts().isEmpty()) << this->link.seam.prompts().join(" | ").toStdString();
+    // The frame's own closing is not held up by Main.
+    EXPECT_TRUE(this->frame.close());
 }
 
 using OrbdeskTimerWindow = WindowsInFrame<Orbdesk>;
