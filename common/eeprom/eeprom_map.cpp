@@ -310,7 +310,7 @@ void EEPROMmap::ClearModifiedMarks()
 
 bool EEPROMmap::userMayEdit(int index) const
 {
-    // The field's own state, which the view set: its frame is disabled while
+    // The field's own state, which the view set: its group is disabled while
     // a walk runs.
     const CWNumEdit* e = NumEdit[index];
     return e->isEnabledTo(e->parentWidget());
