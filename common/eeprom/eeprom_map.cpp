@@ -143,6 +143,7 @@ void EEPROMmap::build()
         grid->setContentsMargins(3, 3, 3, 3);
     }
     known_ = QVector<bool>(orbisk::kEEPROMFieldCount, false);
+    held_.resize(orbisk::kEEPROMFieldCount);
 
     // The boxes below the fields: the name on a row of its own, as wide as
     // the longest name.
@@ -284,7 +285,7 @@ void EEPROMmap::NumEdit_LostFocus(int index)
 void EEPROMmap::NumEdit_ValueChange(int index)
 {
     if (Reading) return;
-    if (params_.marks) setMark(index, true);
+    setMark(index, true);
     known_[index] = true;
 }
 
@@ -416,6 +417,7 @@ void EEPROMmap::mnuRead_Click()
             const int i = address / 2;
             NumEdit[i]->setValue(orbisk::eepromWordToValue(address, word));
             known_[i] = true;
+            held_[i] = fieldValue(i);
         };
         steps.progress = [this](int address) { PBar->setValue(address); };
         steps.ended = [this](EEPROMWordWalk::Outcome outcome) { readEnded(outcome); };
@@ -491,6 +493,7 @@ void EEPROMmap::mnuWrite_Click()
         steps.done = [this](int address, bool written) {
             if (!written) return;
             written_ << address;
+            held_[address / 2] = fieldValue(address / 2);
             if (address == ORB_ADDR_BAUD) BaudChanged = true;
         };
         steps.unconfirmed = [this](int address) { unconfirmed_ << address; };
@@ -506,6 +509,10 @@ void EEPROMmap::mnuWrite_Click()
 void EEPROMmap::writeEnded(EEPROMWordWalk::Outcome outcome)
 {
     writing_ = false;
+    // A field the write did not send shows the sensor's value again before
+    // the gain scales and line settings are taken from the fields.
+    for (int i = 0; i < NumEdit.size(); ++i)
+        if (!WriteList.contains(2 * i)) showHeld(i);
     // Completed only when every word was written. A port that did not open
     // was reported by the port helper and nothing went out; a line that
     // failed during the write was reported by the walk, and the user learns
@@ -523,10 +530,16 @@ void EEPROMmap::writeEnded(EEPROMWordWalk::Outcome outcome)
     BaudChanged = false;
     setExchangeEnabled(true);
     idleProgress();
-    if (everyWord) ClearModifiedMarks();
-    else
-        // The marks stay on the words still to write.
-        for (int address : qAsConst(written_)) setMark(address / 2, false);
+    if (params_.writeKeepsMarks) return;
+    // The marks stay on the words still to write.
+    for (int address : qAsConst(written_)) setMark(address / 2, false);
+}
+
+void EEPROMmap::showHeld(int index)
+{
+    NumEdit[index]->setValue(held_[index].value_or(0.0));
+    setMark(index, false);
+    known_[index] = held_[index].has_value();
 }
 
 QString EEPROMmap::notWrittenMessage() const

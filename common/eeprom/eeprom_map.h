@@ -10,6 +10,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class CWNumEdit;
 class MSComm;
@@ -31,6 +32,9 @@ namespace orbisk {
 // says how many were not (a line that failed during the write too, after the
 // port's own report), and their marks stay. Return during a write says how
 // many words were written, the one whose echo was on its way included.
+// After any write, a field the write did not send shows again, unmarked, what
+// the sensor holds (the value last read or written): Show Min or Show Max
+// leaves nothing shown that the sensor does not hold.
 //
 // orbnet's map is the same window with its own walk, activation rule,
 // maxima and end of a write, given as Params.
@@ -48,9 +52,11 @@ public:
         std::function<void(EEPROMmap&)> activated;
         // Shift+F11 shows and hides "&Show Min" and "Show &Max".
         bool minMaxKey = true;
-        // A field the user changes takes the modified mark; orbnet's map,
-        // whose write does not follow the marks, shows none.
-        bool marks = true;
+        // A write leaves the modified marks: orbnet's map, whose Write sends
+        // every word the view lets the user edit, marks what changed since
+        // the last Read. orbdesk's marks are what Write sends, cleared as
+        // the words are written.
+        bool writeKeepsMarks = false;
         // Whether a Write sends field i, of the fields the view lets the
         // user edit; none: the marked fields.
         std::function<bool(const EEPROMmap&, int index)> writes;
@@ -169,6 +175,8 @@ private:
     // "Write process failed: ..." for the running write as it stands.
     QString notWrittenMessage() const;
     void idleProgress();
+    // The field shows what the sensor holds as far as the map knows, unmarked.
+    void showHeld(int index);
     // Stops a running walk; a write stopped so says how far it came.
     void stopWalk();
 
@@ -177,6 +185,9 @@ private:
     QVector<QString> fieldNames_;   // by field index, from the load
     EEPROMWordWalk* walk_ = nullptr;
     QVector<bool> known_;
+    // What the sensor holds as far as the map knows: the value last read from
+    // it or written to it; none: the field's starting 0.
+    QVector<std::optional<double>> held_;
     bool readCompleted_ = false;
     bool writing_ = false;
     QVector<int> written_;      // byte addresses of the running write known written

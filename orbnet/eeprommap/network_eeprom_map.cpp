@@ -160,7 +160,7 @@ EEPROMmap::Params NetworkEEPROMmap::params(int node)
     p.makeWalk = [node](MSComm& port, QWidget* window) { return new NetworkEEPROMWalk(port, window, node); };
     p.activated = [](EEPROMmap& map) { map.mnuRead_Click(); };
     p.minMaxKey = false;
-    p.marks = false;
+    p.writeKeepsMarks = true;
     p.writeNeedsRead = true;
     p.writes = [](const EEPROMmap& map, int index) {
         const double v = map.fieldValue(index);

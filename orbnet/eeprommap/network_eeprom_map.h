@@ -58,9 +58,11 @@ private:
 // edited and that the view lets the user edit, the last (byte address 254)
 // included, except a value read outside its field's limits: it is shown as
 // read and left on the node. Write is
-// offered only after a read that completed. Fields take no modified mark;
-// Shift+F11 does nothing. After a write the node tables take the node's gain
-// scales; Return during a write says how many words went out.
+// offered only after a read that completed. A field the user changes takes
+// the modified mark until the next Read: the mark says what changed since the
+// Read, and a write leaves it. Shift+F11 does nothing. After a write the node
+// tables take the node's gain scales; Return during a write says how many
+// words went out.
 class NetworkEEPROMmap : public orbisk::EEPROMmap {
     Q_OBJECT
 public:

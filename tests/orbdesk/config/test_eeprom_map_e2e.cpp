@@ -174,6 +174,20 @@ TEST(EEPROMmapE2E, ShowMinOrMaxThenWriteKeepsTheWordsTheViewDoesNotLetTheUserEdi
         }
         EXPECT_EQ(after[67], 2045);
         EXPECT_EQ(after[99], before[99]);
+        // The map shows what the sensor now holds, unmarked, and the scales
+        // taken from it are the sensor's.
+        for (int i = 0; i < 128; ++i) {
+            EXPECT_EQ(map->fieldValue(i), orbisk::eepromWordToValue(2 * i, unsigned(after[i]))) << 2 * i;
+            EXPECT_FALSE(map->isMarked(i)) << 2 * i;
+        }
+        EXPECT_EQ(orbisk::shared().GyroGainScale, after[EEPROMmap::GyroScaleIndex]);
+        EXPECT_EQ(orbisk::shared().AccelGainScale, after[EEPROMmap::AccelScaleIndex]);
+        EXPECT_EQ(orbisk::shared().MagGainScale, after[EEPROMmap::MagScaleIndex]);
+        // A read then changes no field.
+        const QVector<double> shown = map->fieldValues();
+        map->mnuRead_Click();
+        ASSERT_TRUE(waitForWalk(*map));
+        EXPECT_EQ(map->fieldValues(), shown);
         EXPECT_TRUE(link.errorLog().isEmpty());
     }
 }

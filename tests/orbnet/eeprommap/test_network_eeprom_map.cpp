@@ -1,5 +1,6 @@
 // orbnet's EEPROM map without a line: its caption and node, the network
-// limits, what a write sends, the gain scales it hands on, the node it opens.
+// limits, the marks of the user's changes, what a write sends, the gain
+// scales it hands on, the node it opens.
 #include "orbnet/eeprommap/network_eeprom_map.h"
 
 #include "common/shell/app_profile.h"
@@ -30,7 +31,7 @@ struct NetFixture {
 
 } // namespace
 
-TEST(NetworkEEPROMmap, CaptionNodeLimitsAndNoHiddenKeyOrMarks)
+TEST(NetworkEEPROMmap, CaptionNodeLimitsNoHiddenKeyAndMarksOfTheUsersChanges)
 {
     NetFixture f;
     NetworkEEPROMmap map(3);
@@ -45,7 +46,7 @@ TEST(NetworkEEPROMmap, CaptionNodeLimitsAndNoHiddenKeyOrMarks)
     map.Form_KeyDown(Qt::Key_F11, Qt::ShiftModifier);
     EXPECT_FALSE(map.mnuShowMin->isVisible());
     map.NumEdit[13]->setValue(7);
-    EXPECT_FALSE(map.isMarked(13));
+    EXPECT_TRUE(map.isMarked(13));
     EXPECT_TRUE(map.isKnown(13));
 }
 

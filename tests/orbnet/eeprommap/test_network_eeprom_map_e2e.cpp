@@ -1,10 +1,10 @@
 // orbnet's EEPROM map in the frame against orbsim's network (nodes 1, 3 and
 // 15): what it reads and writes on the node of its caption alone, the
-// messages, the node tables, a node address beyond the network's limit, the
-// line settings after Return, which activations start a read, a write that
-// Devices cannot cut off, Write only after a completed read, a failing
-// walk told once, a write cut off by a lost line told how far it came, and a
-// node that falls silent ending the read.
+// messages, the node tables, the marks of the user's changes, a node address
+// beyond the network's limit, the line settings after Return, which
+// activations start a read, a write that Devices cannot cut off, Write only
+// after a completed read, a failing walk told once, a write cut off by a lost
+// line told how far it came, and a node that falls silent ending the read.
 #include "orbnet/eeprommap/network_eeprom_map.h"
 
 #include "common/shell/app_profile.h"
@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -257,9 +258,62 @@ TEST(NetworkEEPROMmapE2E, ShowMinOrMaxThenWriteKeepsTheWordsTheViewDoesNotLetThe
                 << 2 * i;
         }
         EXPECT_EQ(net.nodeWord(3, ORB_ADDR_SERIAL_NUMBER), 2103);
+        // The map shows what the node now holds; a read then changes no field.
+        EXPECT_EQ(map->fieldValue(0), 0);
+        for (int i = 1; i < 128; ++i)
+            EXPECT_EQ(map->fieldValue(i), orbisk::eepromWordToValue(2 * i, unsigned(net.nodeWord(3, 2 * i)))) << 2 * i;
+        const QVector<double> shown = map->fieldValues();
+        map->mnuRead_Click();
+        ASSERT_TRUE(waitForWalk(*map));
+        EXPECT_EQ(map->fieldValues(), shown);
         EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
         map->mnuReturn_Click();
     }
+}
+
+// Typed as a user types: the field turns pink and stays so through a write
+// (the mark says what changed since the last Read); the next Read clears it.
+TEST(NetworkEEPROMmapE2E, AFieldTheUserChangesIsMarkedUntilTheNextRead)
+{
+    NetworkLink net;
+    ASSERT_TRUE(net.started) << net.link.sim.error();
+    shared().AdvancedMode = false;
+    QPointer<NetworkEEPROMmap> map = readMap();
+    ASSERT_TRUE(map);
+    const struct {
+        int index;
+        const char* typed;
+    } fields[] = {{13, "200"}, {64, "7"}};
+    for (const auto& f : fields) {
+        CWNumEdit* e = map->NumEdit[f.index];
+        ASSERT_TRUE(e->isEnabled()) << f.index;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString::fromLatin1(f.typed));
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    const auto marked = [&map] {
+        QList<int> out;
+        for (int i = 0; i < 128; ++i)
+            if (map->isMarked(i)) out << i;
+        return out;
+    };
+    EXPECT_EQ(marked(), (QList<int>{13, 64}));
+    EXPECT_EQ(map->NumEdit[13]->BackColorText(), orbisk::EEPROMmap::markColour());
+
+    map->mnuWrite->trigger();
+    ASSERT_TRUE(waitForWalk(*map, 30000));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return net.nodeWord(3, 26) == 200 && net.nodeWord(3, 128) == 7; }, 5000));
+    EXPECT_EQ(marked(), (QList<int>{13, 64}));
+
+    map->mnuRead->trigger();
+    ASSERT_TRUE(waitForWalk(*map));
+    EXPECT_EQ(marked(), QList<int>());
+    EXPECT_EQ(map->fieldValue(13), 200);
+    EXPECT_EQ(map->fieldValue(64), 7);
+    EXPECT_TRUE(net.link.errorLog().isEmpty()) << net.link.errorLog().toStdString();
+    map->mnuReturn_Click();
 }
 
 TEST(NetworkEEPROMmapE2E, ANodeAtAddress15KeepsItThroughAReadAndAWrite)
