@@ -16,6 +16,7 @@ void registerOrbdeskWindows(Main& main)
     registerDialogs(main);
     registerCalibrationWindows(main);
     registerConfigWindows(main);
+    orbisk::requireEveryItemHandled(&main, main.registry());
 }
 
 } // namespace orbdesk

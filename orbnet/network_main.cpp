@@ -114,16 +114,7 @@ void NetworkMain::runItem(const QString& itemName)
     registry_.run(itemName);
 }
 
-void NetworkMain::mnuConnect_Click() { runItem(QStringLiteral("mnuConnect")); }
 void NetworkMain::mnuExit_Click() { MainCommands::Exit(); }
-void NetworkMain::mnuDevices_Click() { runItem(QStringLiteral("mnuDevices")); }
-void NetworkMain::mnuTemperature_Click() { runItem(QStringLiteral("mnuTemperature")); }
-void NetworkMain::mnuAngles_Click() { runItem(QStringLiteral("mnuAngles")); }
-void NetworkMain::mnuOrientationMatrix_Click() { runItem(QStringLiteral("mnuOrientationMatrix")); }
-void NetworkMain::mnuQuaternions_Click() { runItem(QStringLiteral("mnuQuaternions")); }
-void NetworkMain::mnuQuatVectors_Click() { runItem(QStringLiteral("mnuQuatVectors")); }
-void NetworkMain::mnuSensorBits_Click() { runItem(QStringLiteral("mnuSensorBits")); }
-void NetworkMain::mnuVectors_Click() { runItem(QStringLiteral("mnuVectors")); }
 void NetworkMain::mnuHelpHelp_Click() { MainCommands::HelpHelp(this); }
 
 void NetworkMain::mnuAbout_Click()

@@ -22,7 +22,8 @@ namespace orbnet {
 //
 // Every menu and item is a member named as the control, and every item is a
 // QAction whose objectName is that name. Choosing an item runs its
-// mnu..._Click handler. Exit, Help and About are the shared main-window
+// mnu..._Click slot where it has one (Exit, Help, About), else the registry's
+// handler of that name. Exit, Help and About are the shared main-window
 // commands (with orbnet's help file, box title and About texts); no item
 // sends anything to the sensors, since the network is always polled.
 //
@@ -30,7 +31,7 @@ namespace orbnet {
 // Connect, the Tools items and the Display items come from other parts of
 // the program, which register them in the window registry shared with
 // orbdesk (setItemHandler, registerModeless; an unknown item name throws);
-// an item without a handler does nothing.
+// an item with neither its own slot nor a handler stops the start-up.
 class NetworkMain : public QWidget {
     Q_OBJECT
 public:
@@ -88,16 +89,9 @@ public:
     void registerModeless(const QString& itemName, std::function<QWidget*()> create);
 
 public slots:
-    void mnuConnect_Click();
+    // The items with work of their own; every other item runs its registered
+    // window by the item's name.
     void mnuExit_Click();
-    void mnuDevices_Click();
-    void mnuTemperature_Click();
-    void mnuAngles_Click();
-    void mnuOrientationMatrix_Click();
-    void mnuQuaternions_Click();
-    void mnuQuatVectors_Click();
-    void mnuSensorBits_Click();
-    void mnuVectors_Click();
     void mnuHelpHelp_Click();
     // Shows the About box (NetworkAbout) modally.
     void mnuAbout_Click();

@@ -11,6 +11,12 @@ namespace {
 
 bool isMenu(const MenuEntry& e) { return !*e.menu; }
 bool isSeparator(const MenuEntry& e) { return *e.menu && !*e.caption; }
+// The slot an item of this name runs when its window has one.
+QByteArray clickSlot(const QString& itemName) { return itemName.toLatin1() + "_Click"; }
+bool hasClickSlot(const QObject* owner, const QString& itemName)
+{
+    return owner->metaObject()->indexOfSlot(clickSlot(itemName) + "()") >= 0;
+}
 
 } // namespace
 
@@ -42,8 +48,8 @@ void connectItemSlots(QObject* owner, const BuiltMenus& built, const std::functi
 {
     for (QAction* a : built.items) {
         if (a->isSeparator()) continue;
-        const QByteArray slot = a->objectName().toLatin1() + "_Click";
-        if (owner->metaObject()->indexOfSlot(slot + "()") < 0) {
+        const QByteArray slot = clickSlot(a->objectName());
+        if (!hasClickSlot(owner, a->objectName())) {
             if (!runItem) throw std::logic_error("no handler " + slot.toStdString() + " for a menu item");
             QObject::connect(a, &QAction::triggered, owner, [runItem, name = a->objectName()] { runItem(name); });
             continue;
@@ -59,6 +65,13 @@ BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector
     BuiltMenus built = buildMenus(bar, table, {QStringLiteral("mnuTools"), QStringLiteral("mnuDisplay")});
     connectItemSlots(owner, built, runItem);
     return built;
+}
+
+void requireEveryItemHandled(const QObject* owner, const WindowRegistry& registry)
+{
+    for (const QString& name : registry.itemNames())
+        if (!hasClickSlot(owner, name) && !registry.hasHandler(name))
+            throw std::logic_error("no window behind the menu item " + name.toStdString());
 }
 
 WindowRegistry::WindowRegistry(std::vector<MenuEntry> table) : table_(std::move(table)) {}

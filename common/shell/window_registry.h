@@ -26,6 +26,8 @@ struct MenuEntry {
     bool advanced;        // hidden until the advanced-mode gesture
 };
 
+class WindowRegistry;
+
 // The menus and items a table describes, built on a menu bar in table order.
 // Menus of the bar are disabled when their name is in disabledMenus; the
 // advanced entries are hidden. Each item's action is named after its entry.
@@ -45,6 +47,11 @@ void connectItemSlots(QObject* owner, const BuiltMenus& built,
 // and its registration).
 BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector<MenuEntry>& table,
                                 const std::function<void(const QString&)>& runItem);
+
+// Throws std::logic_error naming the first item of the registry's table that
+// has neither owner's slot of its name nor a handler: chosen, it would open
+// nothing. A program calls it once its windows are registered.
+void requireEveryItemHandled(const QObject* owner, const WindowRegistry& registry);
 
 // A window's member and the control name it stands for; ORBISK_NAMED(mnuFile)
 // writes the name once.

@@ -202,31 +202,10 @@ void Main::SetToPolledMode()
     }
 }
 
-// --- Menu handlers ---
+// --- Menu handlers with work of their own ---
+// Every other item runs through the registry by its name.
 
-void Main::mnuConnect_Click() { runItem(QStringLiteral("mnuConnect")); }
 void Main::mnuExit_Click() { MainCommands::Exit(); }
-void Main::mnuEEPROMmap_Click() { runItem(QStringLiteral("mnuEEPROMmap")); }
-void Main::mnuGetVersionSerial_Click() { runItem(QStringLiteral("mnuGetVersionSerial")); }
-void Main::mnuGetTemperature_Click() { runItem(QStringLiteral("mnuGetTemperature")); }
-void Main::mnuSetMode_Click() { runItem(QStringLiteral("mnuSetMode")); }
-void Main::mnuSetWriteRate_Click() { runItem(QStringLiteral("mnuSetWriteRate")); }
-void Main::mnuAnalog_Click() { runItem(QStringLiteral("mnuAnalog")); }
-void Main::mnuTare_Click() { runItem(QStringLiteral("mnuTare")); }
-void Main::mnuRemove_Click() { runItem(QStringLiteral("mnuRemove")); }
-void Main::mnuGains_Click() { runItem(QStringLiteral("mnuGains")); }
-void Main::mnuVertical_Click() { runItem(QStringLiteral("mnuVertical")); }
-void Main::mnuSelfTest_Click() { runItem(QStringLiteral("mnuSelfTest")); }
-void Main::mnuSetCalcCycle_Click() { runItem(QStringLiteral("mnuSetCalcCycle")); }
-void Main::mnuAngles_Click() { runItem(QStringLiteral("mnuAngles")); }
-void Main::mnuAnglesAccRate_Click() { runItem(QStringLiteral("mnuAnglesAccRate")); }
-void Main::mnuMatrices_Click() { runItem(QStringLiteral("mnuMatrices")); }
-void Main::mnuQuaternions_Click() { runItem(QStringLiteral("mnuQuaternions")); }
-void Main::mnuQuatVec_Click() { runItem(QStringLiteral("mnuQuatVec")); }
-void Main::mnuSensorBits_Click() { runItem(QStringLiteral("mnuSensorBits")); }
-void Main::mnuVectors_Click() { runItem(QStringLiteral("mnuVectors")); }
-void Main::mnuAC_Click() { runItem(QStringLiteral("mnuAC")); }
-void Main::mnuAbout_Click() { runItem(QStringLiteral("mnuAbout")); }
 
 double Main::FirmwareLeadingNumber(const QString& firmwareVersion)
 {

@@ -30,7 +30,8 @@ namespace orbdesk {
 //
 // Every menu and item is a member named as the control (mnuTools,
 // mnuVectors, ...), and every item is a QAction whose objectName is that
-// name. Choosing an item runs its mnu..._Click handler.
+// name. Choosing an item runs its mnu..._Click slot where it has one (Exit,
+// the hard-iron gate, Help), else the registry's handler of that name.
 //
 // The menus are built from one table (menuTable(): name, caption, menu,
 // polled-mode switch, advanced). The windows behind the items come from other
@@ -38,7 +39,8 @@ namespace orbdesk {
 // with orbnet (setItemHandler, registerModeless, registerModal; an unknown
 // item name throws). The registry runs the polled-mode switch before the
 // window of every item whose table entry asks for it. An item without a
-// handler runs the switch (where the item has one) and opens nothing. The
+// handler runs the switch (where the item has one) and opens nothing; the
+// program's start-up refuses one (registerOrbdeskWindows). The
 // hard-iron item runs its handler only after the firmware gate passes.
 class Main : public QWidget {
     Q_OBJECT
@@ -141,31 +143,11 @@ public:
     static double FirmwareLeadingNumber(const QString& firmwareVersion);
 
 public slots:
-    void mnuConnect_Click();
+    // The items with work of their own; every other item runs its registered
+    // window by the item's name.
     void mnuExit_Click();
-    void mnuEEPROMmap_Click();
-    void mnuGetVersionSerial_Click();
-    void mnuGetTemperature_Click();
     void mnuHardIronCal_Click();
-    void mnuSetMode_Click();
-    void mnuSetWriteRate_Click();
-    void mnuAnalog_Click();
-    void mnuTare_Click();
-    void mnuRemove_Click();
-    void mnuGains_Click();
-    void mnuVertical_Click();
-    void mnuSelfTest_Click();
-    void mnuSetCalcCycle_Click();
-    void mnuAngles_Click();
-    void mnuAnglesAccRate_Click();
-    void mnuMatrices_Click();
-    void mnuQuaternions_Click();
-    void mnuQuatVec_Click();
-    void mnuSensorBits_Click();
-    void mnuVectors_Click();
-    void mnuAC_Click();
     void mnuHelpHelp_Click();
-    void mnuAbout_Click();
 
     // The advanced-mode gesture: a middle-button press with exactly Shift
     // and Alt, or Shift and Ctrl, held (no other modifier) sets AdvancedMode

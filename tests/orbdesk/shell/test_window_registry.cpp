@@ -117,6 +117,33 @@ TEST(WindowRegistry, AnItemWithoutItsSlotRunsByItsNameInAMainWindowOnly)
     EXPECT_THROW(orbisk::connectItemSlots(&owner, orbisk::buildMenus(&other, kTable, {})), std::logic_error);
 }
 
+// An owner with a slot of its own for one item of kTable.
+class ConnectOwner : public QObject {
+    Q_OBJECT
+public slots:
+    void mnuConnect_Click() {}
+};
+
+// Start-up refuses an item that would open nothing: one with neither its
+// owner's slot nor a handler.
+TEST(WindowRegistry, AnItemWithNeitherItsSlotNorAHandlerStopsTheStartUp)
+{
+    ConnectOwner owner;
+    WindowRegistry r(kTable);
+    r.registerModeless("mnuSensor", [] { return new QWidget; });
+    try {
+        orbisk::requireEveryItemHandled(&owner, r);
+        ADD_FAILURE() << "mnuHidden has nothing behind it";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "no window behind the menu item mnuHidden");
+    }
+    r.registerModal("mnuHidden", [] {});
+    EXPECT_NO_THROW(orbisk::requireEveryItemHandled(&owner, r));
+    // mnuConnect's slot was what stood behind it.
+    QObject plain;
+    EXPECT_THROW(orbisk::requireEveryItemHandled(&plain, r), std::logic_error);
+}
+
 // Items the main window carries out itself.
 const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp"};
 
@@ -144,3 +171,5 @@ TEST(ProgramIcon, FrameGivesEveryWindowTheProgramsOwnIcon)
 }
 
 } // namespace
+
+#include "test_window_registry.moc"

@@ -510,8 +510,8 @@ TEST_F(NetworkAnglesTest, DisplayItemOpensOneEulerAnglesWindow)
 {
     NetworkMain main;
     registerNetworkViewWindows(main);
-    main.mnuAngles_Click();
-    main.mnuAngles_Click();
+    main.mnuAngles->trigger();
+    main.mnuAngles->trigger();
     QList<NetworkAngles*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* a = qobject_cast<NetworkAngles*>(w)) found << a;

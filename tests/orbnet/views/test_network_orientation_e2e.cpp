@@ -268,16 +268,16 @@ TEST_F(NetworkOrientationTest, DisplayItemsOpenOneWindowEach)
     NetworkMain main;
     registerNetworkViewWindows(main);
     const struct {
-        void (NetworkMain::*click)();
+        QAction* NetworkMain::*item;
         const char* title;
     } items[] = {
-        {&NetworkMain::mnuQuaternions_Click, "Quaternions"},
-        {&NetworkMain::mnuOrientationMatrix_Click, "Orientation Matrix"},
-        {&NetworkMain::mnuSensorBits_Click, "Sensor Bits"},
+        {&NetworkMain::mnuQuaternions, "Quaternions"},
+        {&NetworkMain::mnuOrientationMatrix, "Orientation Matrix"},
+        {&NetworkMain::mnuSensorBits, "Sensor Bits"},
     };
     for (const auto& item : items) {
-        (main.*item.click)();
-        (main.*item.click)();
+        (main.*item.item)->trigger();
+        (main.*item.item)->trigger();
         QList<orbnet::NetworkView*> found;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* view = qobject_cast<orbnet::NetworkView*>(w); view && view->windowTitle() == item.title)
