@@ -166,7 +166,7 @@ void Loop::toggle(int mode)
 void Loop::start(int mode)
 {
     Mode& m = modes_[mode];
-    m.pass = nullptr;
+    // A reply that waited under a box for the run before is gone with its port.
     m.waitedUnderBox = false;
     host_.modeStarts(mode);
     m.port->setRThreshold(m.setup.replyLength);
@@ -411,7 +411,6 @@ void Loop::endPass(int mode)
     // A pass's reply still on its way is not one of the mode's.
     m.port->Input();
     m.port->setRThreshold(m.setup.replyLength);
-    m.timer->setEnabled(true);
     m.target->restart();
     m.target->send(*m.port, mode);
 }

@@ -208,6 +208,19 @@ struct Bench {
         loop->setLastReplyTime(QDateTime());
         loop->watchdogTick(mode);
     }
+    // Another window's box, under which the run's reply comes whole;
+    // `alsoUnderIt` runs under the box after that.
+    void replyUnderABox(quint16 ticks, const std::function<void()>& alsoUnderIt = nullptr)
+    {
+        seam.whileBoxOpen = [&](const orbtest::ShownBox&) {
+            log << "box";
+            pty.send(good(0, ticks));
+            EXPECT_TRUE(waitWithoutEvents([&] { return loop->port(0)->thresholdWaiting(); }));
+            if (alsoUnderIt) alsoUnderIt();
+        };
+        orbisk::MsgBox("another window's box");
+        seam.whileBoxOpen = nullptr;
+    }
     QStringList draws() const { return log.filter(QRegularExpression("^draw ")); }
     // The ticks of every row, in order.
     QList<int> rowTicks() const
@@ -846,7 +859,8 @@ TEST_P(LoopRules, Hold)
 INSTANTIATE_TEST_SUITE_P(Loop, LoopRules, ::testing::ValuesIn(Rules),
                          [](const ::testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
 
-// What the loop puts back once a pass or a box is over.
+// What the loop puts back, and what it throws away, once a pass or a box is
+// over.
 const Rule Restorations[] = {
     {"AfterAPassOfOtherRepliesTheRunsRepliesAreWholeAgain",
      [](Bench& b) {
@@ -880,6 +894,64 @@ const Rule Restorations[] = {
              EXPECT_EQ(b.rowTicks().last(), ticks);
              EXPECT_FALSE(b.window.rows.last().pass);
          }
+     }},
+
+    {"APassEndedWithItsReplyWaitingLeavesThatReplyUnread",
+     [](Bench& b) {
+         // The pass's reply has the run's length: read after the pass, it
+         // would be judged as the run's own, rejected, and the run's first
+         // reply thrown away with it.
+         Ring pass(b.log);
+         pass.once = pass.pass = true;
+         ASSERT_EQ(b.start(0), request(0, 0));
+         b.loop->beginPass(0, pass, ReplyLength, PassCode, 10);
+         ASSERT_EQ(b.pty.receive(2000), passRequest(0));
+         b.pty.send(passReply(1));
+         ASSERT_TRUE(waitWithoutEvents([&] { return b.loop->port(0)->thresholdWaiting(); }));
+         const int from = b.log.size();
+         b.loop->endPass(0);
+         ASSERT_EQ(b.pty.receive(2000), request(0, 0));
+         EXPECT_EQ(b.exchange(good(0, 2)), request(0, 0));
+         EXPECT_EQ(b.log.mid(from), QStringList({"send 0 0", "read 7", "send 0 0", "row 2", "draw 2"}));
+     }},
+
+    {"AReplyThatWaitedUnderABoxGoesWithWhatTheLineStillBrings",
+     [](Bench& b) {
+         // At 300 baud the line is quiet after some 134 ms without a byte.
+         orbisk::shared().CurrentCommSettings = "300,n,8,1";
+         ASSERT_EQ(b.start(0), request(0, 0));
+         // A reply comes whole under the box, and more follows it a byte at a
+         // time past the close: left in the port, it would stand before the
+         // next reply.
+         const QByteArray more = good(0, 9).left(ReplyLength - 1);
+         std::thread trickle;
+         b.replyUnderABox(1, [&] {
+             trickle = std::thread([&b, more] {
+                 for (char byte : more) {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(4));
+                     b.pty.send(QByteArray(1, byte));
+                 }
+             });
+         });
+         const bool asked =
+             orbtest::waitUntil([&] { return b.log.indexOf("send 0 0", b.log.lastIndexOf("box")) >= 0; });
+         trickle.join();
+         ASSERT_TRUE(asked) << b.log.join(", ").toStdString();
+         b.pty.receive(0);
+         EXPECT_EQ(b.exchange(good(0, 2)), request(0, 0));
+         EXPECT_EQ(b.rowTicks(), QList<int>{2}) << b.log.join(", ").toStdString();
+     }},
+
+    {"AStartForgetsAReplyThatWaitedUnderABoxOfTheRunBefore",
+     [](Bench& b) {
+         ASSERT_EQ(b.start(0), request(0, 0));
+         b.replyUnderABox(1);
+         // Stopped and started again before that reply's event ran: the reply
+         // went with the port, and the new run's first reply is its own.
+         b.loop->click(0);
+         ASSERT_EQ(b.start(0), request(0, 0));
+         EXPECT_EQ(b.exchange(good(0, 2)), request(0, 0));
+         EXPECT_EQ(b.rowTicks(), QList<int>{2}) << b.log.join(", ").toStdString();
      }},
 
     {"AReplyPassedOverUnderTheStepsErrorBoxIsDroppedAndAskedAgainAsItCloses",
