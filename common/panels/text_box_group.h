@@ -72,9 +72,11 @@ QLineEdit* textBoxNamed(const QObject* owner, const char* name);
 } // namespace orbisk::panels
 
 // Declares a view's member for its text box of the same name: the member's
-// initializer looks the box up among the view's children, so the name is
-// written once and the declaration is the binding. The group that makes the
-// box is built first (a base of the view, or a member declared before);
-// otherwise the view's construction throws. A second initializer cannot be
-// written: `ORBISK_TEXT_BOX(txtHeader) = nullptr;` does not compile.
+// default initializer looks the box up among the view's children, so the
+// name is written once and the declaration is the binding. The group that
+// makes the box is built first (a base of the view, or a member declared
+// before); otherwise the view's construction throws. A second initializer in
+// the declaration does not compile (`ORBISK_TEXT_BOX(txtHeader) = nullptr;`),
+// but a constructor's own initializer for the member replaces the lookup
+// without a word, as C++ has it: a view gives its text-box members none.
 #define ORBISK_TEXT_BOX(member) QLineEdit* member = ::orbisk::panels::textBoxNamed(this, #member)

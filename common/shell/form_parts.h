@@ -72,6 +72,10 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, bool
     return a;
 }
 
+} // namespace FormParts
+
+namespace orbisk {
+
 // The hourglass pointer over a window's long work. Setting it twice counts
 // once, and it goes with the window.
 class Hourglass {
@@ -92,4 +96,4 @@ private:
     bool on_ = false;
 };
 
-} // namespace FormParts
+} // namespace orbisk

@@ -73,7 +73,7 @@ private:
     orbnet::NetworkDetection detection_;
     std::unique_ptr<CommLine> commLine_;
     orbnet::DetectionLine* line_;
-    FormParts::Hourglass hourglass_;
+    orbisk::Hourglass hourglass_;
 };
 
 // Makes File > Connect show the window modally.

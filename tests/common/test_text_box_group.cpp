@@ -1,5 +1,6 @@
 // A view's members for its text boxes: each is the box of its name, found as
-// the member is initialized. (A second initializer on such a member, as in
+// the member is initialized, unless a constructor gives the member an
+// initializer of its own. (A second initializer in the declaration, as in
 // `ORBISK_TEXT_BOX(txtHeader) = nullptr;`, does not compile: the macro's own
 // initializer leaves no place for one.)
 #include "common/panels/text_box_group.h"
@@ -71,6 +72,22 @@ TEST(TextBoxMembers, AMemberWithoutExactlyOneBoxOfItsNameStopsTheView)
         SCOPED_TRACE(c.name);
         EXPECT_THROW(c.make(), std::logic_error);
     }
+}
+
+// The binding's limit: a constructor's own initializer for the member takes
+// the place of the lookup, and nothing finds the member unbound.
+class InitializedByItsConstructor : public GroupOwner {
+public:
+    InitializedByItsConstructor() : txtHeader(nullptr) {}
+    ORBISK_TEXT_BOX(txtHeader);
+    ORBISK_TEXT_BOX(txtMagX);
+};
+
+TEST(TextBoxMembers, AConstructorsOwnInitializerReplacesTheLookupUnnoticed)
+{
+    InitializedByItsConstructor view;
+    EXPECT_EQ(view.txtHeader, nullptr);
+    EXPECT_EQ(view.txtMagX, view.group.boxes()[1]);
 }
 
 } // namespace

@@ -145,7 +145,7 @@ private:
     QString selectedRateText() const;
 
     Main* main_;
-    FormParts::Hourglass hourglass_;
+    orbisk::Hourglass hourglass_;
 };
 
 // Makes File > Connect show the connection window modally (no polled-mode
