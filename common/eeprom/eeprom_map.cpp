@@ -486,6 +486,12 @@ void EEPROMmap::mnuWrite_Click()
         for (int i : {kBaudIndex, kPrescalerIndex})
             if (isMarked(i)) NumEdit_LostFocus(i);
         WriteList = WriteAddresses();
+        // The sensor keeps whole words: a typed fraction shows as it goes out,
+        // rounded half to even, so the field holds what the sensor will.
+        for (int address : qAsConst(WriteList)) {
+            CWNumEdit* e = NumEdit[address / 2];
+            e->setValue(NumberText::RoundHalfEven(e->Value(), 0));
+        }
         written_.clear();
         unconfirmed_.clear();
         EEPROMWordWalk::WriteSteps steps;

@@ -32,9 +32,11 @@ namespace orbisk {
 // says how many were not (a line that failed during the write too, after the
 // port's own report), and their marks stay. Return during a write says how
 // many words were written, the one whose echo was on its way included.
-// After any write, a field the write did not send shows again, unmarked, what
-// the sensor holds (the value last read or written): Show Min or Show Max
-// leaves nothing shown that the sensor does not hold.
+// After any write, a field the write did not include (a disabled one, say)
+// shows again, unmarked, what the sensor holds as far as the map knows (the
+// value last read or written; 0 when never read), so Show Min or Show Max
+// leaves no such field showing a value the sensor does not hold; a word the
+// write included but could not write keeps the user's value and its mark.
 //
 // orbnet's map is the same window with its own walk, activation rule,
 // maxima and end of a write, given as Params.
@@ -52,17 +54,19 @@ public:
         std::function<void(EEPROMmap&)> activated;
         // Shift+F11 shows and hides "&Show Min" and "Show &Max".
         bool minMaxKey = true;
-        // A write leaves the modified marks: orbnet's map, whose Write sends
-        // every word the view lets the user edit, marks what changed since
-        // the last Read. orbdesk's marks are what Write sends, cleared as
-        // the words are written.
+        // A write leaves the modified marks of the words it wrote: orbnet's
+        // map, whose Write sends every word the view lets the user edit,
+        // marks what changed since the last Read. orbdesk's marks are what
+        // Write sends, cleared as the words are written. Fields the write did
+        // not include are unmarked either way.
         bool writeKeepsMarks = false;
         // Whether a Write sends field i, of the fields the view lets the
         // user edit; none: the marked fields.
         std::function<bool(const EEPROMmap&, int index)> writes;
         // The step after a write walk that wrote every word, before the
-        // controls come back and the marks are cleared; none: orbdesk's
-        // (messages, stored line settings, gain scales).
+        // controls come back (and the written words' marks go, unless
+        // writeKeepsMarks); none: orbdesk's (messages, stored line settings,
+        // gain scales).
         std::function<void(EEPROMmap&)> afterWrite;
         // Write is offered only after a read that completed (a write of
         // orbnet's map sends what was read).

@@ -386,6 +386,69 @@ TEST(EEPROMmap, ShowMinOrMaxThenWriteSendsOnlyTheChangedFieldsTheViewLetsTheUser
     EXPECT_TRUE(f.map->isMarked(13));
 }
 
+// After a write every field it did not include shows, unmarked, what the
+// sensor holds (read, or 0 never read); a word it could not write keeps the
+// shown value and its mark; the gain scales come from what the sensor holds.
+TEST(EEPROMmap, AfterAWriteTheFieldsItDidNotIncludeShowWhatTheSensorHolds)
+{
+    const orbisk::EEPROMFieldTable table;
+    const struct {
+        const char* what;
+        bool read;
+        bool max;   // Show Max, else Show Min
+        QSet<int> refused;
+    } cases[] = {
+        {"Show Max after a read", true, true, {}},
+        {"Show Min after a read", true, false, {}},
+        {"Show Max before any read", false, true, {}},
+        {"Show Max after a read, a word refused", true, true, {26}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapFixture f;   // the standard view: the gain scales may not be edited
+        orbisk::shared().GyroGainScale = 1;
+        orbisk::shared().AccelGainScale = 2;
+        orbisk::shared().MagGainScale = 3;
+        f.walk->words = {{134, 2045}, {198, 3101}, {26, 50}, {44, 64}, {130, 10000}, {230, 8500}, {232, 2000}};
+        f.walk->refused = c.refused;
+        if (c.read) f.map->mnuRead_Click();
+        const QVector<double> before = f.map->fieldValues();
+        if (c.max) f.map->mnuShowMax_Click();
+        else f.map->mnuShowMin_Click();
+        f.map->mnuWrite_Click();
+        for (int i = 0; i < 128; ++i) {
+            const double shown = c.max ? table.maximum(i) : table.minimum(i);
+            const bool included = table.editable(i, false) && shown != before[i];
+            EXPECT_EQ(f.field(i)->Value(), included ? shown : before[i]) << 2 * i;
+            EXPECT_EQ(f.map->isMarked(i), included && c.refused.contains(2 * i)) << 2 * i;
+        }
+        EXPECT_EQ(orbisk::shared().GyroGainScale, c.read ? 10000 : 1);
+        EXPECT_EQ(orbisk::shared().AccelGainScale, c.read ? 8500 : 2);
+        EXPECT_EQ(orbisk::shared().MagGainScale, c.read ? 2000 : 3);
+    }
+}
+
+// The sensor keeps whole words: a typed fraction goes out rounded half to
+// even, and the field shows what was written.
+TEST(EEPROMmap, ATypedFractionIsWrittenAndShownAsTheWholeWord)
+{
+    const struct {
+        double typed;
+        double written;
+    } cases[] = {{12.5, 12}, {13.5, 14}, {-2.5, -2}, {7.25, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MapFixture f(true);
+        const int index = c.typed < 0 ? 33 : 13;   // a signed field for the negative one
+        f.field(index)->setValue(c.typed);
+        f.map->mnuWrite_Click();
+        ASSERT_EQ(f.walk->written.size(), 1);
+        EXPECT_EQ(f.walk->written[0].second, c.written);
+        EXPECT_EQ(f.field(index)->Value(), c.written);
+        EXPECT_FALSE(f.map->isMarked(index));
+    }
+}
+
 TEST(EEPROMmap, LogIsByteExactAndKeepsTheEarlierValueOfACancelledWord)
 {
     MapFixture f(true);
@@ -614,12 +677,17 @@ TEST(EEPROMmapPort, APortThatDoesNotOpenIsReportedOnceAndTheMapIsUsableAgain)
     EEPROMmap map;
     map.setAttribute(Qt::WA_DeleteOnClose, false);
     map.NumEdit[13]->setValue(5);
+    map.NumEdit[67]->setValue(5);   // the serial number, which no write includes
     // The write first: the read clears the marks at its start.
     for (void (EEPROMmap::*click)() : {&EEPROMmap::mnuWrite_Click, &EEPROMmap::mnuRead_Click}) {
         seam.clear();
         (map.*click)();
         orbtest::runEventLoop(300);
-        if (click == &EEPROMmap::mnuWrite_Click) { EXPECT_TRUE(map.isMarked(13)); }   // nothing was written
+        if (click == &EEPROMmap::mnuWrite_Click) {
+            EXPECT_TRUE(map.isMarked(13));   // nothing was written
+            EXPECT_FALSE(map.isMarked(67));  // and what was not included shows what the sensor holds
+            EXPECT_EQ(map.NumEdit[67]->Value(), 0);
+        }
         EXPECT_FALSE(map.walk()->running());
         EXPECT_EQ(seam.boxes().size(), 1);   // the port helper's error box, nothing more
         EXPECT_TRUE(map.mnuRead->isEnabled());

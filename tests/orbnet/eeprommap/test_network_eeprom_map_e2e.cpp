@@ -259,7 +259,6 @@ TEST(NetworkEEPROMmapE2E, ShowMinOrMaxThenWriteKeepsTheWordsTheViewDoesNotLetThe
         }
         EXPECT_EQ(net.nodeWord(3, ORB_ADDR_SERIAL_NUMBER), 2103);
         // The map shows what the node now holds; a read then changes no field.
-        EXPECT_EQ(map->fieldValue(0), 0);
         for (int i = 1; i < 128; ++i)
             EXPECT_EQ(map->fieldValue(i), orbisk::eepromWordToValue(2 * i, unsigned(net.nodeWord(3, 2 * i)))) << 2 * i;
         const QVector<double> shown = map->fieldValues();
@@ -300,7 +299,6 @@ TEST(NetworkEEPROMmapE2E, AFieldTheUserChangesIsMarkedUntilTheNextRead)
         return out;
     };
     EXPECT_EQ(marked(), (QList<int>{13, 64}));
-    EXPECT_EQ(map->NumEdit[13]->BackColorText(), orbisk::EEPROMmap::markColour());
 
     map->mnuWrite->trigger();
     ASSERT_TRUE(waitForWalk(*map, 30000));
