@@ -16,7 +16,7 @@ void registerOrbdeskWindows(Main& main)
     registerDialogs(main);
     registerCalibrationWindows(main);
     registerConfigWindows(main);
-    orbisk::requireEveryItemHandled(&main, main.registry());
+    orbisk::requireEveryItemHandled(&main, main.registry(), Main::ownCommands());
 }
 
 } // namespace orbdesk

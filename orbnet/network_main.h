@@ -73,6 +73,12 @@ public:
 
     // The menu table of orbnet's main window, in menu order.
     static const std::vector<orbisk::MenuEntry>& menuTable();
+    // The items the window carries out whole with a slot of its own; every
+    // other item runs a window registered for it.
+    static QStringList ownCommands()
+    {
+        return {QStringLiteral("mnuExit"), QStringLiteral("mnuHelpHelp"), QStringLiteral("mnuAbout")};
+    }
     // The window registry behind the items.
     orbisk::WindowRegistry& registry() { return registry_; }
     const orbisk::WindowRegistry& registry() const { return registry_; }

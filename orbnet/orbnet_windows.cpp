@@ -15,7 +15,7 @@ void registerOrbnetWindows(NetworkMain& main)
     registerNetworkViewWindows(main);
     registerDevicesWindow(main, [] { showNetworkEEPROMmap(); });
     registerNetworkTemperatureWindow(main);
-    orbisk::requireEveryItemHandled(&main, main.registry());
+    orbisk::requireEveryItemHandled(&main, main.registry(), NetworkMain::ownCommands());
 }
 
 } // namespace orbnet

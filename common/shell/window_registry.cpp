@@ -67,11 +67,20 @@ BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector
     return built;
 }
 
-void requireEveryItemHandled(const QObject* owner, const WindowRegistry& registry)
+void requireEveryItemHandled(const QObject* owner, const WindowRegistry& registry, const QStringList& ownCommands)
 {
-    for (const QString& name : registry.itemNames())
-        if (!hasClickSlot(owner, name) && !registry.hasHandler(name))
-            throw std::logic_error("no window behind the menu item " + name.toStdString());
+    for (const QString& name : ownCommands)
+        if (!registry.itemNames().contains(name)) throw std::logic_error(name.toStdString() + " is no menu item");
+    for (const QString& name : registry.itemNames()) {
+        const std::string item = name.toStdString();
+        if (!ownCommands.contains(name)) {
+            if (!registry.hasHandler(name)) throw std::logic_error("no window behind the menu item " + item);
+        } else if (!hasClickSlot(owner, name)) {
+            throw std::logic_error("no slot " + clickSlot(name).toStdString() + " for the menu item " + item);
+        } else if (registry.hasHandler(name)) {
+            throw std::logic_error("a window behind the main window's own command " + item);
+        }
+    }
 }
 
 WindowRegistry::WindowRegistry(std::vector<MenuEntry> table) : table_(std::move(table)) {}

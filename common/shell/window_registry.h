@@ -49,9 +49,12 @@ BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector
                                 const std::function<void(const QString&)>& runItem);
 
 // Throws std::logic_error naming the first item of the registry's table that
-// has neither owner's slot of its name nor a handler: chosen, it would open
-// nothing. A program calls it once its windows are registered.
-void requireEveryItemHandled(const QObject* owner, const WindowRegistry& registry);
+// would not do its work: one of the main window's own commands (ownCommands:
+// items whose slot of their name does it all, Exit say) without that slot or
+// with a handler that slot would hide, or any other item without a handler
+// (a slot that runs the registry, as a gate before a window, needs one too).
+// A program calls it once its windows are registered.
+void requireEveryItemHandled(const QObject* owner, const WindowRegistry& registry, const QStringList& ownCommands);
 
 // A window's member and the control name it stands for; ORBISK_NAMED(mnuFile)
 // writes the name once.

@@ -8,7 +8,6 @@
 #include "orbnet/orbnet_windows.h"
 #include "platform/qt/single_instance.h"
 #include "tests/common/support/desktop_env.h"
-#include "tests/common/support/registry_checks.h"
 #include "tests/common/support/pty_port.h"
 #include "tests/common/support/scripted_seam.h"
 
@@ -218,15 +217,13 @@ TEST_F(OrbnetShell, ItemsRunTheirRegisteredWindowsAndSendNothing)
     EXPECT_THROW(main.setItemHandler("mnuEEPROMmap", [] {}), std::invalid_argument) << "not an orbnet item";
 }
 
-// Items the main window carries out itself.
-const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp", "mnuAbout"};
-
+// orbnet's windows pass its start-up check: Exit, Help and About are the
+// main window's own, every other item has its window.
 TEST_F(OrbnetShell, EveryItemHasItsWindowOrIsAMainCommand)
 {
     NetworkMain main;
-    registerOrbnetWindows(main);
-    orbtest::expectEveryItemHasItsWindow(
-        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands);
+    EXPECT_NO_THROW(registerOrbnetWindows(main));
+    EXPECT_EQ(NetworkMain::ownCommands(), (QStringList{"mnuExit", "mnuHelpHelp", "mnuAbout"}));
 }
 
 TEST_F(OrbnetShell, GestureSetsTheAdvancedModeAndNothingElse)

@@ -8,7 +8,6 @@
 #include "orbdesk/orbdesk_windows.h"
 #include "common/shell/window_registry.h"
 #include "tests/common/support/desktop_env.h"
-#include "tests/common/support/registry_checks.h"
 #include "tests/common/support/scripted_seam.h"
 
 #include <QAction>
@@ -124,37 +123,55 @@ public slots:
     void mnuConnect_Click() {}
 };
 
-// Start-up refuses an item that would open nothing: one with neither its
-// owner's slot nor a handler.
-TEST(WindowRegistry, AnItemWithNeitherItsSlotNorAHandlerStopsTheStartUp)
+// Start-up refuses an item that would not do its work.
+TEST(WindowRegistry, AnItemThatWouldNotDoItsWorkStopsTheStartUp)
 {
-    ConnectOwner owner;
-    WindowRegistry r(kTable);
-    r.registerModeless("mnuSensor", [] { return new QWidget; });
-    try {
-        orbisk::requireEveryItemHandled(&owner, r);
-        ADD_FAILURE() << "mnuHidden has nothing behind it";
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "no window behind the menu item mnuHidden");
+    const struct {
+        const char* what;
+        QStringList ownCommands;
+        bool connectSlot;         // the owner has mnuConnect_Click
+        QStringList registered;   // items with a handler
+        const char* error;        // nullptr: none
+    } cases[] = {
+        {"every item handled", {"mnuConnect"}, true, {"mnuSensor", "mnuHidden"}, nullptr},
+        {"an item with nothing behind it", {"mnuConnect"}, true, {"mnuSensor"},
+         "no window behind the menu item mnuHidden"},
+        {"a slot that is no own command needs its window", {}, true, {"mnuSensor", "mnuHidden"},
+         "no window behind the menu item mnuConnect"},
+        {"an own command without its slot", {"mnuConnect"}, false, {"mnuSensor", "mnuHidden"},
+         "no slot mnuConnect_Click for the menu item mnuConnect"},
+        {"an own command's window its slot would hide", {"mnuConnect"}, true, {"mnuConnect", "mnuSensor", "mnuHidden"},
+         "a window behind the main window's own command mnuConnect"},
+        {"an own command that is no item", {"mnuConnect", "mnuTools"}, true, {"mnuSensor", "mnuHidden"},
+         "mnuTools is no menu item"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectOwner withSlot;
+        QObject plain;
+        WindowRegistry r(kTable);
+        for (const QString& item : c.registered) r.registerModal(item, [] {});
+        const QObject* owner = c.connectSlot ? static_cast<QObject*>(&withSlot) : &plain;
+        try {
+            orbisk::requireEveryItemHandled(owner, r, c.ownCommands);
+            EXPECT_EQ(c.error, nullptr);
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), c.error ? c.error : "(none)");
+        }
     }
-    r.registerModal("mnuHidden", [] {});
-    EXPECT_NO_THROW(orbisk::requireEveryItemHandled(&owner, r));
-    // mnuConnect's slot was what stood behind it.
-    QObject plain;
-    EXPECT_THROW(orbisk::requireEveryItemHandled(&plain, r), std::logic_error);
 }
 
-// Items the main window carries out itself.
-const QStringList kMainCommands = {"mnuExit", "mnuHelpHelp"};
-
+// orbdesk's windows pass its start-up check, and the hard-iron item, whose
+// slot only gates its window, needs that window registered.
 TEST(OrbdeskWindows, EveryItemHasItsWindowOrIsAMainCommand)
 {
     orbtest::DesktopEnv env;
     orbtest::ScriptedSeam seam;
     Main main;
-    registerOrbdeskWindows(main);
-    orbtest::expectEveryItemHasItsWindow(
-        main.registry(), [&main](const QString& name) { return main.item(name); }, kMainCommands);
+    EXPECT_NO_THROW(registerOrbdeskWindows(main));
+    EXPECT_EQ(Main::ownCommands(), (QStringList{"mnuExit", "mnuHelpHelp"}));
+    main.setItemHandler("mnuHardIronCal", nullptr);
+    EXPECT_THROW(orbisk::requireEveryItemHandled(&main, main.registry(), Main::ownCommands()), std::logic_error);
 }
 
 TEST(ProgramIcon, FrameGivesEveryWindowTheProgramsOwnIcon)
