@@ -218,7 +218,9 @@ private:
         MSComm* port = nullptr;
         orbisk::Timer* timer = nullptr;
         Target* target = nullptr;   // what the mode's own run polls
-        Target* pass = nullptr;     // a pass under way on its port
+        // A pass under way on its port: set only on a running mode
+        // (beginPass), and every start follows the stop that clears it.
+        Target* pass = nullptr;
         int passLength = 0;
         quint8 passEcho = 0;
         bool waitedUnderBox = false;   // a whole reply waited in the port as the last box closed

@@ -221,6 +221,8 @@ struct Bench {
         orbisk::MsgBox("another window's box");
         seam.whileBoxOpen = nullptr;
     }
+    // Whether the run has asked again since the last box.
+    bool askedAfterTheBox() const { return log.indexOf("send 0 0", log.lastIndexOf("box")) >= 0; }
     QStringList draws() const { return log.filter(QRegularExpression("^draw ")); }
     // The ticks of every row, in order.
     QList<int> rowTicks() const
@@ -450,9 +452,8 @@ const Rule Rules[] = {
              }
              b.seam.whileBoxOpen = nullptr;
              // The run asks again after the box (or still waits for its reply).
-             const auto askedAfterTheBox = [&] { return b.log.indexOf("send 0 0", b.log.lastIndexOf("box")) >= 0; };
              if (c.replyUnderIt) {
-                 ASSERT_TRUE(orbtest::waitUntil(askedAfterTheBox)) << b.log.join(", ").toStdString();
+                 ASSERT_TRUE(orbtest::waitUntil([&] { return b.askedAfterTheBox(); })) << b.log.join(", ").toStdString();
              }
              b.pty.receive(0);
              EXPECT_EQ(b.exchange(good(0, afterBox)), request(0, 0));
@@ -917,25 +918,23 @@ const Rule Restorations[] = {
 
     {"AReplyThatWaitedUnderABoxGoesWithWhatTheLineStillBrings",
      [](Bench& b) {
-         // At 300 baud the line is quiet after some 134 ms without a byte.
+         // At 300 baud the line is quiet after some 134 ms without a byte; the
+         // settle gives up waiting for it after 100 ms. More bytes come 20 ms
+         // after the box, well inside both.
          orbisk::shared().CurrentCommSettings = "300,n,8,1";
          ASSERT_EQ(b.start(0), request(0, 0));
-         // A reply comes whole under the box, and more follows it a byte at a
-         // time past the close: left in the port, it would stand before the
-         // next reply.
+         // A reply comes whole under the box, and more of the line after the
+         // close: left in the port, it would stand before the next reply.
          const QByteArray more = good(0, 9).left(ReplyLength - 1);
-         std::thread trickle;
+         std::thread late;
          b.replyUnderABox(1, [&] {
-             trickle = std::thread([&b, more] {
-                 for (char byte : more) {
-                     std::this_thread::sleep_for(std::chrono::milliseconds(4));
-                     b.pty.send(QByteArray(1, byte));
-                 }
+             late = std::thread([&b, more] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 b.pty.send(more);
              });
          });
-         const bool asked =
-             orbtest::waitUntil([&] { return b.log.indexOf("send 0 0", b.log.lastIndexOf("box")) >= 0; });
-         trickle.join();
+         const bool asked = orbtest::waitUntil([&] { return b.askedAfterTheBox(); });
+         if (late.joinable()) late.join();
          ASSERT_TRUE(asked) << b.log.join(", ").toStdString();
          b.pty.receive(0);
          EXPECT_EQ(b.exchange(good(0, 2)), request(0, 0));
@@ -973,7 +972,7 @@ const Rule Restorations[] = {
          ASSERT_TRUE(b.deliver(good(0, 1)));
          b.seam.whileBoxOpen = nullptr;
          ASSERT_EQ(b.boxes(), 1);
-         ASSERT_TRUE(orbtest::waitUntil([&] { return b.log.indexOf("send 0 0", b.log.lastIndexOf("box")) >= 0; }))
+         ASSERT_TRUE(orbtest::waitUntil([&] { return b.askedAfterTheBox(); }))
              << b.log.join(", ").toStdString();
          b.pty.receive(0);
          EXPECT_EQ(b.exchange(good(0, 3)), request(0, 0));
