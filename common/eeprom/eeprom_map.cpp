@@ -515,8 +515,8 @@ void EEPROMmap::mnuWrite_Click()
 void EEPROMmap::writeEnded(EEPROMWordWalk::Outcome outcome)
 {
     writing_ = false;
-    // A field the write did not send shows the sensor's value again before
-    // the gain scales and line settings are taken from the fields.
+    // A field the write did not include shows the sensor's value again
+    // before the gain scales and line settings are taken from the fields.
     for (int i = 0; i < NumEdit.size(); ++i)
         if (!WriteList.contains(2 * i)) showHeld(i);
     // Completed only when every word was written. A port that did not open

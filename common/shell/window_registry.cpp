@@ -69,9 +69,10 @@ BuiltMenus buildMainWindowMenus(QObject* owner, QMenuBar* bar, const std::vector
 
 void requireEveryItemHandled(const QObject* owner, const WindowRegistry& registry, const QStringList& ownCommands)
 {
+    const QStringList items = registry.itemNames();
     for (const QString& name : ownCommands)
-        if (!registry.itemNames().contains(name)) throw std::logic_error(name.toStdString() + " is no menu item");
-    for (const QString& name : registry.itemNames()) {
+        if (!items.contains(name)) throw std::logic_error(name.toStdString() + " is no menu item");
+    for (const QString& name : items) {
         const std::string item = name.toStdString();
         if (!ownCommands.contains(name)) {
             if (!registry.hasHandler(name)) throw std::logic_error("no window behind the menu item " + item);
