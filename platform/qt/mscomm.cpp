@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 #include <sched.h>
 #include <QStringList>
 #include <cerrno>
@@ -194,6 +195,7 @@ void MSComm::close()
     port_->close();
     port_->clearError();
     wakeCount_ = 0;
+    takenIn_ = false;
 }
 
 void MSComm::requireOpen() const
@@ -267,12 +269,27 @@ void MSComm::pull()
     // A read outside the notifier (see armWakeUp); under a raised VMIN poll()
     // would not even report fewer bytes.
     setWakeCount(0);
+    // Counted here, not in onReadyRead: inside the port's own readyRead (a
+    // handler raised from it) these reads emit none.
+    const qint64 had = port_->bytesAvailable();
     pulling_ = true;
     for (int round = 0; round < 64; ++round) {
         if (!port_->waitForReadyRead(0)) break;
         if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) break;
     }
     pulling_ = false;
+    takenIn_ = takenIn_ || port_->bytesAvailable() > had;
+}
+
+// Bytes a read outside the notifier took in have arrived as surely as those
+// the notifier reads: when they leave the threshold reached, their receive
+// event comes all the same, queued. Inside a handler of this control the
+// check after the handler raises it.
+void MSComm::raiseForTakenIn()
+{
+    if (!takenIn_ || dispatching_ > 0) return;
+    takenIn_ = false;
+    if (rThreshold_ > 0 && port_->bytesAvailable() >= rThreshold_) raiseWaiting();
 }
 
 bool MSComm::thresholdWaiting() const
@@ -289,6 +306,7 @@ int MSComm::InBufferCount()
     requireOpen();
     pull();
     leftByReads_ = port_->bytesAvailable();
+    raiseForTakenIn();
     return int(leftByReads_);
 }
 
@@ -301,6 +319,7 @@ void MSComm::setInBufferCount(int n)
     setWakeCount(0);
     port_->clear(QSerialPort::Input);
     leftByReads_ = 0;
+    raiseForTakenIn();
 }
 
 QByteArray MSComm::Input()
@@ -313,6 +332,7 @@ QByteArray MSComm::Input()
     const QByteArray bytes = port_->read(inputLen_ > 0 ? inputLen_ : port_->bytesAvailable());
     leftByReads_ = port_->bytesAvailable();
     armWakeUp(false);
+    raiseForTakenIn();
     return bytes;
 }
 
@@ -325,6 +345,8 @@ bool MSComm::waitForInput(int msecs)
     pulling_ = true;
     port_->waitForReadyRead(msecs);
     pulling_ = false;
+    takenIn_ = takenIn_ || port_->bytesAvailable() > 0;
+    raiseForTakenIn();
     return port_->bytesAvailable() > 0;
 }
 
@@ -417,11 +439,12 @@ void MSComm::raiseOnComm()
             emit OnComm();
             if (!alive) return;
             --dispatching_;
-            // Bytes taken in while the handler waited in a box raised nothing:
-            // inside its own read the port tells of no more. (What came under
-            // an error box is passed over, as the guard passes over its events.)
-            if (!run.waitedInErrorBox() && port_->isOpen() && port_->bytesAvailable() > leftByReads_ &&
-                port_->bytesAvailable() >= rThreshold_)
+            // Bytes taken in while the handler waited in a box, or by the
+            // handler's own reads, raised nothing: inside its own read the
+            // port tells of no more. (What came under an error box is passed
+            // over, as the guard passes over its events.)
+            const bool takenIn = std::exchange(takenIn_, false) || port_->bytesAvailable() > leftByReads_;
+            if (!run.waitedInErrorBox() && port_->isOpen() && takenIn && port_->bytesAvailable() >= rThreshold_)
                 raiseWaiting();
         }
     }

@@ -24,7 +24,9 @@
 // - OnComm: with RThreshold n > 0, one receive event is raised from the event
 //   loop when at least n bytes wait: at once from the port's own read there,
 //   else queued (never from inside Input, Output or a handler of this
-//   control). It is raised again only after more bytes arrive. An event that
+//   control). Bytes that Input, InBufferCount or waitForInput take in count
+//   as arrived: a look at the count does not swallow their event. It is
+//   raised again only after more bytes arrive. An event that
 //   is due while a handler runs waits until that handler has ended; one that
 //   finds the port closed or fewer than n bytes waiting (because a read took
 //   them meanwhile) is dropped. It is a guarded handler run (HandlerRun,
@@ -119,6 +121,7 @@ private:
     void requireOpen() const;
     void applySettings(const LineSettings& ls);
     void pull();
+    void raiseForTakenIn();
     void onReadyRead();
     void dispatchOnComm();
     void raiseOnComm();
@@ -133,6 +136,7 @@ private:
     QString parityReplace_ = QStringLiteral("?");
     int commEvent_ = 0;
     bool pulling_ = false;
+    bool takenIn_ = false;  // a read outside the notifier took bytes in
     bool inOutput_ = false;
     bool eventQueued_ = false;
     int dispatching_ = 0;   // handlers of OnComm running now

@@ -17,6 +17,7 @@
 #include "tests/common/support/view_test_support.h"
 
 #include <QCoreApplication>
+#include <QSignalBlocker>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRegularExpression>
@@ -491,11 +492,15 @@ const Rule Rules[] = {
          if (!b.draws().isEmpty()) GTEST_SKIP() << "drawn at once: no display left to fall due";
          QElapsedTimer since;
          since.start();
-         // Reply 2 is taken in, its event still to come, while the display falls due.
+         // Reply 2 is taken in while the display falls due, its event held
+         // back until the display's timer has had its turn.
          b.pty.send(good(0, 2));
-         ASSERT_TRUE(waitWithoutEvents([&] { return b.loop->port(0)->InBufferCount() == ReplyLength; }));
-         ASSERT_TRUE(waitWithoutEvents([&] { return since.elapsed() > 2 * Interval + 50; }));
-         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+         {
+             const QSignalBlocker eventHeld(b.loop->port(0));
+             ASSERT_TRUE(waitWithoutEvents([&] { return b.loop->port(0)->InBufferCount() == ReplyLength; }));
+             ASSERT_TRUE(waitWithoutEvents([&] { return since.elapsed() > 2 * Interval + 50; }));
+             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+         }
          EXPECT_EQ(b.draws(), QStringList()) << "drawn while a reply waited";
          b.loop->receive(0);   // its event
          ASSERT_TRUE(orbtest::waitUntil([&] { return !b.draws().isEmpty(); }));

@@ -8,6 +8,8 @@
 #include "tests/common/support/scripted_seam.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -61,6 +63,17 @@ protected:
         if (fd >= 0) ::ioctl(fd, FIONREAD, &waiting);
         if (fd >= 0) ::close(fd);
         return waiting;
+    }
+    // Waits, running no event, until n bytes wait in the device.
+    bool waitInDevice(int n) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waitingInDevice() != n) {
+            if (waited.elapsed() > 10000) return false;
+            ::usleep(1000);
+        }
+        return true;
     }
     int wakeCount() const { return pty.lineSettings().c_cc[VMIN]; }
     // Opens with threshold 11 and a handler that reads; one reply has come.
@@ -230,6 +243,72 @@ TEST_F(MSCommPty, ReplyTakenBeforeItsWakeUpLeavesReceivingWorking)
         ASSERT_TRUE(orbtest::waitUntil([&] { return events == i; }, 10000)) << i;
         EXPECT_EQ(received, kReply);
     }
+}
+
+// Bytes a read outside the port's own notifier takes in (a look at the count,
+// a wait for input, a read that leaves a whole reply behind) have arrived all
+// the same: a whole reply among them raises its receive event, from the event
+// loop. Here the port's own read never sees them.
+TEST_F(MSCommPty, AReplyTakenInByALookRaisesItsEvent)
+{
+    openReceiving();
+    const struct {
+        const char* look;
+        QByteArray sent;
+        std::function<void()> take;
+    } cases[] = {
+        {"count", kReply, [&] { EXPECT_EQ(comm.InBufferCount(), 11); }},
+        {"wait", kReply, [&] { EXPECT_TRUE(comm.waitForInput(1000)); }},
+        {"read of one of two", kReply + kReply,
+         [&] {
+             comm.setInputLen(11);
+             EXPECT_EQ(comm.Input(), kReply);
+             comm.setInputLen(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        const int before = events;
+        pty.send(c.sent);
+        ASSERT_TRUE(waitInDevice(c.sent.size()));
+        c.take();
+        EXPECT_EQ(events, before) << "raised from inside the read";
+        ASSERT_TRUE(orbtest::waitUntil([&] { return events == before + 1; }, 10000));
+        EXPECT_EQ(received, kReply);
+        orbtest::runEventLoop(50);
+        EXPECT_EQ(events, before + 1);
+    }
+    // Fewer bytes than the threshold raise nothing until the rest comes.
+    pty.send(kReply.left(5));
+    ASSERT_TRUE(waitInDevice(5));
+    EXPECT_EQ(comm.InBufferCount(), 5);
+    orbtest::runEventLoop(50);
+    EXPECT_EQ(events, 4);
+    pty.send(kReply.mid(5));
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 5; }, 10000));
+    EXPECT_EQ(received, kReply);
+}
+
+// The same for a handler's own look: a reply it took in and left raises its
+// event once the handler has ended.
+TEST_F(MSCommPty, AReplyAHandlerTookInAndLeftRaisesItsEventAfter)
+{
+    QList<QByteArray> reads;
+    QObject::connect(&comm, &MSComm::OnComm, [&] {
+        ++events;
+        comm.setInputLen(11);
+        reads << comm.Input();
+        comm.setInputLen(0);
+        if (events > 1) return;
+        pty.send(kReply);
+        ASSERT_TRUE(waitInDevice(11));
+        EXPECT_EQ(comm.InBufferCount(), 11);
+    });
+    comm.setRThreshold(11);
+    comm.setPortOpen(true);
+    pty.send(kReply);
+    ASSERT_TRUE(orbtest::waitUntil([&] { return events == 2; }, 10000)) << events;
+    EXPECT_EQ(reads, (QList<QByteArray>{kReply, kReply}));
 }
 
 TEST_F(MSCommPty, ThresholdZeroRaisesNothing)
