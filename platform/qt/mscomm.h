@@ -26,8 +26,8 @@
 //   else queued (never from inside Input, Output or a handler of this
 //   control). Bytes that Input, InBufferCount or waitForInput take in count
 //   as arrived: a look at the count does not swallow their event. It is
-//   raised again only after more bytes arrive. An event that
-//   is due while a handler runs waits until that handler has ended; one that
+//   raised again only after more bytes arrive. An event that is due while a
+//   handler runs waits until that handler has ended; one that
 //   finds the port closed or fewer than n bytes waiting (because a read took
 //   them meanwhile) is dropped. It is a guarded handler run (HandlerRun,
 //   name "OnComm"): skipped while an earlier one of this control waits in the
