@@ -319,7 +319,8 @@ void MSComm::setInBufferCount(int n)
     setWakeCount(0);
     port_->clear(QSerialPort::Input);
     leftByReads_ = 0;
-    raiseForTakenIn();
+    // What the pull took in is gone with the rest.
+    takenIn_ = false;
 }
 
 QByteArray MSComm::Input()

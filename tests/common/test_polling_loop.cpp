@@ -64,18 +64,7 @@ QByteArray passReply(quint16 ticks) { return viewtest::reply(PassCode, {0x1234},
 
 quint16 wordAt(const QByteArray& b, int i) { return quint16(quint8(b[i]) << 8 | quint8(b[i + 1])); }
 
-// Runs no event: a condition that must come true while the loop is not
-// called (a reply waiting, a display falling due).
-bool waitWithoutEvents(const std::function<bool()>& pred, int timeoutMs = 10000)
-{
-    QElapsedTimer spent;
-    spent.start();
-    while (!pred()) {
-        if (spent.elapsed() > timeoutMs) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using orbtest::waitWithoutEvents;
 
 // What is polled: the nodes in turn (one node 0 for the one RS-232 sensor),
 // in a ring, or once each (a pass).

@@ -8,7 +8,6 @@
 #include "tests/common/support/scripted_seam.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 #include <fcntl.h>
@@ -67,13 +66,7 @@ protected:
     // Waits, running no event, until n bytes wait in the device.
     bool waitInDevice(int n) const
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (waitingInDevice() != n) {
-            if (waited.elapsed() > 10000) return false;
-            ::usleep(1000);
-        }
-        return true;
+        return orbtest::waitWithoutEvents([&] { return waitingInDevice() == n; });
     }
     int wakeCount() const { return pty.lineSettings().c_cc[VMIN]; }
     // Opens with threshold 11 and a handler that reads; one reply has come.

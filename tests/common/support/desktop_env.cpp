@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace orbtest {
 
@@ -119,6 +121,17 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents();
         if (!pred()) runEventLoop(5);
+    }
+    return true;
+}
+
+bool waitWithoutEvents(const std::function<bool()>& pred, int timeoutMs)
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (!pred()) {
+        if (spent.elapsed() > timeoutMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

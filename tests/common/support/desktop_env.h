@@ -68,6 +68,9 @@ QStringList chooseWithModal(QAction* item, const std::function<void(QDialog*)>& 
 // The default is generous: on two busy cores an exchange under the sanitizers
 // can take seconds, and a condition that holds returns at once.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+// The same, running no event: a condition that must come true while nothing
+// is called (a reply waiting, a display falling due).
+bool waitWithoutEvents(const std::function<bool()>& pred, int timeoutMs = 10000);
 
 // A clock whose wall time is fixed by the test and whose counter runs with
 // the real one, shifted by an offset (or stands still). Installs itself for
